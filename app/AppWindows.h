@@ -1,0 +1,29 @@
+#pragma once
+
+class TFrmMain;
+class TfrmNameImport;
+class TfrmName;
+class TfrmSetting;
+class TFrmPrize;
+class TfrmPrizeEdit;
+class TfrmCreateNum;
+
+// The program's windows, each created once at start-up and alive until the end.
+struct TAppWindows {
+    TFrmMain* FrmMain = nullptr;
+    TfrmNameImport* frmNameImport = nullptr;
+    TfrmName* frmName = nullptr;
+    TfrmSetting* frmSetting = nullptr;
+    TFrmPrize* FrmPrize = nullptr;
+    TfrmPrizeEdit* frmPrizeEdit = nullptr;
+    TfrmCreateNum* frmCreateNum = nullptr;
+};
+
+TAppWindows& AppWindows();
+// Creates every window in the start-up order; the stage owns the others. Shows none of them.
+void CreateAppWindows();
+void DestroyAppWindows();
+
+// Tells the operator, in one error box, what keeps the data store or the configuration file from
+// working. Creates a missing database first.
+void ReportStartupProblems();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Relative paths of the program's stored state, below the program's folder.
+inline constexpr char16_t kDataFolder[] = u"Data";
+inline constexpr char16_t kDatabaseFile[] = u"Data/Data.dll";
+inline constexpr char16_t kEngineLibrary[] = u"Data/tovra.dll";
+inline constexpr char16_t kConfigFile[] = u"Data/Config.ini";
+inline constexpr char16_t kPrizePictureFolder[] = u"Data/奖品图片";
+inline constexpr char16_t kBackgroundFolder[] = u"Data/背景图片";
+inline constexpr char16_t kMusicFolder[] = u"Data/抽奖音乐";
+
+// The folder of the program file, ending with "/". Tests point it at a folder of their own.
+QString ProgramFolder();
+void SetProgramFolder(const QString& folder);
+
+// ProgramFolder followed by a relative path; "\" separators are taken as "/".
+QString DataFilePath(const QString& relativePath);

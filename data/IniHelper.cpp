@@ -1,0 +1,258 @@
+#include "IniHelper.h"
+
+#include "AppPaths.h"
+#include "TextConvert.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QSaveFile>
+#include <QUtf8StringView>
+
+// Debian's header keeps the template bodies behind SI_IMPLEMENTATION.
+#define SI_IMPLEMENTATION
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+namespace {
+
+enum class Load { Missing, Loaded, Failed };
+
+Load loadIni(const QString& fileName, CSimpleIniA& ini, QByteArray* bytes = nullptr) {
+    QFile file(fileName);
+    if (!file.exists())
+        return Load::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return Load::Failed;
+    const QByteArray data = file.readAll();
+    if (bytes)
+        *bytes = data;
+    ini.SetUnicode(true);
+    ini.SetMultiKey(false);
+    return ini.LoadData(data.constData(), static_cast<size_t>(data.size())) < 0 ? Load::Failed : Load::Loaded;
+}
+
+// nullopt: the key is missing (or the file); a text otherwise. Throws nothing.
+struct ReadResult {
+    bool failed = false;
+    std::optional<QString> value;
+};
+
+ReadResult readValue(const QString& section, const QString& key, const QString& path) {
+    CSimpleIniA ini;
+    switch (loadIni(IniFilePath(path), ini)) {
+    case Load::Missing:
+        return {};
+    case Load::Failed:
+        return {true, std::nullopt};
+    case Load::Loaded:
+        break;
+    }
+    const char* value = ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
+    if (!value)
+        return {};
+    return {false, QString::fromUtf8(value)};
+}
+
+std::optional<int> iniInteger(const QString& text) {
+    if (text.size() > 2 && text[0] == QLatin1Char('0') && (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X')))
+        return TryStrToInt(QLatin1Char('$') + text.mid(2));
+    return TryStrToInt(text);
+}
+
+bool isText(const QByteArray& bytes) {
+    return !bytes.contains('\0') && QUtf8StringView(bytes).isValidUtf8();
+}
+
+} // namespace
+
+QString IniFilePath(const QString& path) {
+    QString normal = path;
+    normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (normal == QString::fromUtf16(kConfigFile))
+        return DataFilePath(normal);
+    return path;
+}
+
+QString IniReadString(const QString& section, const QString& key, const QString& defaultValue,
+                      const QString& path) {
+    const ReadResult r = readValue(section, key, path);
+    if (r.failed)
+        return {};
+    return r.value.value_or(defaultValue);
+}
+
+int IniReadInteger(const QString& section, const QString& key, int defaultValue, const QString& path) {
+    const ReadResult r = readValue(section, key, path);
+    if (r.failed)
+        return -1;
+    if (!r.value)
+        return defaultValue;
+    return iniInteger(*r.value).value_or(defaultValue);
+}
+
+bool IniReadBool(const QString& section, const QString& key, bool defaultValue, const QString& path) {
+    const ReadResult r = readValue(section, key, path);
+    if (r.failed)
+        return false;
+    if (!r.value)
+        return defaultValue;
+    if (*r.value == u"True")
+        return true;
+    if (*r.value == u"False")
+        return false;
+    if (const auto number = iniInteger(*r.value))
+        return *number != 0;
+    return defaultValue;
+}
+
+bool IniWriteString(const QString& section, const QString& key, const QString& value, const QString& path) {
+    const QString fileName = IniFilePath(path);
+    CSimpleIniA ini;
+    QByteArray old;
+    const Load load = loadIni(fileName, ini, &old);
+    if (load == Load::Failed)
+        return false;
+    const QFileInfo info(fileName);
+    if (load == Load::Loaded && !info.isWritable())
+        return false;
+    if (!info.absoluteDir().exists())
+        return false;
+    if (load == Load::Loaded && !isText(old)) {
+        // Keep what the operator had before a damaged file is rewritten.
+        const QString backup = fileName + QStringLiteral(".bak");
+        QFile::remove(backup);
+        if (!QFile::copy(fileName, backup))
+            return false;
+    }
+    ini.SetUnicode(true);
+    if (ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData()) < 0)
+        return false;
+    std::string text;
+    if (ini.Save(text, false) < 0)
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString IniFileProblem(const QString& path) {
+    const QString fileName = IniFilePath(path);
+    QFile file(fileName);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("配置文件 %1 无法读取，将使用默认设置。").arg(fileName);
+    if (!isText(file.readAll()))
+        return QStringLiteral("配置文件 %1 已损坏或不是 UTF-8 文本，无法识别的设置将使用默认值。"
+                              "下次保存设置前，原文件会另存为 %1.bak。")
+            .arg(fileName);
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+constexpr TColor sys(int index) {
+    return static_cast<TColor>(0xFF000000u | static_cast<unsigned>(index));
+}
+
+const ColorEntry kColors[] = {
+    {"clBlack", 0x000000},      {"clMaroon", 0x000080},   {"clGreen", 0x008000},
+    {"clOlive", 0x008080},      {"clNavy", 0x800000},     {"clPurple", 0x800080},
+    {"clTeal", 0x808000},       {"clGray", 0x808080},     {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},        {"clLime", 0x00FF00},     {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},       {"clFuchsia", 0xFF00FF},  {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},      {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},      {"clMedGray", 0xA4A0A0},
+    {"clActiveBorder", sys(10)}, {"clActiveCaption", sys(2)}, {"clAppWorkSpace", sys(12)},
+    {"clBackground", sys(1)},   {"clBtnFace", sys(15)},   {"clBtnHighlight", sys(20)},
+    {"clBtnShadow", sys(16)},   {"clBtnText", sys(18)},   {"clCaptionText", sys(9)},
+    {"clGradientActiveCaption", sys(27)}, {"clGradientInactiveCaption", sys(28)},
+    {"clGrayText", sys(17)},    {"clHighlight", sys(13)}, {"clHighlightText", sys(14)},
+    {"clHotLight", sys(26)},    {"clInactiveBorder", sys(11)}, {"clInactiveCaption", sys(3)},
+    {"clInactiveCaptionText", sys(19)}, {"clInfoBk", sys(24)}, {"clInfoText", sys(23)},
+    {"clMenu", sys(4)},         {"clMenuBar", sys(30)},   {"clMenuHighlight", sys(29)},
+    {"clMenuText", sys(7)},     {"clScrollBar", sys(0)},  {"cl3DDkShadow", sys(21)},
+    {"cl3DLight", sys(22)},     {"clWindow", sys(5)},     {"clWindowFrame", sys(6)},
+    {"clWindowText", sys(8)},   {"clNone", clNone},       {"clDefault", clDefault},
+};
+
+bool asciiEqualNoCase(const QString& text, const char* name) {
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    qsizetype i = 0;
+    for (; name[i]; ++i) {
+        if (i >= text.size() || fold(text[i].unicode()) != fold(static_cast<char16_t>(name[i])))
+            return false;
+    }
+    return i == text.size();
+}
+
+QColor systemColor(int index) {
+    const QPalette palette = QGuiApplication::palette();
+    switch (index) {
+    case 0: return palette.color(QPalette::Button);                      // scroll bar
+    case 1: return palette.color(QPalette::Dark);                        // desktop
+    case 2: case 13: case 27: case 29: return palette.color(QPalette::Highlight);
+    case 3: case 28: return palette.color(QPalette::Mid);                // inactive caption
+    case 4: case 10: case 11: case 30: return palette.color(QPalette::Window);
+    case 5: return palette.color(QPalette::Base);                        // window
+    case 6: case 21: return palette.color(QPalette::Shadow);             // frame, 3D dark shadow
+    case 7: return palette.color(QPalette::WindowText);                  // menu text
+    case 8: return palette.color(QPalette::Text);                        // window text
+    case 9: case 14: return palette.color(QPalette::HighlightedText);
+    case 12: case 16: return palette.color(QPalette::Dark);              // work space, button shadow
+    case 15: return palette.color(QPalette::Button);                     // button face
+    case 17: return palette.color(QPalette::Disabled, QPalette::Text);   // grey text
+    case 18: return palette.color(QPalette::ButtonText);
+    case 19: return palette.color(QPalette::Inactive, QPalette::WindowText);
+    case 20: return palette.color(QPalette::Light);                      // button highlight
+    case 22: return palette.color(QPalette::Midlight);                   // 3D light
+    case 23: return palette.color(QPalette::ToolTipText);
+    case 24: return palette.color(QPalette::ToolTipBase);
+    case 26: return palette.color(QPalette::Link);                       // hot light
+    default: return palette.color(QPalette::Window);
+    }
+}
+} // namespace
+
+const ColorEntry* ColorTable(int* count) {
+    *count = static_cast<int>(std::size(kColors));
+    return kColors;
+}
+
+TColor StringToColor(const QString& text) {
+    for (const ColorEntry& entry : kColors) {
+        if (asciiEqualNoCase(text, entry.name))
+            return entry.value;
+    }
+    if (const auto number = iniInteger(text))
+        return *number;
+    return StrToInt(text); // throws the conversion error
+}
+
+QString ColorToString(TColor color) {
+    for (const ColorEntry& entry : kColors) {
+        if (entry.value == color)
+            return QLatin1String(entry.name);
+    }
+    return QStringLiteral("$%1").arg(static_cast<quint32>(color), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QColor ColorToQColor(TColor color) {
+    if (color == clNone)
+        return QColor(Qt::transparent);
+    if (color == clDefault)
+        return QGuiApplication::palette().color(QPalette::WindowText);
+    const auto value = static_cast<quint32>(color);
+    if ((value & 0xFF000000u) == 0xFF000000u)
+        return systemColor(static_cast<int>(value & 0xFFu));
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// The configuration file: section and key names match without regard to ASCII case, a key present
+// with an empty value is present, every call reads or writes the file afresh. UTF-8 text.
+
+QString IniReadString(const QString& section, const QString& key, const QString& defaultValue,
+                      const QString& path);
+int IniReadInteger(const QString& section, const QString& key, int defaultValue, const QString& path);
+bool IniReadBool(const QString& section, const QString& key, bool defaultValue, const QString& path);
+// False when the file could not be written (missing folder, read-only file); the file is then unchanged.
+bool IniWriteString(const QString& section, const QString& key, const QString& value, const QString& path);
+
+// The file's full name: "Data\Config.ini" (or "Data/Config.ini") below the program's folder,
+// any other path unchanged.
+QString IniFilePath(const QString& path);
+
+// Empty when the file is missing or readable text; otherwise a message for the operator. A file
+// that is not UTF-8 text is kept as Config.ini.bak before the first write replaces it.
+QString IniFileProblem(const QString& path);
+
+// Colours as the configuration file stores them: a name from the colour table ("clWhite") or a
+// whole number whose low byte is red, then green, then blue; a high byte of FF marks a system colour.
+using TColor = qint32;
+inline constexpr TColor clNone = 0x1FFFFFFF;
+inline constexpr TColor clDefault = 0x20000000;
+
+// Name, then value, in the table's order (16 standard, 4 extra, 30 system colours, clNone, clDefault).
+struct ColorEntry {
+    const char* name;
+    TColor value;
+};
+const ColorEntry* ColorTable(int* count);
+// The 50 colours offered for choice: the table without clNone and clDefault.
+inline constexpr int kChoosableColorCount = 50;
+
+// Throws EConvertError for a text that is neither a colour name nor a whole number.
+TColor StringToColor(const QString& text);
+// The colour's name, or "$" and eight hex digits when it has none.
+QString ColorToString(TColor color);
+// The colour to paint with; system colours come from the platform's palette.
+QColor ColorToQColor(TColor color);

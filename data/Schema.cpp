@@ -1,0 +1,69 @@
+#include "Schema.h"
+
+#include "AppPaths.h"
+#include "SqliteHelper.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+QStringList SchemaStatements() {
+    return {
+        QStringLiteral("create table tb_Prize ("
+                       " id integer primary key autoincrement,"
+                       " Title text not null default '',"
+                       " AllNum integer not null default 0,"
+                       " PerNum integer not null default 1,"
+                       " PrizeTitle text default '',"
+                       " PicName text default '',"
+                       " Sort integer not null default 0)"),
+        QStringLiteral("create index ix_Prize_Sort on tb_Prize(Sort)"),
+        QStringLiteral("create table tb_Name ("
+                       " id integer primary key autoincrement,"
+                       " Title text not null,"
+                       " PicName text,"
+                       " PrizeID integer)"),
+        QStringLiteral("create unique index ix_Name_Title on tb_Name(Title)"),
+        QStringLiteral("create index ix_Name_TitleLower on tb_Name(lower(Title))"),
+        QStringLiteral("create index ix_Name_PrizeID on tb_Name(PrizeID)"),
+        // HadNum counts the winners of each prize and is 0, never NULL, for a prize without any.
+        QStringLiteral("create view vb_Prize_HadNum as"
+                       " select p.id, p.Title, p.AllNum, p.PerNum, p.PrizeTitle, p.PicName, p.Sort,"
+                       " (select count(*) from tb_Name n where n.PrizeID = p.id) as HadNum"
+                       " from tb_Prize p"),
+    };
+}
+
+bool EnsureDatabase(const QString& fileName) {
+    const QFileInfo info(fileName);
+    if (info.exists() && info.size() > 0)
+        return false;
+    CreateKeyedDatabase(fileName, DatabaseKey(), SchemaStatements());
+    return true;
+}
+
+QString CheckDataStore() {
+    const QString databasePath = QString::fromUtf16(kDatabaseFile);
+    const QString fileName = DataFilePath(databasePath);
+    const QString folder = DataFilePath(QString::fromUtf16(kDataFolder));
+    QStringList problems;
+    if (!QFileInfo(folder).isDir()) {
+        problems << QStringLiteral("找不到数据文件夹 %1，奖项和名单无法保存。").arg(QDir::toNativeSeparators(folder));
+        return problems.join(QLatin1Char('\n'));
+    }
+    try {
+        EnsureDatabase(fileName);
+        RunQuery(QStringLiteral("select count(*) from tb_Prize"), databasePath);
+        RunQuery(QStringLiteral("select count(*) from tb_Name"), databasePath);
+        RunQuery(QStringLiteral("select count(*) from vb_Prize_HadNum"), databasePath);
+    } catch (const EAppError& e) {
+        problems << QStringLiteral("数据文件 %1 无法使用（文件已损坏、不是本程序的数据库或密钥不符）。"
+                                   "文件未作任何改动。\n\n%2")
+                        .arg(QDir::toNativeSeparators(fileName), e.message());
+    }
+    QTemporaryFile probe(folder + QStringLiteral("/.write-test-XXXXXX"));
+    if (!probe.open() || (QFileInfo::exists(fileName) && !QFileInfo(fileName).isWritable()))
+        problems << QStringLiteral("数据文件夹 %1 是只读的：抽奖结果和各项修改将无法保存。")
+                        .arg(QDir::toNativeSeparators(folder));
+    return problems.join(QStringLiteral("\n\n"));
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The statements that create an empty database of the program.
+QStringList SchemaStatements();
+
+// Creates the database file with the schema when it is missing or empty (an interrupted engine
+// open leaves an empty file). An existing file is never touched. Throws on failure.
+// Returns true when it created the file.
+bool EnsureDatabase(const QString& fileName);
+
+// Checks the data store at start-up: creates a missing database, then opens it and reads the
+// schema, and tells whether the folder can be written. Returns the problems found as one text
+// for the operator (empty when all is well). Never changes an existing file.
+QString CheckDataStore();

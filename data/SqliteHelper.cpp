@@ -1,0 +1,103 @@
+#include "SqliteHelper.h"
+
+#include "AppPaths.h"
+#include "BuildSettings.h"
+#include "MessageBoxes.h"
+
+#include <QComboBox>
+
+QByteArray DatabaseKey() {
+    return QByteArrayLiteral(LUCKYDRAW_DB_KEY);
+}
+
+QString JoinSqlLines(const QStringList& lines) {
+    QString sql;
+    for (const QString& line : lines) {
+        sql += line;
+        sql += QLatin1String("\r\n");
+    }
+    return sql;
+}
+
+QString QuotedStr(const QString& value) {
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+std::unique_ptr<TSQLiteTable> RunQuery(const QString& sql, const QString& databasePath) {
+    TSQLiteDatabase db(DataFilePath(databasePath), DatabaseKey());
+    return db.FetchTable(sql);
+}
+
+bool RunStatement(const QString& sql, const QString& databasePath) {
+    TSQLiteDatabase db(DataFilePath(databasePath), DatabaseKey());
+    try {
+        db.RunSql(sql);
+        return true;
+    } catch (const ESQLiteException& e) {
+        ShowPlainMessage(e.message());
+        return false;
+    }
+}
+
+bool RowExists(const QString& table, const QString& column, const QString& value, bool caseInsensitive) {
+    QString where;
+    if (caseInsensitive) {
+        QString lowered = value;
+        for (QChar& c : lowered)
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + 32);
+        where = QStringLiteral(" where Lower(") + column + QStringLiteral(") = ") + QuotedStr(lowered);
+    } else {
+        where = QStringLiteral(" where ") + column + QStringLiteral(" = ") + QuotedStr(value);
+    }
+    const QString sql =
+        JoinSqlLines({QStringLiteral(" select ") + column, QStringLiteral(" from ") + table, where});
+    return RunQuery(sql, QString::fromUtf16(kDatabaseFile))->RowCount() != 0;
+}
+
+qint64 MaxFieldValue(const QString& table, const QString& column, const QString& databasePath) {
+    TSQLiteDatabase db(DataFilePath(databasePath), DatabaseKey());
+    const auto rows = db.FetchTable(QStringLiteral("select max(") + column + QStringLiteral(")  from ") + table);
+    return rows->IntegerAt(0);
+}
+
+qint64 NextFieldValue(const QString& table, const QString& column, const QString& databasePath) {
+    return MaxFieldValue(table, column, databasePath) + 1;
+}
+
+void MoveRowUp(const QString& table, const QString& column, const QString& id, const QString& position) {
+    if (StrToInt(position) <= 1)
+        return;
+    const QString db = QString::fromUtf16(kDatabaseFile);
+    RunStatement(JoinSqlLines({QStringLiteral(" update ") + table, QStringLiteral(" set    ") + column + u'=' + position,
+                               QStringLiteral(" where  ") + column + u'=' + position + QStringLiteral("-1")}),
+                 db);
+    RunStatement(JoinSqlLines({QStringLiteral(" update ") + table,
+                               QStringLiteral(" set    ") + column + u'=' + position + QStringLiteral("-1"),
+                               QStringLiteral(" where id =") + id}),
+                 db);
+}
+
+void MoveRowDown(const QString& table, const QString& column, const QString& id, const QString& position) {
+    const QString db = QString::fromUtf16(kDatabaseFile);
+    if (MaxFieldValue(table, column, db) == StrToInt(position))
+        return;
+    RunStatement(JoinSqlLines({QStringLiteral(" update ") + table, QStringLiteral(" set    ") + column + u'=' + position,
+                               QStringLiteral(" where  ") + column + u'=' + position + QStringLiteral("+1")}),
+                 db);
+    RunStatement(JoinSqlLines({QStringLiteral(" update ") + table,
+                               QStringLiteral(" set    ") + column + u'=' + position + QStringLiteral("+1"),
+                               QStringLiteral(" where id =") + id}),
+                 db);
+}
+
+void SelectComboItem(QComboBox* combo, const QString& text) {
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i) == text) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "SqliteTable3.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QComboBox;
+
+// The database key, a build setting (LUCKYDRAW_DB_KEY). Never logged or shown.
+QByteArray DatabaseKey();
+
+// Statement lines joined with CR LF after each line, the last one included.
+QString JoinSqlLines(const QStringList& lines);
+// A text value as an SQL literal: in single quotes, inner single quotes doubled.
+QString QuotedStr(const QString& value);
+
+// Runs a query on the database file (relative to the program's folder); the caller owns the rows.
+// Errors reach the caller.
+std::unique_ptr<TSQLiteTable> RunQuery(const QString& sql, const QString& databasePath);
+// Runs a statement; a failure of the statement is shown in a plain box and gives false.
+// A failure to open the database reaches the caller.
+bool RunStatement(const QString& sql, const QString& databasePath);
+
+bool RowExists(const QString& table, const QString& column, const QString& value, bool caseInsensitive);
+qint64 MaxFieldValue(const QString& table, const QString& column, const QString& databasePath);
+qint64 NextFieldValue(const QString& table, const QString& column, const QString& databasePath);
+
+// Swap a row's position value with the neighbour one above / below. Gaps are not closed.
+void MoveRowUp(const QString& table, const QString& column, const QString& id, const QString& position);
+void MoveRowDown(const QString& table, const QString& column, const QString& id, const QString& position);
+
+// Selects the first item whose text equals the text exactly; no match leaves the selection.
+void SelectComboItem(QComboBox* combo, const QString& text);

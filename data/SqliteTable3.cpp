@@ -1,0 +1,408 @@
+#include "SqliteTable3.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <openssl/evp.h>
+#include <sqlite3.h>
+
+namespace {
+
+struct EngineInfo {
+    bool checked = false;
+    bool keySupported = false;
+    int kdfIterations = 64000;
+};
+
+EngineInfo& engine() {
+    static EngineInfo info;
+    return info;
+}
+
+struct StatementCloser {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+struct HandleCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using HandlePtr = std::unique_ptr<sqlite3, HandleCloser>;
+
+// One scalar from a statement on a handle, or an empty text.
+QByteArray scalar(sqlite3* db, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
+        return {};
+    StatementPtr stmt(raw);
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+    return text ? QByteArray(text) : QByteArray();
+}
+
+void checkEngine() {
+    EngineInfo& info = engine();
+    if (info.checked)
+        return;
+    info.checked = true;
+    sqlite3* raw = nullptr;
+    if (sqlite3_open(":memory:", &raw) != SQLITE_OK) {
+        sqlite3_close(raw);
+        return;
+    }
+    HandlePtr db(raw);
+    info.keySupported = !scalar(db.get(), "PRAGMA cipher_version").isEmpty();
+    bool ok = false;
+    const int iterations = scalar(db.get(), "PRAGMA cipher_default_kdf_iter").toInt(&ok);
+    if (ok && iterations > 0)
+        info.kdfIterations = iterations;
+}
+
+// The key of a file is derived from the passphrase and the salt in its first 16 bytes. Deriving
+// costs tens of milliseconds, so it is done once per file and process and the raw key is kept.
+struct CachedKey {
+    QByteArray salt;
+    QByteArray passphrase;
+    QByteArray keyText; // what sqlite3_key gets: the raw-key form, or the passphrase itself
+};
+
+QHash<QString, CachedKey>& keyCache() {
+    static QHash<QString, CachedKey> cache;
+    return cache;
+}
+
+QByteArray readSalt(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray salt = file.read(16);
+    return salt.size() == 16 ? salt : QByteArray();
+}
+
+QByteArray rawKeyText(const QByteArray& passphrase, const QByteArray& salt) {
+    unsigned char derived[32];
+    if (PKCS5_PBKDF2_HMAC(passphrase.constData(), static_cast<int>(passphrase.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          static_cast<int>(salt.size()), engine().kdfIterations, EVP_sha1(), sizeof derived,
+                          derived) != 1)
+        return {};
+    return "x'" + QByteArray(reinterpret_cast<const char*>(derived), sizeof derived).toHex() + "'";
+}
+
+int keyHandle(sqlite3* db, const QByteArray& key) {
+    return sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
+}
+
+int probe(sqlite3* db) {
+    return sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+}
+
+TSQLiteTable::Kind kindOfDeclaredType(const QString& declared) {
+    const QString t = declared.toUpper();
+    if (t == u"INTEGER" || t == u"BOOLEAN")
+        return TSQLiteTable::Kind::Integer;
+    if (t == u"NUMERIC" || t == u"FLOAT" || t == u"DOUBLE" || t == u"REAL")
+        return TSQLiteTable::Kind::Real;
+    if (t == u"BLOB")
+        return TSQLiteTable::Kind::Blob;
+    if (t == u"DATE" || t == u"DATETIME")
+        return TSQLiteTable::Kind::Date;
+    return TSQLiteTable::Kind::Text;
+}
+
+TSQLiteTable::Kind kindOfValue(int type) {
+    switch (type) {
+    case SQLITE_INTEGER:
+        return TSQLiteTable::Kind::Integer;
+    case SQLITE_FLOAT:
+        return TSQLiteTable::Kind::Real;
+    case SQLITE_BLOB:
+        return TSQLiteTable::Kind::Blob;
+    default:
+        return TSQLiteTable::Kind::Text;
+    }
+}
+
+// Column names match without regard to the case of ASCII letters only.
+QString asciiUpper(QString text) {
+    for (QChar& ch : text)
+        if (ch >= u'a' && ch <= u'z')
+            ch = QChar(ch.unicode() - 32);
+    return text;
+}
+
+QString fromUtf16(const void* data, int bytes) {
+    return data ? QString(reinterpret_cast<const QChar*>(data), bytes / 2) : QString();
+}
+
+// Fifteen significant digits, exponent as E with no plus sign: 2.5, 1E20, 1.5E-7.
+QString floatToText(double v) {
+    QString s = QString::number(v, 'g', 15);
+    s.replace(QLatin1String("e+"), QLatin1String("E"));
+    s.replace(QLatin1Char('e'), QLatin1Char('E'));
+    const qsizetype e = s.indexOf(QLatin1Char('E'));
+    if (e >= 0) {
+        qsizetype digits = e + 1;
+        if (digits < s.size() && s[digits] == QLatin1Char('-'))
+            ++digits;
+        while (digits < s.size() - 1 && s[digits] == QLatin1Char('0'))
+            s.remove(digits, 1);
+    }
+    return s;
+}
+
+} // namespace
+
+bool LoadSqliteLibrary(const QString& relativePath) {
+    Q_UNUSED(relativePath);
+    checkEngine();
+    return sqlite3_libversion() != nullptr;
+}
+
+QString SqliteErrorText(int code) {
+    switch (code) {
+    case 0: return QStringLiteral("Successful result");
+    case 1: return QStringLiteral("SQL error or missing database");
+    case 2: return QStringLiteral("An internal logic error in SQLite");
+    case 3: return QStringLiteral("Access permission denied");
+    case 4: return QStringLiteral("Callback routine requested an abort");
+    case 5: return QStringLiteral("The database file is locked");
+    case 6: return QStringLiteral("A table in the database is locked");
+    case 7: return QStringLiteral("A malloc() failed");
+    case 8: return QStringLiteral("Attempt to write a readonly database");
+    case 9: return QStringLiteral("Operation terminated by sqlite3_interrupt()");
+    case 10: return QStringLiteral("Some kind of disk I/O error occurred");
+    case 11: return QStringLiteral("The database disk image is malformed");
+    case 12: return QStringLiteral("(Internal Only) Table or record not found");
+    case 13: return QStringLiteral("Insertion failed because database is full");
+    case 14: return QStringLiteral("Unable to open the database file");
+    case 15: return QStringLiteral("Database lock protocol error");
+    case 16: return QStringLiteral("Database is empty");
+    case 17: return QStringLiteral("The database schema changed");
+    case 18: return QStringLiteral("Too much data for one row of a table");
+    case 19: return QStringLiteral("Abort due to contraint violation");
+    case 20: return QStringLiteral("Data type mismatch");
+    case 21: return QStringLiteral("Library used incorrectly");
+    case 22: return QStringLiteral("Uses OS features not supported on host");
+    case 23: return QStringLiteral("Authorization denied");
+    case 24: return QStringLiteral("Auxiliary database format error");
+    case 25: return QStringLiteral("2nd parameter to sqlite3_bind out of range");
+    case 26: return QStringLiteral("File opened that is not a database file");
+    case 100: return QStringLiteral("sqlite3_step() has another row ready");
+    case 101: return QStringLiteral("sqlite3_step() has finished executing");
+    default: return QStringLiteral("Unknown SQLite Error Code \"%1\"").arg(code);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QString TSQLiteTable::render(int column, const Value& v) const {
+    const Kind kind = m_kinds[column];
+    if (kind == Kind::Date)
+        return {};
+    if (std::holds_alternative<std::monostate>(v))
+        return kind == Kind::Integer || kind == Kind::Real ? QStringLiteral("0") : QString();
+    if (const auto* i = std::get_if<qint64>(&v))
+        return QString::number(*i);
+    if (const auto* d = std::get_if<double>(&v))
+        return floatToText(*d);
+    if (const auto* s = std::get_if<QString>(&v))
+        return *s;
+    return QString::fromUtf8(std::get<QByteArray>(v));
+}
+
+QString TSQLiteTable::FieldValByNameAsString(const QString& name) const {
+    if (m_rows.empty())
+        throw ESQLiteException(QStringLiteral("Field ") + name + QStringLiteral(" Not found. Empty dataset"));
+    const qsizetype column = m_names.indexOf(asciiUpper(name));
+    if (column < 0)
+        throw ESQLiteException(QStringLiteral("Field not found in dataset: ") + name);
+    if (AtEnd())
+        throw ESQLiteException(QStringLiteral("Table is at End of File"));
+    return render(static_cast<int>(column), m_rows[m_cursor][column]);
+}
+
+qint64 TSQLiteTable::IntegerAt(int column) const {
+    if (AtEnd())
+        throw ESQLiteException(QStringLiteral("Table is at End of File"));
+    const Value& v = m_rows[m_cursor].at(column);
+    if (const auto* i = std::get_if<qint64>(&v))
+        return *i;
+    if (const auto* d = std::get_if<double>(&v))
+        return static_cast<qint64>(*d);
+    if (const auto* s = std::get_if<QString>(&v))
+        return s->toLongLong();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TSQLiteDatabase::TSQLiteDatabase(const QString& fileName, const QByteArray& key) {
+    checkEngine();
+    const QByteArray path = fileName.toUtf8();
+    if (sqlite3_open(path.constData(), &m_db) != SQLITE_OK) {
+        if (!m_db)
+            throw ESQLiteException(QStringLiteral("Failed to open database \"%1\" : unknown error").arg(fileName));
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw ESQLiteException(QStringLiteral("Failed to open database \"%1\" : %2").arg(fileName, message));
+    }
+    try {
+        if (!engine().keySupported)
+            throw ESQLiteException(QStringLiteral("Loaded SQLite library does not support database encryption"));
+        applyKey(fileName, key);
+    } catch (...) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+TSQLiteDatabase::~TSQLiteDatabase() {
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+void TSQLiteDatabase::applyKey(const QString& fileName, const QByteArray& key) {
+    const QByteArray salt = readSalt(fileName);
+    QByteArray keyText = key;
+    bool verify = false;
+    if (!salt.isEmpty()) {
+        const auto cached = keyCache().constFind(fileName);
+        if (cached != keyCache().constEnd() && cached->salt == salt && cached->passphrase == key) {
+            keyText = cached->keyText;
+        } else {
+            const QByteArray raw = rawKeyText(key, salt);
+            if (!raw.isEmpty()) {
+                keyText = raw;
+                verify = true;
+            }
+        }
+    }
+    if (keyHandle(m_db, keyText) != SQLITE_OK)
+        fail(QStringLiteral("Cannot encrypt database"), QString());
+    if (!verify)
+        return;
+    const int rc = probe(m_db);
+    if (rc == SQLITE_OK) {
+        keyCache().insert(fileName, CachedKey{salt, key, keyText});
+        return;
+    }
+    if (rc != SQLITE_NOTADB)
+        return;
+    // The raw key did not open it: the file may use other key settings. Open with the passphrase.
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    if (sqlite3_open(fileName.toUtf8().constData(), &m_db) != SQLITE_OK)
+        throw ESQLiteException(QStringLiteral("Failed to open database \"%1\" : %2")
+                                   .arg(fileName, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString()));
+    if (keyHandle(m_db, key) != SQLITE_OK)
+        fail(QStringLiteral("Cannot encrypt database"), QString());
+    if (probe(m_db) == SQLITE_OK)
+        keyCache().insert(fileName, CachedKey{salt, key, key});
+}
+
+void TSQLiteDatabase::fail(const QString& base, const QString& sql) const {
+    const int code = m_db ? sqlite3_errcode(m_db) : 0;
+    if (code == 0)
+        throw ESQLiteException(base);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    throw ESQLiteException(base + QStringLiteral(".\rError [%1]: %2.\r\"%3\": %4")
+                                      .arg(QString::number(code), SqliteErrorText(code), sql, message));
+}
+
+void TSQLiteDatabase::RunSql(const QString& sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare16_v2(m_db, sql.utf16(), -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        fail(QStringLiteral("Error executing SQL"), sql);
+    }
+    if (!raw)
+        fail(QStringLiteral("Could not prepare SQL statement"), sql);
+    StatementPtr stmt(raw);
+    if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
+        sqlite3_reset(stmt.get());
+        fail(QStringLiteral("Error executing SQL statement"), sql);
+    }
+}
+
+std::unique_ptr<TSQLiteTable> TSQLiteDatabase::FetchTable(const QString& sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare16_v2(m_db, sql.utf16(), -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        fail(QStringLiteral("Error executing SQL"), sql);
+    }
+    if (!raw)
+        fail(QStringLiteral("Could not prepare SQL statement"), sql);
+    StatementPtr stmt(raw);
+    auto table = std::make_unique<TSQLiteTable>();
+    sqlite3_stmt* s = stmt.get();
+    for (;;) {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc == SQLITE_BUSY)
+            throw ESQLiteException(QStringLiteral("Could not prepare SQL statement"));
+        if (rc != SQLITE_ROW)
+            fail(QStringLiteral("Could not retrieve data"), sql);
+        const int columns = sqlite3_column_count(s);
+        if (table->m_rows.empty()) {
+            for (int c = 0; c < columns; ++c) {
+                const void* name = sqlite3_column_name16(s, c);
+                table->m_names.append(asciiUpper(name ? QString(reinterpret_cast<const QChar*>(name)) : QString()));
+                const void* declared = sqlite3_column_decltype16(s, c);
+                table->m_kinds.push_back(declared
+                                             ? kindOfDeclaredType(QString(reinterpret_cast<const QChar*>(declared)))
+                                             : kindOfValue(sqlite3_column_type(s, c)));
+            }
+        }
+        std::vector<TSQLiteTable::Value> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(s, c) == SQLITE_NULL) {
+                row.emplace_back(std::monostate{});
+                continue;
+            }
+            switch (table->m_kinds[c]) {
+            case TSQLiteTable::Kind::Integer:
+                row.emplace_back(static_cast<qint64>(sqlite3_column_int64(s, c)));
+                break;
+            case TSQLiteTable::Kind::Real:
+                row.emplace_back(sqlite3_column_double(s, c));
+                break;
+            case TSQLiteTable::Kind::Blob: {
+                const void* blob = sqlite3_column_blob(s, c);
+                row.emplace_back(QByteArray(static_cast<const char*>(blob), sqlite3_column_bytes(s, c)));
+                break;
+            }
+            case TSQLiteTable::Kind::Text:
+            case TSQLiteTable::Kind::Date: {
+                const void* text = sqlite3_column_text16(s, c);
+                row.emplace_back(fromUtf16(text, sqlite3_column_bytes16(s, c)));
+                break;
+            }
+            }
+        }
+        table->m_rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+void CreateKeyedDatabase(const QString& fileName, const QByteArray& key, const QStringList& statements) {
+    const QString temporary = fileName + QStringLiteral(".new");
+    QFile::remove(temporary);
+    {
+        TSQLiteDatabase db(temporary, key);
+        db.RunSql(QStringLiteral("begin"));
+        for (const QString& statement : statements)
+            db.RunSql(statement);
+        db.RunSql(QStringLiteral("commit"));
+    }
+    QFile::remove(fileName);
+    if (!QFile::rename(temporary, fileName)) {
+        QFile::remove(temporary);
+        throw ESQLiteException(QStringLiteral("Failed to open database \"%1\" : cannot write the file").arg(fileName));
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "TextConvert.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+// Every failure of the database classes.
+class ESQLiteException : public EAppError {
+public:
+    using EAppError::EAppError;
+    QString className() const override { return QStringLiteral("ESQLiteException"); }
+};
+
+// Confirms that the linked engine is there and supports keyed files. The engine is linked at
+// build time, so the path is kept only for its meaning. Always true once the engine answered.
+bool LoadSqliteLibrary(const QString& relativePath);
+// The English text of an engine result code.
+QString SqliteErrorText(int code);
+
+// All rows of one query, read into memory at once; stays valid after its connection closed.
+class TSQLiteTable {
+public:
+    enum class Kind { Integer, Real, Text, Blob, Date };
+    using Value = std::variant<std::monostate, qint64, double, QString, QByteArray>;
+
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    int ColumnCount() const { return static_cast<int>(m_names.size()); }
+    bool AtEnd() const { return m_cursor >= RowCount(); }
+    void Advance() {
+        if (!AtEnd())
+            ++m_cursor;
+    }
+    QString FieldValByNameAsString(const QString& name) const;
+    qint64 IntegerAt(int column) const;
+    const QStringList& ColumnNames() const { return m_names; }
+    Kind ColumnKind(int column) const { return m_kinds.at(column); }
+
+private:
+    friend class TSQLiteDatabase;
+    QString render(int column, const Value& v) const;
+
+    QStringList m_names; // upper-cased
+    std::vector<Kind> m_kinds;
+    std::vector<std::vector<Value>> m_rows;
+    int m_cursor = 0;
+};
+
+// One open, keyed database file. Every operation creates one and destroys it right after.
+class TSQLiteDatabase {
+public:
+    TSQLiteDatabase(const QString& fileName, const QByteArray& key);
+    ~TSQLiteDatabase();
+    TSQLiteDatabase(const TSQLiteDatabase&) = delete;
+    TSQLiteDatabase& operator=(const TSQLiteDatabase&) = delete;
+
+    // Runs the first statement of the text; it must return no rows.
+    void RunSql(const QString& sql);
+    // Runs the first statement of the text and returns all its rows.
+    std::unique_ptr<TSQLiteTable> FetchTable(const QString& sql);
+
+private:
+    [[noreturn]] void fail(const QString& base, const QString& sql) const;
+    void applyKey(const QString& fileName, const QByteArray& key);
+
+    sqlite3* m_db = nullptr;
+};
+
+// Creates a new keyed database file holding the given statements, written under a temporary name
+// and moved into place only when complete. Throws ESQLiteException on failure.
+void CreateKeyedDatabase(const QString& fileName, const QByteArray& key, const QStringList& statements);

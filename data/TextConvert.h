@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+// Base of every error that the program shows in its general error box.
+class EAppError : public std::runtime_error {
+public:
+    explicit EAppError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+    // Class name shown by boxes that name the error's kind.
+    virtual QString className() const { return QStringLiteral("Exception"); }
+
+private:
+    QString m_message;
+};
+
+// A typed number that is not a whole number.
+class EConvertError : public EAppError {
+public:
+    using EAppError::EAppError;
+    QString className() const override { return QStringLiteral("EConvertError"); }
+};
+
+// Whole number in the usual form: optional blanks, optional sign, decimal digits, or "$" and hex digits.
+// Hex may use all 32 bits (so $FFFFFFFF is -1); decimal must fit a 32-bit integer.
+std::optional<int> TryStrToInt(const QString& text);
+// As TryStrToInt, but throws EConvertError "'text' is not a valid integer value".
+int StrToInt(const QString& text);
+
+// Removes leading and trailing characters with a code of 32 or less; inner blanks stay.
+QString TrimText(const QString& text);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "MessageBoxes.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A program folder of the test's own: Data/ with a fresh keyed database (unless asked not to),
+// the picture and music folders, and the program folder pointed at it.
+class TestDataFolder {
+public:
+    explicit TestDataFolder(bool withDatabase = true);
+    ~TestDataFolder();
+    QString root() const { return m_dir.path() + QLatin1Char('/'); }
+    QString path(const QString& relative) const { return root() + relative; }
+    // Runs statements on the test database directly, outside the code under test.
+    void exec(const QStringList& statements) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Prepare the answer of the next box of a kind.
+inline void answerNext(ModalHook::Kind kind, bool accept = true, const QString& text = {}) {
+    ModalHook::push(ModalHook::Answer{kind, accept, text});
+}
+
+// Every test's cleanup: no box appeared without a prepared answer, no prepared answer is left.
+#define VERIFY_BOXES_ANSWERED()                                                                    \
+    do {                                                                                           \
+        const QStringList unexpected_ = ModalHook::unexpected();                                   \
+        const int pending_ = ModalHook::pending();                                                 \
+        ModalHook::clear();                                                                        \
+        QVERIFY2(unexpected_.isEmpty(), qPrintable(QStringLiteral("unexpected box: ") +            \
+                                                   unexpected_.join(QStringLiteral(" | "))));      \
+        QCOMPARE(pending_, 0);                                                                     \
+    } while (false)
+
+int RunLuckyTest(QObject* test, int argc, char** argv);
+
+#define LUCKY_TEST_MAIN(TestClass)                                                                 \
+    int main(int argc, char** argv) {                                                              \
+        TestClass test;                                                                            \
+        return RunLuckyTest(&test, argc, argv);                                                    \
+    }

@@ -1,0 +1,4 @@
+#include "TestSupport.h"
+class T : public QObject { Q_OBJECT };
+LUCKY_TEST_MAIN(T)
+#include "tst_database.moc"

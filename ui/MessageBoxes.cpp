@@ -1,0 +1,100 @@
+#include "MessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace ModalHook {
+namespace {
+struct State {
+    bool enabled = false;
+    QList<Answer> answers;
+    QList<Shown> shown;
+    QStringList unexpected;
+};
+State& state() {
+    static State s;
+    return s;
+}
+QString kindName(Kind kind) {
+    switch (kind) {
+    case Kind::Info: return QStringLiteral("info");
+    case Kind::Error: return QStringLiteral("error");
+    case Kind::Question: return QStringLiteral("question");
+    case Kind::Plain: return QStringLiteral("plain");
+    case Kind::Exception: return QStringLiteral("exception");
+    case Kind::SaveFile: return QStringLiteral("save dialog");
+    case Kind::Input: return QStringLiteral("input dialog");
+    }
+    return {};
+}
+} // namespace
+
+void setEnabled(bool on) { state().enabled = on; }
+bool enabled() { return state().enabled; }
+void push(Answer answer) { state().answers.append(std::move(answer)); }
+const QList<Shown>& shown() { return state().shown; }
+const QStringList& unexpected() { return state().unexpected; }
+int pending() { return static_cast<int>(state().answers.size()); }
+void clear() {
+    state().answers.clear();
+    state().shown.clear();
+    state().unexpected.clear();
+}
+
+std::optional<Answer> take(Kind kind, const QString& caption, const QString& text) {
+    State& s = state();
+    s.shown.append(Shown{kind, caption, text});
+    for (qsizetype i = 0; i < s.answers.size(); ++i) {
+        if (s.answers[i].kind == kind)
+            return s.answers.takeAt(i);
+    }
+    s.unexpected.append(kindName(kind) + QStringLiteral(": ") + text);
+    return Answer{kind, false, {}};
+}
+
+} // namespace ModalHook
+
+QString AppTitle() {
+    return QStringLiteral("瑞澜抽奖软件");
+}
+
+namespace {
+QMessageBox::StandardButton showBox(ModalHook::Kind kind, QMessageBox::Icon icon, const QString& caption,
+                                    const QString& text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) {
+    if (ModalHook::enabled()) {
+        const auto answer = ModalHook::take(kind, caption, text);
+        if (buttons & QMessageBox::Yes)
+            return answer && answer->accept ? QMessageBox::Yes : QMessageBox::No;
+        return QMessageBox::Ok;
+    }
+    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+} // namespace
+
+void ShowInfo(const QString& text) {
+    showBox(ModalHook::Kind::Info, QMessageBox::Information, QStringLiteral("完成"), text, QMessageBox::Ok,
+            QMessageBox::Ok);
+}
+
+void ShowError(const QString& text) {
+    showBox(ModalHook::Kind::Error, QMessageBox::Critical, QStringLiteral("错误"), text, QMessageBox::Ok,
+            QMessageBox::Ok);
+}
+
+bool ShowQuestion(const QString& text) {
+    return showBox(ModalHook::Kind::Question, QMessageBox::Question, QStringLiteral("确认"), text,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void ShowPlainMessage(const QString& text) {
+    showBox(ModalHook::Kind::Plain, QMessageBox::NoIcon, AppTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ShowExceptionBox(const QString& text) {
+    showBox(ModalHook::Kind::Exception, QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok,
+            QMessageBox::Ok);
+}

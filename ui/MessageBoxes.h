@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// Every modal box and dialog of the program goes through one wrapper here. In a test the hook is
+// switched on: a box then shows nothing and takes the next prepared answer instead; a box that
+// finds no prepared answer is recorded as unexpected, so the test can fail on it.
+namespace ModalHook {
+
+enum class Kind { Info, Error, Question, Plain, Exception, SaveFile, Input };
+
+struct Shown {
+    Kind kind;
+    QString caption;
+    QString text;
+};
+
+struct Answer {
+    Kind kind;
+    bool accept = true; // Yes / OK / Save / accept
+    QString text;       // the file name or the typed text
+};
+
+void setEnabled(bool on);
+bool enabled();
+// Queue the answer for the next box of that kind.
+void push(Answer answer);
+// Boxes shown since the last clear, in order.
+const QList<Shown>& shown();
+// Boxes that appeared without a prepared answer, as "kind: text".
+const QStringList& unexpected();
+// Answers left unused.
+int pending();
+void clear();
+
+// Used by the wrappers: records the box and gives its prepared answer, if any.
+std::optional<Answer> take(Kind kind, const QString& caption, const QString& text);
+
+} // namespace ModalHook
+
+// The program's title: caption of plain boxes and of the general error box.
+QString AppTitle();
+
+void ShowInfo(const QString& text);      // caption "完成", information icon, OK
+void ShowError(const QString& text);     // caption "错误", error icon, OK
+bool ShowQuestion(const QString& text);  // caption "确认", Yes (default) and No; true only for Yes
+void ShowPlainMessage(const QString& text); // the program's title as caption, no icon, OK
+// The general error box for an error that left a handler: critical icon, the program's title.
+void ShowExceptionBox(const QString& text);
