@@ -273,8 +273,8 @@ void TFrmMain::ToggleFullWindow() {
         m_fullWindow = true;
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         ui->NFullWindow->setText(QStringLiteral("退出全屏显示(&ESC)"));
-        setGeometry(screenRect);
         show();
+        setGeometry(screenRect);
     }
     activateWindow();
     setFocus();

@@ -116,7 +116,9 @@ bool IniWriteString(const QString& section, const QString& key, const QString& v
     if (load == Load::Failed)
         return false;
     const QFileInfo info(fileName);
-    if (load == Load::Loaded && !info.isWritable())
+    // A file without write permission stays unchanged, also for an administrator.
+    constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (load == Load::Loaded && (!info.isWritable() || !(info.permissions() & anyWrite)))
         return false;
     if (!info.absoluteDir().exists())
         return false;

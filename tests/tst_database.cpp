@@ -1,4 +1,246 @@
+// The encrypted database file, its schema and the two database classes.
 #include "TestSupport.h"
-class T : public QObject { Q_OBJECT };
-LUCKY_TEST_MAIN(T)
+
+#include "AppPaths.h"
+#include "Schema.h"
+#include "SqliteHelper.h"
+#include "SqliteTable3.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace {
+const QString kCR = QStringLiteral("\r");
+
+QString errorOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const ESQLiteException& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+QString dbFile() {
+    return DataFilePath(QStringLiteral("Data/Data.dll"));
+}
+} // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { VERIFY_BOXES_ANSWERED(); }
+
+    void fileIsEncryptedAndOpensWithThePassphrase() {
+        TestDataFolder folder;
+        QFile file(dbFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.read(16).startsWith("SQLite format 3"));
+        file.close();
+
+        // Any SQLCipher given the passphrase opens it, as the standard shell does.
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open(dbFile().toUtf8().constData(), &raw), SQLITE_OK);
+        std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
+        QCOMPARE(sqlite3_key(raw, "mop&ret", 7), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, "select count(*) from vb_Prize_HadNum", nullptr, nullptr, nullptr), SQLITE_OK);
+
+        // Without the key it is not a database at all.
+        sqlite3* plain = nullptr;
+        sqlite3_open(dbFile().toUtf8().constData(), &plain);
+        std::unique_ptr<sqlite3, decltype(&sqlite3_close)> plainDb(plain, &sqlite3_close);
+        QCOMPARE(sqlite3_exec(plain, "select count(*) from tb_Prize", nullptr, nullptr, nullptr), SQLITE_NOTADB);
+    }
+
+    void fileKeyedWithAnotherKeyFailsWithTheComposedError() {
+        TestDataFolder folder(false);
+        CreateKeyedDatabase(dbFile(), QByteArrayLiteral("another key"), SchemaStatements());
+        const QString sql = QStringLiteral("select * from tb_Prize");
+        const QString error = errorOf([&] { TSQLiteDatabase(dbFile(), DatabaseKey()).FetchTable(sql); });
+        QCOMPARE(error, QStringLiteral("Error executing SQL.\rError [26]: File opened that is not a database file.\r\"") +
+                            sql + QStringLiteral("\": file is encrypted or is not a database"));
+        // The derived key is not kept for a file it did not open: a second try fails the same way.
+        QCOMPARE(errorOf([&] { TSQLiteDatabase(dbFile(), DatabaseKey()).FetchTable(sql); }), error);
+    }
+
+    void composedErrorOfAConstraintViolation() {
+        TestDataFolder folder;
+        TSQLiteDatabase db(dbFile(), DatabaseKey());
+        const QString sql = QStringLiteral(" insert into tb_Name(Title) \r\n values(null)\r\n");
+        QCOMPARE(errorOf([&] { db.RunSql(sql); }),
+                 QStringLiteral("Error executing SQL statement.\rError [19]: Abort due to contraint violation.\r\"") +
+                     sql + QStringLiteral("\": NOT NULL constraint failed: tb_Name.Title"));
+    }
+
+    void failuresOfPrepare_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("syntax") << QStringLiteral("selec 1")
+                                << QStringLiteral("Error executing SQL.\rError [1]: SQL error or missing database.\r"
+                                                  "\"selec 1\": near \"selec\": syntax error");
+        QTest::newRow("missing table")
+            << QStringLiteral("select * from tb_Nope")
+            << QStringLiteral("Error executing SQL.\rError [1]: SQL error or missing database.\r"
+                              "\"select * from tb_Nope\": no such table: tb_Nope");
+        QTest::newRow("blank") << QStringLiteral("  \r\n ") << QStringLiteral("Could not prepare SQL statement");
+    }
+    void failuresOfPrepare() {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        TestDataFolder folder;
+        TSQLiteDatabase db(dbFile(), DatabaseKey());
+        QCOMPARE(errorOf([&] { db.RunSql(sql); }), expected);
+        QCOMPARE(errorOf([&] { db.FetchTable(sql); }), expected);
+    }
+
+    void emptyResultAndFieldErrors() {
+        TestDataFolder folder;
+        folder.exec({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, Sort) values('一等奖', 3, 1, 1)")});
+        const auto empty = RunQuery(QStringLiteral("select * from tb_Name"), QStringLiteral("Data/Data.dll"));
+        QCOMPARE(empty->RowCount(), 0);
+        QVERIFY(empty->AtEnd());
+        QCOMPARE(errorOf([&] { empty->FieldValByNameAsString(QStringLiteral("Title")); }),
+                 QStringLiteral("Field Title Not found. Empty dataset"));
+
+        const auto one = RunQuery(QStringLiteral("select * from vb_Prize_HadNum"), QStringLiteral("Data/Data.dll"));
+        QCOMPARE(errorOf([&] { one->FieldValByNameAsString(QStringLiteral("Nope")); }),
+                 QStringLiteral("Field not found in dataset: Nope"));
+        // Names match without regard to ASCII case.
+        for (const char* name : {"sort", "Sort", "SORT", "hadnum"})
+            QVERIFY(one->FieldValByNameAsString(QLatin1String(name)) == u"1" ||
+                    one->FieldValByNameAsString(QLatin1String(name)) == u"0");
+        QCOMPARE(one->FieldValByNameAsString(QStringLiteral("title")), QStringLiteral("一等奖"));
+        one->Advance();
+        QVERIFY(one->AtEnd());
+        QCOMPARE(errorOf([&] { one->FieldValByNameAsString(QStringLiteral("Title")); }),
+                 QStringLiteral("Table is at End of File"));
+        QCOMPARE(errorOf([&] { one->IntegerAt(0); }), QStringLiteral("Table is at End of File"));
+        one->Advance(); // stays at the end
+        QVERIFY(one->AtEnd());
+    }
+
+    void resultOutlivesItsConnection() {
+        TestDataFolder folder;
+        folder.exec({QStringLiteral("insert into tb_Name(Title) values('甲')"),
+                     QStringLiteral("insert into tb_Name(Title) values('乙')")});
+        std::unique_ptr<TSQLiteTable> rows;
+        {
+            TSQLiteDatabase db(dbFile(), DatabaseKey());
+            rows = db.FetchTable(QStringLiteral("select Title from tb_Name order by id"));
+        }
+        QStringList titles;
+        for (; !rows->AtEnd(); rows->Advance())
+            titles << rows->FieldValByNameAsString(QStringLiteral("Title"));
+        QCOMPARE(titles, QStringList({QStringLiteral("甲"), QStringLiteral("乙")}));
+    }
+
+    void valuesRenderByTheKindOfTheirColumn_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("integer") << "i" << 0 << "-42";
+        QTest::newRow("integer NULL") << "i" << 1 << "0";
+        QTest::newRow("real") << "r" << 0 << "2.5";
+        QTest::newRow("real NULL") << "r" << 1 << "0";
+        QTest::newRow("text") << "s" << 0 << "O'Brien";
+        QTest::newRow("text NULL") << "s" << 1 << "";
+        QTest::newRow("date renders empty") << "d" << 0 << "";
+        QTest::newRow("blob as UTF-8") << "b" << 0 << "张三";
+        QTest::newRow("other declared type is text") << "v" << 0 << "12";
+        QTest::newRow("no declared type, kind from row 0") << "e" << 0 << "7";
+        QTest::newRow("kind fixed on row 0: text read as integer") << "e" << 1 << "0";
+    }
+    void valuesRenderByTheKindOfTheirColumn() {
+        QFETCH(QString, column);
+        QFETCH(int, row);
+        QFETCH(QString, expected);
+        TestDataFolder folder;
+        TSQLiteDatabase db(dbFile(), DatabaseKey());
+        db.RunSql(QStringLiteral("create temp table t(n integer, i INTEGER, r REAL, s TEXT, d DATE, b BLOB, v INT, e)"));
+        db.RunSql(QStringLiteral("insert into t values(1, -42, 2.5, 'O''Brien', '2024-01-01', x'E5BCA0E4B889', 12, 7)"));
+        db.RunSql(QStringLiteral("insert into t values(2, null, null, null, null, null, null, 'abc')"));
+        const auto rows = db.FetchTable(QStringLiteral("select * from t order by n"));
+        for (int i = 0; i < row; ++i)
+            rows->Advance();
+        QCOMPARE(rows->FieldValByNameAsString(column), expected);
+    }
+
+    void onlyTheFirstStatementRuns() {
+        TestDataFolder folder;
+        TSQLiteDatabase db(dbFile(), DatabaseKey());
+        db.RunSql(QStringLiteral("insert into tb_Name(Title) values('a'); insert into tb_Name(Title) values('b')"));
+        const auto rows = db.FetchTable(QStringLiteral("select Title from tb_Name; select 1"));
+        QCOMPARE(rows->RowCount(), 1);
+        QCOMPARE(rows->FieldValByNameAsString(QStringLiteral("Title")), QStringLiteral("a"));
+    }
+
+    void errorTexts_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << "Successful result";
+        QTest::newRow("5") << 5 << "The database file is locked";
+        QTest::newRow("19") << 19 << "Abort due to contraint violation";
+        QTest::newRow("26") << 26 << "File opened that is not a database file";
+        QTest::newRow("101") << 101 << "sqlite3_step() has finished executing";
+        QTest::newRow("unknown") << 27 << "Unknown SQLite Error Code \"27\"";
+    }
+    void errorTexts() {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(SqliteErrorText(code), text);
+    }
+
+    void hadNumCountsWinnersAndIsNeverNull() {
+        TestDataFolder folder;
+        folder.exec({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                                    "values('一等奖', 2, 1, '', '', 1)"),
+                     QStringLiteral("insert into tb_Name(Title) values('张三')")});
+        const auto hadNum = [] {
+            const auto rows = RunQuery(QStringLiteral("select HadNum from vb_Prize_HadNum where AllNum > HadNum"),
+                                       QStringLiteral("Data/Data.dll"));
+            return rows->RowCount() ? rows->FieldValByNameAsString(QStringLiteral("HadNum")) : QStringLiteral("none");
+        };
+        QCOMPARE(hadNum(), QStringLiteral("0"));
+        folder.exec({QStringLiteral("update tb_Name set PrizeID = 1 where Title = '张三'")});
+        QCOMPARE(hadNum(), QStringLiteral("1"));
+        folder.exec({QStringLiteral("update tb_Name set PrizeID = null")});
+        QCOMPARE(hadNum(), QStringLiteral("0"));
+    }
+
+    void lookupsUseIndexes_data() {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("title") << "select Title from tb_Name where Title = 'x'";
+        QTest::newRow("lower-cased title") << " select Title\r\n from tb_Name\r\n where Lower(Title) = 'x'\r\n";
+        QTest::newRow("winners of a prize") << "select Title from tb_Name where PrizeID =3";
+        QTest::newRow("next prize") << "select * from vb_Prize_HadNum where AllNum > HadNum order by Sort asc limit 1";
+    }
+    void lookupsUseIndexes() {
+        QFETCH(QString, query);
+        TestDataFolder folder;
+        const auto plan = RunQuery(QStringLiteral("explain query plan ") + query, QStringLiteral("Data/Data.dll"));
+        for (; !plan->AtEnd(); plan->Advance()) {
+            const QString detail = plan->FieldValByNameAsString(QStringLiteral("detail"));
+            QVERIFY2(!detail.contains(QStringLiteral("SCAN TABLE tb_Name")), qPrintable(detail));
+        }
+    }
+
+    void newFileGetsTheSchemaAndAnExistingOneIsKept() {
+        TestDataFolder folder(false);
+        QFile empty(dbFile());
+        QVERIFY(empty.open(QIODevice::WriteOnly)); // what an interrupted engine open leaves
+        empty.close();
+        QVERIFY(EnsureDatabase(dbFile()));
+        QCOMPARE(RunQuery(QStringLiteral("select count(*) as n from tb_Name"), QStringLiteral("Data/Data.dll"))
+                     ->FieldValByNameAsString(QStringLiteral("n")),
+                 QStringLiteral("0"));
+        folder.exec({QStringLiteral("insert into tb_Name(Title) values('留下')")});
+        QVERIFY(!EnsureDatabase(dbFile()));
+        QCOMPARE(RunQuery(QStringLiteral("select count(*) as n from tb_Name"), QStringLiteral("Data/Data.dll"))
+                     ->FieldValByNameAsString(QStringLiteral("n")),
+                 QStringLiteral("1"));
+    }
+};
+
+LUCKY_TEST_MAIN(TestDatabase)
 #include "tst_database.moc"

@@ -1,4 +1,211 @@
+// The configuration file and the colour texts.
 #include "TestSupport.h"
-class T : public QObject { Q_OBJECT };
-LUCKY_TEST_MAIN(T)
+
+#include "AppPaths.h"
+#include "IniHelper.h"
+#include "TextConvert.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace {
+const QString kIni = QStringLiteral("Data\\Config.ini");
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+} // namespace
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { VERIFY_BOXES_ANSWERED(); }
+
+    void readers_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("defaultValue");
+        QTest::addColumn<QString>("expected");
+        const QByteArray none = "<none>";
+        QTest::newRow("no file: text default") << none << "string" << "MainTitle" << "瑞澜抽奖软件" << "瑞澜抽奖软件";
+        QTest::newRow("no file: integer default") << none << "integer" << "MainTitleFontSize" << "35" << "35";
+        QTest::newRow("no file: bool default") << none << "bool" << "NotAllowRepeat" << "true" << "true";
+        QTest::newRow("missing key") << QByteArray("[Main]\nOther=1\n") << "string" << "MainTitle" << "d" << "d";
+        QTest::newRow("missing section") << QByteArray("[Other]\nMainTitle=x\n") << "string" << "MainTitle" << "d" << "d";
+        QTest::newRow("empty value is present") << QByteArray("[Main]\nMainTitle=\n") << "string" << "MainTitle" << "d" << "";
+        QTest::newRow("names without case") << QByteArray("[main]\nsubtitlebottom=5\n") << "integer" << "SubTitleBottom" << "0" << "5";
+        QTest::newRow("Chinese value") << QByteArray("[Main]\nMainTitleFont=宋体\n") << "string" << "MainTitleFont" << "" << "宋体";
+        QTest::newRow("integer not a number") << QByteArray("[Main]\nMainTitleFontSize=abc\n") << "integer" << "MainTitleFontSize" << "35" << "35";
+        QTest::newRow("integer empty") << QByteArray("[Main]\nMainTitleTop=\n") << "integer" << "MainTitleTop" << "7" << "7";
+        QTest::newRow("integer 0x") << QByteArray("[Main]\nMainTitleTop=0x10\n") << "integer" << "MainTitleTop" << "0" << "16";
+        QTest::newRow("integer $") << QByteArray("[Main]\nMainTitleTop=$1F\n") << "integer" << "MainTitleTop" << "0" << "31";
+        QTest::newRow("integer negative") << QByteArray("[Main]\nMainTitleTop=-12\n") << "integer" << "MainTitleTop" << "0" << "-12";
+        QTest::newRow("integer 0x alone") << QByteArray("[Main]\nMainTitleTop=0x\n") << "integer" << "MainTitleTop" << "3" << "3";
+        QTest::newRow("integer too large") << QByteArray("[Main]\nMainTitleTop=99999999999\n") << "integer" << "MainTitleTop" << "3" << "3";
+        QTest::newRow("bool True") << QByteArray("[Main]\nNotAllowRepeat=True\n") << "bool" << "NotAllowRepeat" << "false" << "true";
+        QTest::newRow("bool False") << QByteArray("[Main]\nNotAllowRepeat=False\n") << "bool" << "NotAllowRepeat" << "true" << "false";
+        QTest::newRow("bool 0") << QByteArray("[Main]\nNotAllowRepeat=0\n") << "bool" << "NotAllowRepeat" << "true" << "false";
+        QTest::newRow("bool 1") << QByteArray("[Main]\nNotAllowRepeat=1\n") << "bool" << "NotAllowRepeat" << "false" << "true";
+        QTest::newRow("bool other text") << QByteArray("[Main]\nNotAllowRepeat=yes\n") << "bool" << "NotAllowRepeat" << "false" << "false";
+        QTest::newRow("bool lower-case true is no word") << QByteArray("[Main]\nNotAllowRepeat=true\n") << "bool" << "NotAllowRepeat" << "false" << "false";
+    }
+    void readers() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reader);
+        QFETCH(QString, key);
+        QFETCH(QString, defaultValue);
+        QFETCH(QString, expected);
+        TestDataFolder folder(false);
+        if (file != "<none>")
+            writeFile(folder.path(QStringLiteral("Data/Config.ini")), file);
+        QString actual;
+        if (reader == u"string")
+            actual = IniReadString(QStringLiteral("Main"), key, defaultValue, kIni);
+        else if (reader == u"integer")
+            actual = QString::number(IniReadInteger(QStringLiteral("Main"), key, defaultValue.toInt(), kIni));
+        else
+            actual = IniReadBool(QStringLiteral("Main"), key, defaultValue == u"true", kIni) ? "true" : "false";
+        QCOMPARE(actual, expected);
+    }
+
+    void failedReadsGiveTheirFailureValues() {
+        TestDataFolder folder(false);
+        QDir().mkpath(folder.path(QStringLiteral("Data/Config.ini"))); // a folder cannot be read as a file
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("d"), kIni), QString());
+        QCOMPARE(IniReadInteger(QStringLiteral("Main"), QStringLiteral("MainTitleTop"), 5, kIni), -1);
+        QCOMPARE(IniReadBool(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), true, kIni), false);
+        QVERIFY(!IniWriteString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("x"), kIni));
+    }
+
+    void writeCreatesThenReplacesInPlace() {
+        TestDataFolder folder(false);
+        const QString file = folder.path(QStringLiteral("Data/Config.ini"));
+        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("desc"), kIni));
+        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("年会抽奖"), kIni));
+        QVERIFY(IniWriteString(QStringLiteral("MAIN"), QStringLiteral("prizesort"), QStringLiteral("asc"), kIni));
+        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("SubTitlebottom"), QStringLiteral("5"), kIni));
+        const QString text = QString::fromUtf8(readFile(file));
+        QCOMPARE(text.count(QStringLiteral("[Main]")), 1);
+        QVERIFY2(text.indexOf(QStringLiteral("PrizeSort")) < text.indexOf(QStringLiteral("MainTitle")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("prizesort")));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QString(), kIni), QStringLiteral("asc"));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni), QStringLiteral("年会抽奖"));
+        QCOMPARE(IniReadInteger(QStringLiteral("Main"), QStringLiteral("SubTitleBottom"), 0, kIni), 5);
+        // Written as UTF-8 text: the Chinese value is stored byte for byte.
+        QVERIFY(readFile(file).contains(QStringLiteral("年会抽奖").toUtf8()));
+    }
+
+    void writeKeepsOtherContent() {
+        TestDataFolder folder(false);
+        const QString file = folder.path(QStringLiteral("Data/Config.ini"));
+        writeFile(file, "; operator notes\n[Other]\nA=1\n[Main]\nMainTitle=旧标题\nSubTitle=抽奖仪式\n");
+        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("maintitle"), QStringLiteral("新标题"), kIni));
+        QCOMPARE(IniReadString(QStringLiteral("Other"), QStringLiteral("A"), QString(), kIni), QStringLiteral("1"));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("SubTitle"), QString(), kIni), QStringLiteral("抽奖仪式"));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni), QStringLiteral("新标题"));
+        QVERIFY(readFile(file).contains("; operator notes"));
+    }
+
+    void failedWritesChangeNothing() {
+        TestDataFolder folder(false);
+        QDir(folder.root()).removeRecursively();
+        QDir().mkpath(folder.root());
+        QVERIFY(!IniWriteString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("x"), kIni));
+        QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("Data"))));
+
+        QDir().mkpath(folder.path(QStringLiteral("Data")));
+        const QString file = folder.path(QStringLiteral("Data/Config.ini"));
+        writeFile(file, "[Main]\nMainTitle=a\n");
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther);
+        QVERIFY(!IniWriteString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("b"), kIni));
+        QCOMPARE(readFile(file), QByteArray("[Main]\nMainTitle=a\n"));
+    }
+
+    void damagedFileIsReportedAndKept() {
+        TestDataFolder folder(false);
+        const QString file = folder.path(QStringLiteral("Data/Config.ini"));
+        QCOMPARE(IniFileProblem(kIni), QString());
+        const QByteArray gbk = "[Main]\nMainTitle=\xC4\xEA\xBB\xE1\nSubTitle=ok\n"; // GBK bytes
+        writeFile(file, gbk);
+        QVERIFY(IniFileProblem(kIni).contains(QStringLiteral("UTF-8")));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("SubTitle"), QString(), kIni), QStringLiteral("ok"));
+        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("asc"), kIni));
+        QCOMPARE(readFile(file + QStringLiteral(".bak")), gbk);
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QString(), kIni), QStringLiteral("asc"));
+    }
+
+    void otherPathsAreUsedUnchanged() {
+        TestDataFolder folder(false);
+        const QString other = folder.path(QStringLiteral("elsewhere.ini"));
+        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("K"), QStringLiteral("v"), other));
+        QVERIFY(QFileInfo::exists(other));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("K"), QString(), kIni), QString());
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("K"), QString(), other), QStringLiteral("v"));
+    }
+
+    void colourFromText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("name") << "clYellow" << qint64(0x00FFFF);
+        QTest::newRow("name without case") << "CLWHITE" << qint64(0xFFFFFF);
+        QTest::newRow("extra name") << "clSkyBlue" << qint64(0xF0CAA6);
+        QTest::newRow("system colour") << "clScrollBar" << qint64(qint32(0xFF000000));
+        QTest::newRow("system colour with index") << "clWindow" << qint64(qint32(0xFF000005));
+        QTest::newRow("none") << "clNone" << qint64(0x1FFFFFFF);
+        QTest::newRow("dollar hex") << "$00123456" << qint64(0x123456);
+        QTest::newRow("0x hex") << "0x0000FF" << qint64(0xFF);
+        QTest::newRow("decimal") << "255" << qint64(255);
+    }
+    void colourFromText() {
+        QFETCH(QString, text);
+        QFETCH(qint64, value);
+        QCOMPARE(qint64(StringToColor(text)), value);
+    }
+
+    void colourTextThatIsNoColour() {
+        try {
+            StringToColor(QStringLiteral("gold"));
+            QFAIL("no error");
+        } catch (const EConvertError& e) {
+            QCOMPARE(e.message(), QStringLiteral("'gold' is not a valid integer value"));
+        }
+    }
+
+    void colourToText() {
+        QCOMPARE(ColorToString(0xFFFFFF), QStringLiteral("clWhite"));
+        QCOMPARE(ColorToString(0x00FFFF), QStringLiteral("clYellow"));
+        QCOMPARE(ColorToString(qint32(0xFF00000F)), QStringLiteral("clBtnFace"));
+        QCOMPARE(ColorToString(0x123456), QStringLiteral("$00123456"));
+        int count = 0;
+        const ColorEntry* table = ColorTable(&count);
+        QCOMPARE(count, kChoosableColorCount + 2);
+        QCOMPARE(QLatin1String(table[0].name), QLatin1String("clBlack"));
+        QCOMPARE(QLatin1String(table[19].name), QLatin1String("clMedGray"));
+        QCOMPARE(QLatin1String(table[kChoosableColorCount - 1].name), QLatin1String("clWindowText"));
+        for (int i = 0; i < count; ++i) // every name reads back as itself
+            QCOMPARE(ColorToString(StringToColor(QLatin1String(table[i].name))), QLatin1String(table[i].name));
+    }
+
+    void colourToPaint() {
+        QCOMPARE(ColorToQColor(StringToColor(QStringLiteral("clRed"))), QColor(255, 0, 0));
+        QCOMPARE(ColorToQColor(StringToColor(QStringLiteral("clSkyBlue"))), QColor(166, 202, 240));
+        QCOMPARE(ColorToQColor(StringToColor(QStringLiteral("clBtnFace"))),
+                 QGuiApplication::palette().color(QPalette::Button));
+        QCOMPARE(ColorToQColor(StringToColor(QStringLiteral("clWindow"))),
+                 QGuiApplication::palette().color(QPalette::Base));
+    }
+};
+
+LUCKY_TEST_MAIN(TestIniFile)
 #include "tst_inifile.moc"

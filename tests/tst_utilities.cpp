@@ -1,4 +1,185 @@
+// Message boxes, the file helpers, the working-set trim, the general error box and the start-up check.
 #include "TestSupport.h"
-class T : public QObject { Q_OBJECT };
-LUCKY_TEST_MAIN(T)
+
+#include "AppPaths.h"
+#include "AppWindows.h"
+#include "ClearMemoryHelper.h"
+#include "SearchFileHelper.h"
+#include "ShellHelper.h"
+#include "SqliteHelper.h"
+#include "SqliteTable3.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+#include <sqlite3.h>
+
+namespace {
+// A window whose key handler fails the way a failed query does.
+class FailingWidget : public QWidget {
+public:
+    int handled = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_F)
+            throw ESQLiteException(QStringLiteral("Could not retrieve data"));
+        ++handled;
+        event->accept();
+    }
+};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TestUtilities : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { VERIFY_BOXES_ANSWERED(); }
+
+    void boxesHaveTheirCaptionsAndAnswers() {
+        answerNext(ModalHook::Kind::Info);
+        ShowInfo(QStringLiteral("已保存"));
+        answerNext(ModalHook::Kind::Error);
+        ShowError(QStringLiteral("抽奖名单已存在！"));
+        answerNext(ModalHook::Kind::Question, true);
+        QVERIFY(ShowQuestion(QStringLiteral("是否继续？")));
+        answerNext(ModalHook::Kind::Question, false);
+        QVERIFY(!ShowQuestion(QStringLiteral("是否继续？")));
+        const QList<ModalHook::Shown> shown = ModalHook::shown();
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown[0].caption, QStringLiteral("完成"));
+        QCOMPARE(shown[1].caption, QStringLiteral("错误"));
+        QCOMPARE(shown[1].text, QStringLiteral("抽奖名单已存在！"));
+        QCOMPARE(shown[2].caption, QStringLiteral("确认"));
+    }
+
+    void anUnpreparedBoxIsCaughtAndAnswersNo() {
+        QVERIFY(!ShowQuestion(QStringLiteral("没有准备的问题")));
+        QCOMPARE(ModalHook::unexpected(), QStringList{QStringLiteral("question: 没有准备的问题")});
+        ModalHook::clear();
+    }
+
+    void listFilesToCombo() {
+        TestDataFolder folder(false);
+        const QString dir = folder.path(QStringLiteral("Data/奖品图片"));
+        writeFile(dir + QStringLiteral("/a.jpg"), "x");
+        writeFile(dir + QStringLiteral("/notes.txt"), "x");
+        writeFile(dir + QStringLiteral("/.thumbs"), "x");
+        QDir(dir).mkdir(QStringLiteral("sub"));
+        QComboBox combo;
+        combo.addItem(QStringLiteral("earlier"));
+        ListFilesToCombo(dir + u'/', &combo);
+        QStringList items;
+        for (int i = 0; i < combo.count(); ++i)
+            items << combo.itemText(i);
+        QCOMPARE(items, QStringList({".thumbs", "a.jpg", "notes.txt"}));
+
+        ListFilesToCombo(folder.path(QStringLiteral("Data/背景图片")), &combo);
+        QCOMPARE(combo.count(), 0);
+        combo.addItem(QStringLiteral("earlier"));
+        ListFilesToCombo(folder.path(QStringLiteral("missing")), &combo);
+        QCOMPARE(combo.count(), 0);
+    }
+
+    void openFolderGoesThroughItsHook() {
+        QStringList opened;
+        SetOpenFolderHook([&](const QString& path) { opened << path; });
+        OpenFolder(QStringLiteral("/tmp/奖品图片/"));
+        SetOpenFolderHook({});
+        QCOMPARE(opened, QStringList{QStringLiteral("/tmp/奖品图片/")});
+    }
+
+    void trimLetsWaitingMessagesRun() {
+        bool ran = false;
+        QTimer::singleShot(0, this, [&] { ran = true; });
+        TrimWorkingSet();
+        QVERIFY(ran);
+    }
+
+    void anErrorLeavingAHandlerIsShownAndTheProgramGoesOn() {
+        FailingWidget widget;
+        widget.show();
+        answerNext(ModalHook::Kind::Exception);
+        QTest::keyClick(&widget, Qt::Key_F);
+        QCOMPARE(ModalHook::shown().size(), 1);
+        QCOMPARE(ModalHook::shown()[0].caption, QStringLiteral("瑞澜抽奖软件"));
+        QCOMPARE(ModalHook::shown()[0].text, QStringLiteral("Could not retrieve data"));
+        QTest::keyClick(&widget, Qt::Key_A);
+        QCOMPARE(widget.handled, 1);
+
+        // From a timer, as the stage's timers run.
+        answerNext(ModalHook::Kind::Exception);
+        bool after = false;
+        QTimer::singleShot(0, this, [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); });
+        QTimer::singleShot(5, this, [&] { after = true; });
+        QTRY_VERIFY(after);
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("'x' is not a valid integer value"));
+    }
+
+    void startupReport_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("expected"); // part of the box text; empty: no box
+        QTest::newRow("missing database is created") << "missing" << "";
+        QTest::newRow("empty database file is created") << "empty" << "";
+        QTest::newRow("damaged database") << "garbage" << "无法使用";
+        QTest::newRow("plain SQLite file") << "plain" << "无法使用";
+        QTest::newRow("another key") << "otherkey" << "无法使用";
+        QTest::newRow("configuration not UTF-8") << "badini" << "UTF-8";
+        QTest::newRow("no Data folder") << "nodata" << "找不到数据文件夹";
+    }
+    void startupReport() {
+        QFETCH(QString, setup);
+        QFETCH(QString, expected);
+        TestDataFolder folder(false);
+        const QString db = folder.path(QStringLiteral("Data/Data.dll"));
+        if (setup == u"empty")
+            writeFile(db, QByteArray());
+        else if (setup == u"garbage")
+            writeFile(db, QByteArray(5000, '\x5a'));
+        else if (setup == u"plain") {
+            sqlite3* raw = nullptr;
+            sqlite3_open(db.toUtf8().constData(), &raw);
+            sqlite3_exec(raw, "create table t(a); insert into t values(1);", nullptr, nullptr, nullptr);
+            sqlite3_close(raw);
+        } else if (setup == u"otherkey")
+            CreateKeyedDatabase(db, QByteArrayLiteral("other"), {QStringLiteral("create table t(a)")});
+        else if (setup == u"badini")
+            writeFile(folder.path(QStringLiteral("Data/Config.ini")), "[Main]\nMainTitle=\xC4\xEA\n");
+        else if (setup == u"nodata")
+            QDir(folder.path(QStringLiteral("Data"))).removeRecursively();
+        const QByteArray before = readFile(db);
+
+        if (!expected.isEmpty())
+            answerNext(ModalHook::Kind::Error);
+        ReportStartupProblems();
+        if (expected.isEmpty()) {
+            QCOMPARE(ModalHook::shown().size(), 0);
+            QCOMPARE(RunQuery(QStringLiteral("select count(*) as n from vb_Prize_HadNum"),
+                              QStringLiteral("Data/Data.dll"))
+                         ->FieldValByNameAsString(QStringLiteral("n")),
+                     QStringLiteral("0"));
+            return;
+        }
+        QCOMPARE(ModalHook::shown().size(), 1);
+        QVERIFY2(ModalHook::shown()[0].text.contains(expected), qPrintable(ModalHook::shown()[0].text));
+        if (setup != u"badini" && setup != u"nodata")
+            QCOMPARE(readFile(db), before); // nothing stored is lost
+    }
+};
+
+LUCKY_TEST_MAIN(TestUtilities)
 #include "tst_utilities.moc"
