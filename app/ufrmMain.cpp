@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPropertyAnimation>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
@@ -50,6 +51,20 @@ void reanchor(TAnchorState& state, const QSize& oldSize, const QSize& newSize) {
     w->setGeometry(next);
     state.placed = w->geometry();
 }
+
+// Draws the menu's icons at the size of its image list.
+class TMenuIconStyle : public QProxyStyle {
+public:
+    explicit TMenuIconStyle(int iconSize) : m_iconSize(iconSize) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize)
+            return m_iconSize;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    int m_iconSize;
+};
 
 void styleLabel(QLabel* label, const QString& family, int pixelSize, bool bold, const QColor& color) {
     QFont font(family);
@@ -134,6 +149,9 @@ void TFrmMain::FormCreate() {
 void TFrmMain::buildMenu() {
     m_pmMain = new QMenu(this);
     m_pmMain->setObjectName(QStringLiteral("pmMain"));
+    auto* style = new TMenuIconStyle(m_imgList.size());
+    style->setParent(m_pmMain);
+    m_pmMain->setStyle(style);
     const auto add = [this](QAction* action, void (TFrmMain::*handler)()) {
         m_pmMain->addAction(action);
         const QIcon icon = m_imgList.icon(action->objectName());

@@ -1,6 +1,9 @@
 #include "MessageBoxes.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -97,4 +100,44 @@ void ShowPlainMessage(const QString& text) {
 void ShowExceptionBox(const QString& text) {
     showBox(ModalHook::Kind::Exception, QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok,
             QMessageBox::Ok);
+}
+
+std::optional<QString> AskSaveFileName(const QString& filter, const QString& defaultSuffix,
+                                       const QString& proposedName) {
+    QString name;
+    if (ModalHook::enabled()) {
+        const auto answer = ModalHook::take(ModalHook::Kind::SaveFile, filter, proposedName);
+        if (!answer || !answer->accept)
+            return std::nullopt;
+        name = answer->text;
+    } else {
+        QFileDialog dialog(QApplication::activeWindow(), QString(), QString(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setDefaultSuffix(defaultSuffix);
+        dialog.selectFile(proposedName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        name = dialog.selectedFiles().constFirst();
+    }
+    if (name.isEmpty())
+        return std::nullopt;
+    if (QFileInfo(name).suffix().isEmpty() && !defaultSuffix.isEmpty())
+        name += QLatin1Char('.') + defaultSuffix;
+    return name;
+}
+
+std::optional<QString> AskText(const QString& caption, const QString& prompt, const QString& initial) {
+    if (ModalHook::enabled()) {
+        const auto answer = ModalHook::take(ModalHook::Kind::Input, caption, prompt);
+        if (!answer || !answer->accept)
+            return std::nullopt;
+        return answer->text;
+    }
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
 }

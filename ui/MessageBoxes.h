@@ -50,3 +50,10 @@ bool ShowQuestion(const QString& text);  // caption "确认", Yes (default) and 
 void ShowPlainMessage(const QString& text); // the program's title as caption, no icon, OK
 // The general error box for an error that left a handler: critical icon, the program's title.
 void ShowExceptionBox(const QString& text);
+
+// The save-file dialog: filter in Qt's form ("txt文件(*.txt)"), the suffix added to a name typed
+// without one, the proposed file name. Empty when cancelled. Asks no overwrite question itself.
+std::optional<QString> AskSaveFileName(const QString& filter, const QString& defaultSuffix,
+                                       const QString& proposedName);
+// The text-input dialog. Empty when cancelled.
+std::optional<QString> AskText(const QString& caption, const QString& prompt, const QString& initial);

@@ -1,0 +1,387 @@
+#include "uVirtualTreeHelper.h"
+
+#include "MessageBoxes.h"
+#include "TextConvert.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <algorithm>
+#include <cmath>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <iconv.h>
+#include <langinfo.h>
+#endif
+
+namespace {
+
+// A file that cannot be deleted, created or written.
+class EInOutError : public EAppError {
+public:
+    using EAppError::EAppError;
+    QString className() const override { return QStringLiteral("EInOutError"); }
+};
+
+QString foldLower(QString text) {
+    for (QChar& c : text)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return text;
+}
+
+} // namespace
+
+void TGridData::setText(int slot, const QString& value) {
+    if (slot < 0 || slot >= Slots)
+        return;
+    if (slot >= m_texts.size())
+        m_texts.resize(slot + 1);
+    m_texts[slot] = value;
+}
+
+int TGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int TGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant TGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return m_rows[index.row()].text(index.column());
+}
+
+QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+        return m_columns[section].caption;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags TGridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+bool TGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    Q_EMIT cellEdited(index.column(), index.row(), value.toString());
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TVirtualTreeAdapter::TVirtualTreeAdapter(QTableView* grid, bool sortable, QObject* parent)
+    : QObject(parent), m_grid(grid), m_model(new TGridModel(this)), m_sortable(sortable) {
+    grid->setModel(m_model);
+    grid->setFrameShape(QFrame::NoFrame);
+    grid->setShowGrid(true);
+    grid->setGridStyle(Qt::DotLine);
+    grid->setSortingEnabled(false);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::SelectedClicked);
+    grid->setAutoScroll(true);
+    grid->setWordWrap(false);
+    grid->setMouseTracking(true);
+    QFont font = grid->font();
+    font.setPointSize(10);
+    grid->setFont(font);
+    QHeaderView* header = grid->horizontalHeader();
+    header->setFixedHeight(25);
+    header->setFont(font);
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(false);
+    QHeaderView* rows = grid->verticalHeader();
+    rows->setVisible(false);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(22);
+    connect(header, &QHeaderView::sectionClicked, this, &TVirtualTreeAdapter::headerClicked);
+    connect(header, &QHeaderView::sectionHandleDoubleClicked, grid, &QTableView::resizeColumnToContents);
+    connect(m_model, &TGridModel::cellEdited, this, &TVirtualTreeAdapter::cellEdited);
+}
+
+void TVirtualTreeAdapter::ClearColumns() {
+    m_model->beginResetModel();
+    m_model->m_columns.clear();
+    m_model->endResetModel();
+}
+
+void TVirtualTreeAdapter::AddColumn(const QString& caption, int width, bool shown) {
+    const int column = ColumnCount();
+    if (column >= TGridData::Slots)
+        return;
+    m_model->beginInsertColumns({}, column, column);
+    m_model->m_columns.append(TGridModel::Column{caption, width, shown});
+    m_model->endInsertColumns();
+    m_grid->setColumnWidth(column, width);
+    m_grid->setColumnHidden(column, !shown);
+}
+
+void TVirtualTreeAdapter::Clear() {
+    m_model->beginResetModel();
+    m_model->m_rows.clear();
+    m_model->endResetModel();
+}
+
+void TVirtualTreeAdapter::BeginUpdate() {
+    if (m_updateDepth++ == 0)
+        m_grid->setUpdatesEnabled(false);
+}
+
+void TVirtualTreeAdapter::EndUpdate() {
+    if (m_updateDepth == 0 || --m_updateDepth > 0)
+        return;
+    if (m_dirty && !m_model->m_rows.empty() && ColumnCount() > 0)
+        Q_EMIT m_model->dataChanged(m_model->index(0, 0), m_model->index(RowCount() - 1, ColumnCount() - 1));
+    m_dirty = false;
+    m_grid->setUpdatesEnabled(true);
+}
+
+void TVirtualTreeAdapter::AddRows(int count) {
+    if (count <= 0)
+        return;
+    const int first = RowCount();
+    m_model->beginInsertRows({}, first, first + count - 1);
+    m_model->m_rows.resize(m_model->m_rows.size() + static_cast<size_t>(count));
+    m_model->endInsertRows();
+}
+
+int TVirtualTreeAdapter::RowCount() const {
+    return static_cast<int>(m_model->m_rows.size());
+}
+
+void TVirtualTreeAdapter::SetCell(int column, int row, const QString& value) {
+    if (column < 0 || column >= TGridData::Slots || row < 0 || row >= RowCount())
+        return;
+    m_model->m_rows[row].setText(column, value);
+    if (m_updateDepth > 0) {
+        m_dirty = true;
+        return;
+    }
+    if (ColumnCount() > 0)
+        Q_EMIT m_model->dataChanged(m_model->index(row, 0), m_model->index(row, ColumnCount() - 1));
+}
+
+QString TVirtualTreeAdapter::Cell(int column, int row) const {
+    const TGridData* data = RowData(row);
+    return data ? data->text(column) : QString();
+}
+
+const TGridData* TVirtualTreeAdapter::RowData(int row) const {
+    if (row < 0 || row >= RowCount())
+        return nullptr;
+    return &m_model->m_rows[row];
+}
+
+void TVirtualTreeAdapter::SelectRow(int row, bool selected) {
+    if (row < 0 || row >= RowCount())
+        return;
+    QItemSelectionModel* selection = m_grid->selectionModel();
+    const QModelIndex index = m_model->index(row, 0);
+    selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    selection->select(index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                 QItemSelectionModel::Rows);
+    m_grid->scrollTo(index);
+}
+
+void TVirtualTreeAdapter::FocusLastRow() {
+    SelectRow(RowCount() - 1, true);
+}
+
+int TVirtualTreeAdapter::FocusedRow() const {
+    const QModelIndex current = m_grid->selectionModel() ? m_grid->selectionModel()->currentIndex() : QModelIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+int TVirtualTreeAdapter::FindRow(int column, const QString& text, bool partial) const {
+    if (column < 0 || column >= TGridData::Slots || RowCount() == 0)
+        return -1;
+    const QString wanted = foldLower(text);
+    if (partial && wanted.isEmpty())
+        return -1;
+    int found = -1;
+    for (int row = 0; row < RowCount(); ++row) {
+        const QString cell = foldLower(m_model->m_rows[row].text(column));
+        if (partial ? cell.contains(wanted) : cell == wanted)
+            found = row;
+    }
+    return found;
+}
+
+bool TVirtualTreeAdapter::IsNumber(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto digits = [&] {
+        const qsizetype start = i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        return i > start;
+    };
+    if (!digits())
+        return false;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    return i == n;
+}
+
+int TVirtualTreeAdapter::CompareCells(const QString& a, const QString& b) {
+    if (IsNumber(a) && IsNumber(b)) {
+        const double difference = std::nearbyint(a.toDouble() - b.toDouble()); // ties to even
+        return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
+    }
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x >= u'a' && x <= u'z')
+            x = static_cast<char16_t>(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = static_cast<char16_t>(y - 32);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+void TVirtualTreeAdapter::SortByColumn(int column, bool ascending) {
+    if (column < 0 || column >= ColumnCount())
+        return;
+    Q_EMIT m_model->layoutAboutToBeChanged();
+    std::stable_sort(m_model->m_rows.begin(), m_model->m_rows.end(),
+                     [column, ascending](const TGridData& x, const TGridData& y) {
+                         const int order = CompareCells(x.text(column), y.text(column));
+                         return ascending ? order < 0 : order > 0;
+                     });
+    Q_EMIT m_model->layoutChanged();
+    m_grid->horizontalHeader()->setSortIndicatorShown(true);
+    m_grid->horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TVirtualTreeAdapter::headerClicked(int column) {
+    if (!m_sortable || column < 0 || column >= ColumnCount())
+        return;
+    m_ascending = !m_ascending;
+    SortByColumn(column, m_ascending);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QByteArray SystemAnsiCharset() {
+#if defined(Q_OS_WIN)
+    return QByteArrayLiteral("CP") + QByteArray::number(GetACP());
+#else
+    const QByteArray codeset = nl_langinfo(CODESET);
+    if (codeset.isEmpty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset == "US-ASCII")
+        return QByteArrayLiteral("UTF-8");
+    return codeset;
+#endif
+}
+
+QByteArray EncodeText(const QString& text, const QByteArray& charset) {
+#if defined(Q_OS_WIN)
+    UINT codePage = CP_ACP;
+    if (charset.startsWith("CP"))
+        codePage = charset.mid(2).toUInt();
+    else if (charset.compare("UTF-8", Qt::CaseInsensitive) == 0)
+        codePage = CP_UTF8;
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
+    const int length = static_cast<int>(text.size());
+    if (length == 0)
+        return {};
+    const int size = WideCharToMultiByte(codePage, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    QByteArray out(size, Qt::Uninitialized);
+    WideCharToMultiByte(codePage, 0, wide, length, out.data(), size, nullptr, nullptr);
+    return out;
+#else
+    const QByteArray utf8 = text.toUtf8();
+    if (charset.compare("UTF-8", Qt::CaseInsensitive) == 0 || charset.compare("UTF8", Qt::CaseInsensitive) == 0)
+        return utf8;
+    iconv_t cd = iconv_open(charset.constData(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return utf8;
+    QByteArray out;
+    out.reserve(utf8.size() * 2 + 16);
+    char* in = const_cast<char*>(utf8.constData());
+    size_t inLeft = static_cast<size_t>(utf8.size());
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        out.append(buffer, static_cast<qsizetype>(dst - buffer));
+        if (rc != static_cast<size_t>(-1))
+            continue;
+        if (errno == E2BIG)
+            continue;
+        // A character the set cannot hold (or a broken sequence): put "?" and skip it.
+        out.append('?');
+        size_t skip = 1;
+        const auto lead = static_cast<unsigned char>(*in);
+        if (lead >= 0xF0)
+            skip = 4;
+        else if (lead >= 0xE0)
+            skip = 3;
+        else if (lead >= 0xC0)
+            skip = 2;
+        skip = std::min(skip, inLeft);
+        in += skip;
+        inLeft -= skip;
+    }
+    char* dst = buffer;
+    size_t dstLeft = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    out.append(buffer, static_cast<qsizetype>(dst - buffer));
+    iconv_close(cd);
+    return out;
+#endif
+}
+
+void ExportGridToText(const TVirtualTreeAdapter& grid, const QString& proposedName) {
+    const auto chosen = AskSaveFileName(QStringLiteral("txt文件(*.txt)"), QStringLiteral("txt"), proposedName);
+    if (!chosen)
+        return;
+    const QString fileName = *chosen;
+    if (QFile::exists(fileName)) {
+        if (!ShowQuestion(QStringLiteral("该文件已经存在，要覆盖吗？")))
+            return;
+        if (!QFile::remove(fileName))
+            throw EInOutError(QStringLiteral("无法删除文件 %1").arg(fileName));
+    }
+    QString text;
+    for (int column = 0; column < grid.ColumnCount(); ++column) {
+        if (grid.ColumnAt(column).shown)
+            text += grid.ColumnAt(column).caption + u'\t';
+    }
+    text += QLatin1String("\r\n");
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        const TGridData* data = grid.RowData(row);
+        for (int column = 0; column < grid.ColumnCount(); ++column) {
+            if (grid.ColumnAt(column).shown)
+                text += data->text(column) + u'\t';
+        }
+        text += QLatin1String("\r\n");
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EInOutError(QStringLiteral("无法创建文件 %1：%2").arg(fileName, file.errorString()));
+    const QByteArray bytes = EncodeText(text, SystemAnsiCharset());
+    if (file.write(bytes) != bytes.size())
+        throw EInOutError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <vector>
+
+class QTableView;
+
+// The texts of one grid row: 51 slots, column n shows slot n. Slots are stored only once written.
+class TGridData {
+public:
+    static constexpr int Slots = 51;
+    QString text(int slot) const { return slot >= 0 && slot < m_texts.size() ? m_texts[slot] : QString(); }
+    void setText(int slot, const QString& value);
+
+private:
+    QList<QString> m_texts;
+};
+
+// The table behind an adapted grid: the columns the window defined and one TGridData per row.
+class TGridModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    struct Column {
+        QString caption;
+        int width = 0;
+        bool shown = true;
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An edited text is not stored here: it is handed to the window, which decides.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+Q_SIGNALS:
+    void cellEdited(int column, int row, const QString& text);
+
+private:
+    friend class TVirtualTreeAdapter;
+    QList<Column> m_columns;
+    std::vector<TGridData> m_rows;
+};
+
+// Puts a plain table of texts over a grid: columns by number, cells by column and row number.
+class TVirtualTreeAdapter : public QObject {
+    Q_OBJECT
+
+public:
+    TVirtualTreeAdapter(QTableView* grid, bool sortable, QObject* parent = nullptr);
+
+    QTableView* grid() const { return m_grid; }
+    bool Sortable() const { return m_sortable; }
+
+    void ClearColumns();
+    void AddColumn(const QString& caption, int width, bool shown);
+    int ColumnCount() const { return static_cast<int>(m_model->m_columns.size()); }
+    const TGridModel::Column& ColumnAt(int column) const { return m_model->m_columns[column]; }
+
+    void Clear();
+    void BeginUpdate();
+    void EndUpdate();
+    void AddRows(int count);
+    int RowCount() const;
+
+    void SetCell(int column, int row, const QString& value);
+    QString Cell(int column, int row) const;
+    // The row's data, or null when there is no such row.
+    const TGridData* RowData(int row) const;
+
+    void SelectRow(int row, bool selected);
+    void FocusLastRow();
+    // The focused row, or -1.
+    int FocusedRow() const;
+    int FindRow(int column, const QString& text, bool partial) const;
+
+    // Digits, optionally a point and more digits: 12, 1.20. Not -1, 1e3, 1,000, .5 or 5.
+    static bool IsNumber(const QString& text);
+    // Negative, zero or positive as a sorts before, with or after b.
+    static int CompareCells(const QString& a, const QString& b);
+
+    // Sorts the rows by a column, as a header click does after it flipped the direction.
+    void SortByColumn(int column, bool ascending);
+
+Q_SIGNALS:
+    // A cell was edited in place (vstNewText).
+    void cellEdited(int column, int row, const QString& text);
+
+private:
+    void headerClicked(int column);
+
+    QTableView* m_grid;
+    TGridModel* m_model;
+    bool m_sortable;
+    bool m_ascending = true;
+    int m_updateDepth = 0;
+    bool m_dirty = false;
+};
+
+// Asks for a file and writes the grid as tab-separated text in the system's narrow encoding.
+void ExportGridToText(const TVirtualTreeAdapter& grid, const QString& proposedName);
+
+// The system's narrow character set: the ANSI code page on Windows; elsewhere the locale's
+// character set, a C or POSIX locale counting as UTF-8.
+QByteArray SystemAnsiCharset();
+// The text in a character set; a character it cannot represent becomes "?".
+QByteArray EncodeText(const QString& text, const QByteArray& charset);
