@@ -27,11 +27,27 @@ public:
     QString className() const override { return QStringLiteral("EInOutError"); }
 };
 
-QString foldLower(QString text) {
-    for (QChar& c : text)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return text;
+inline char16_t foldAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+
+// Whether the needle stands in the text at the position, ASCII letters folded.
+bool foldedMatchAt(QStringView text, qsizetype at, QStringView needle) {
+    for (qsizetype i = 0; i < needle.size(); ++i)
+        if (foldAscii(text[at + i].unicode()) != foldAscii(needle[i].unicode()))
+            return false;
+    return true;
+}
+
+bool foldedEquals(QStringView text, QStringView needle) {
+    return text.size() == needle.size() && foldedMatchAt(text, 0, needle);
+}
+
+bool foldedContains(QStringView text, QStringView needle) {
+    for (qsizetype at = 0; at + needle.size() <= text.size(); ++at)
+        if (foldedMatchAt(text, at, needle))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -210,19 +226,18 @@ int TVirtualTreeAdapter::FocusedRow() const {
 int TVirtualTreeAdapter::FindRow(int column, const QString& text, bool partial) const {
     if (column < 0 || column >= TGridData::Slots || RowCount() == 0)
         return -1;
-    const QString wanted = foldLower(text);
-    if (partial && wanted.isEmpty())
+    if (partial && text.isEmpty())
         return -1;
     int found = -1;
     for (int row = 0; row < RowCount(); ++row) {
-        const QString cell = foldLower(m_model->m_rows[row].text(column));
-        if (partial ? cell.contains(wanted) : cell == wanted)
+        const QStringView cell = m_model->m_rows[row].view(column);
+        if (partial ? foldedContains(cell, text) : foldedEquals(cell, text))
             found = row;
     }
     return found;
 }
 
-bool TVirtualTreeAdapter::IsNumber(const QString& text) {
+bool TVirtualTreeAdapter::IsNumber(QStringView text) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     const auto digits = [&] {
@@ -241,7 +256,7 @@ bool TVirtualTreeAdapter::IsNumber(const QString& text) {
     return i == n;
 }
 
-int TVirtualTreeAdapter::CompareCells(const QString& a, const QString& b) {
+int TVirtualTreeAdapter::CompareCells(QStringView a, QStringView b) {
     if (IsNumber(a) && IsNumber(b)) {
         const double difference = std::nearbyint(a.toDouble() - b.toDouble()); // ties to even
         return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
@@ -266,7 +281,7 @@ void TVirtualTreeAdapter::SortByColumn(int column, bool ascending) {
     Q_EMIT m_model->layoutAboutToBeChanged();
     std::stable_sort(m_model->m_rows.begin(), m_model->m_rows.end(),
                      [column, ascending](const TGridData& x, const TGridData& y) {
-                         const int order = CompareCells(x.text(column), y.text(column));
+                         const int order = CompareCells(x.view(column), y.view(column));
                          return ascending ? order < 0 : order > 0;
                      });
     Q_EMIT m_model->layoutChanged();

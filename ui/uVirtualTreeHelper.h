@@ -12,7 +12,10 @@ class QTableView;
 class TGridData {
 public:
     static constexpr int Slots = 51;
-    QString text(int slot) const { return slot >= 0 && slot < m_texts.size() ? m_texts[slot] : QString(); }
+    QString text(int slot) const { return view(slot).toString(); }
+    QStringView view(int slot) const {
+        return slot >= 0 && slot < m_texts.size() ? QStringView(m_texts[slot]) : QStringView();
+    }
     void setText(int slot, const QString& value);
 
 private:
@@ -81,9 +84,9 @@ public:
     int FindRow(int column, const QString& text, bool partial) const;
 
     // Digits, optionally a point and more digits: 12, 1.20. Not -1, 1e3, 1,000, .5 or 5.
-    static bool IsNumber(const QString& text);
+    static bool IsNumber(QStringView text);
     // Negative, zero or positive as a sorts before, with or after b.
-    static int CompareCells(const QString& a, const QString& b);
+    static int CompareCells(QStringView a, QStringView b);
 
     // Sorts the rows by a column, as a header click does after it flipped the direction.
     void SortByColumn(int column, bool ascending);

@@ -1,0 +1,101 @@
+#include "LuckyHelper.h"
+
+#include "AppPaths.h"
+#include "SqliteHelper.h"
+#include "uVirtualTreeHelper.h"
+
+namespace {
+QString db() {
+    return QString::fromUtf16(kDatabaseFile);
+}
+bool run(const QStringList& lines) {
+    return RunStatement(JoinSqlLines(lines), db());
+}
+} // namespace
+
+void FillPrizeGrid(TVirtualTreeAdapter& grid) {
+    const auto rows = RunQuery(
+        JoinSqlLines({QStringLiteral(" select * "), QStringLiteral(" from vb_Prize_HadNum "),
+                      QStringLiteral(" order by sort asc ")}),
+        db());
+    grid.Clear();
+    grid.BeginUpdate();
+    grid.AddRows(rows->RowCount());
+    static const char* const fields[] = {"id", "Title", "AllNum", "PerNum", "HadNum", "PrizeTitle", "PicName", "Sort"};
+    for (int r = 0; !rows->AtEnd(); ++r, rows->Advance()) {
+        grid.SetCell(0, r, QString::number(r + 1));
+        for (int c = 0; c < 8; ++c)
+            grid.SetCell(c + 1, r, rows->FieldValByNameAsString(QLatin1String(fields[c])));
+    }
+    grid.EndUpdate();
+}
+
+bool InsertPrize(const QString& title, const QString& allNum, const QString& perNum, const QString& prizeTitle,
+                 const QString& picName, const QString& sort) {
+    return run({QStringLiteral(" insert into tb_Prize(Title,AllNum,PerNum,PrizeTitle,PicName,Sort)"),
+                QStringLiteral("values(") + title + u',' + allNum + u',' + perNum + u',' + prizeTitle + u',' +
+                    picName + u',' + sort + u')'});
+}
+
+bool UpdatePrize(const QString& id, const QString& title, const QString& allNum, const QString& perNum,
+                 const QString& prizeTitle, const QString& picName) {
+    return run({QStringLiteral(" update tb_Prize set"),
+                QStringLiteral(" Title = ") + title + QStringLiteral(",  AllNum =") + allNum + u',',
+                QStringLiteral(" PerNum = ") + perNum + u',',
+                QStringLiteral(" PrizeTitle=") + prizeTitle + QStringLiteral(", PicName= ") + picName,
+                QStringLiteral(" where id=") + id});
+}
+
+bool DeletePrize(const QString& id) {
+    return run({QStringLiteral(" delete from tb_Prize "), QStringLiteral(" where id =") + id});
+}
+
+bool ClearPrizeWinners(const QString& prizeId) {
+    return run({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = null "),
+                QStringLiteral(" where PrizeID =") + prizeId});
+}
+
+bool DeleteAllPrizes() {
+    return run({QStringLiteral(" delete from tb_Prize ")});
+}
+
+bool ClearAllWinners() {
+    return run({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = null ")});
+}
+
+bool NameExists(const QString& plainText) {
+    return RowExists(QStringLiteral("tb_Name"), QStringLiteral("Title"), plainText, true);
+}
+
+bool InsertName(const QString& quotedText) {
+    return run({QStringLiteral(" insert into tb_Name(Title) "), QStringLiteral(" values(") + quotedText + u')'});
+}
+
+bool UpdateName(const QString& id, const QString& quotedText) {
+    return run({QStringLiteral(" update tb_Name set "), QStringLiteral(" Title =") + quotedText,
+                QStringLiteral(" where id =") + id});
+}
+
+bool DeleteName(const QString& id) {
+    return run({QStringLiteral(" delete from tb_Name "), QStringLiteral(" where id =") + id});
+}
+
+bool DeleteAllNames() {
+    return run({QStringLiteral(" delete from tb_Name ")});
+}
+
+bool DeletePrizeAndFreeWinners(const QString& id) {
+    return DeletePrize(id) && ClearPrizeWinners(id);
+}
+
+bool DeleteAllPrizesAndWinners() {
+    return DeleteAllPrizes() && ClearAllWinners();
+}
+
+bool AddNameIfNew(const QString& plainText) {
+    return !NameExists(plainText) && InsertName(QuotedStr(plainText));
+}
+
+bool RenameIfNew(const QString& id, const QString& plainText) {
+    return !NameExists(plainText) && UpdateName(id, QuotedStr(plainText));
+}

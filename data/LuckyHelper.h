@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class TVirtualTreeAdapter;
+
+// Operations on prizes and participants. Text values come already quoted (QuotedStr), except for
+// NameExists, which takes the plain text; ids and whole numbers come as decimal text. Every
+// operation that changes data returns RunStatement's result.
+
+// Fills the prize grid: 0 running number, 1 id, 2 Title, 3 AllNum, 4 PerNum, 5 HadNum,
+// 6 PrizeTitle, 7 PicName, 8 Sort; ordered by Sort ascending.
+void FillPrizeGrid(TVirtualTreeAdapter& grid);
+bool InsertPrize(const QString& title, const QString& allNum, const QString& perNum, const QString& prizeTitle,
+                 const QString& picName, const QString& sort);
+bool UpdatePrize(const QString& id, const QString& title, const QString& allNum, const QString& perNum,
+                 const QString& prizeTitle, const QString& picName);
+bool DeletePrize(const QString& id);
+bool ClearPrizeWinners(const QString& prizeId);
+bool DeleteAllPrizes();
+bool ClearAllWinners();
+// True when a participant's Title equals the text with ASCII letters folded on both sides.
+bool NameExists(const QString& plainText);
+bool InsertName(const QString& quotedText);
+bool UpdateName(const QString& id, const QString& quotedText);
+bool DeleteName(const QString& id);
+bool DeleteAllNames();
+
+// The whole actions the windows take.
+// Deletes a prize, then frees its winners; done only when both ran.
+bool DeletePrizeAndFreeWinners(const QString& id);
+// Deletes every prize, then frees every winner.
+bool DeleteAllPrizesAndWinners();
+// Adds a participant unless one with the same text exists. False when it exists or failed.
+bool AddNameIfNew(const QString& plainText);
+// Renames a participant unless the new text exists. False when it exists or failed.
+bool RenameIfNew(const QString& id, const QString& plainText);
