@@ -10,7 +10,21 @@
 
 #include "ui_ufrmMain.h"
 
+#include "DrawRandom.h"
+#include "LuckyHelper.h"
+#include "MessageBoxes.h"
+#include "SqliteHelper.h"
+#include "TStageLabel.h"
+
 #include <QApplication>
+#include <QAudioOutput>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMediaPlayer>
+#include <QUrl>
+#include <unordered_set>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPropertyAnimation>
@@ -66,7 +80,7 @@ private:
     int m_iconSize;
 };
 
-void styleLabel(QLabel* label, const QString& family, int pixelSize, bool bold, const QColor& color) {
+void styleLabel(QWidget* label, const QString& family, int pixelSize, bool bold, const QColor& color) {
     QFont font(family);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -76,7 +90,75 @@ void styleLabel(QLabel* label, const QString& family, int pixelSize, bool bold, 
     label->setPalette(palette);
 }
 
+// A sound file that cannot be opened, or a picture that cannot be read.
+class EMediaError : public EAppError {
+public:
+    using EAppError::EAppError;
+    QString className() const override { return QStringLiteral("EMCIDeviceError"); }
+};
+
+class EInvalidGraphic : public EAppError {
+public:
+    using EAppError::EAppError;
+    QString className() const override { return QStringLiteral("EInvalidGraphic"); }
+};
+
+// Pictures are read in the format their extension names; other extensions are refused.
+QPixmap LoadPicture(const QString& file) {
+    static const QStringList known = {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                      QStringLiteral("png"), QStringLiteral("gif"), QStringLiteral("tif"),
+                                      QStringLiteral("tiff"), QStringLiteral("ico"), QStringLiteral("wmf"),
+                                      QStringLiteral("emf")};
+    const QString extension = QFileInfo(file).suffix().toLower();
+    if (!known.contains(extension))
+        throw EInvalidGraphic(QStringLiteral("无法显示图片 %1：不支持扩展名为 .%2 的图片格式。")
+                                  .arg(QFileInfo(file).fileName(), extension));
+    QImageReader reader(file, extension == u"jpg" ? QByteArray("jpeg") : extension.toLatin1());
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw EInvalidGraphic(QStringLiteral("无法显示图片 %1：%2。").arg(QFileInfo(file).fileName(), reader.errorString()));
+    return QPixmap::fromImage(image);
+}
+
+// The draw order as SQL accepts it: "desc" for a stored desc in any case, "asc" for anything else.
+QString DrawOrderKeyword(const QString& stored) {
+    return stored.trimmed().compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0 ? QStringLiteral("desc")
+                                                                                      : QStringLiteral("asc");
+}
+
 } // namespace
+
+
+const QString TFrmMain::kStartCue = QStringLiteral("/Start/ExeRun.mp3");
+const QString TFrmMain::kRollingCue = QStringLiteral("/Start/worldcup.mp3");
+const QString TFrmMain::kEndCue = QStringLiteral("/end/end.mp3");
+const QString TFrmMain::kBackgroundCue = QStringLiteral("/背景音乐1.mp3");
+
+// Marks long work: timer ticks that come meanwhile wait until it is over (user input already waits,
+// since the work lets only other events through).
+class TFrmMain::TBusyScope {
+public:
+    explicit TBusyScope(TFrmMain& stage) : m_stage(stage) { ++m_stage.m_busy; }
+    ~TBusyScope() {
+        if (--m_stage.m_busy > 0)
+            return;
+        if (std::exchange(m_stage.m_previewDeferred, false))
+            QTimer::singleShot(0, &m_stage, [s = &m_stage] {
+                if (s->tmrPreview->isActive())
+                    s->tmrPreviewTimer();
+            });
+        if (std::exchange(m_stage.m_luckyDeferred, false))
+            QTimer::singleShot(0, &m_stage, [s = &m_stage] {
+                if (s->tmrLucky->isActive())
+                    s->tmrLuckyTimer();
+            });
+    }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+
+private:
+    TFrmMain& m_stage;
+};
 
 TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFrmMain>()) {
     ui->setupUi(this);
@@ -92,7 +174,6 @@ void TFrmMain::FormCreate() {
     menuFont.setPointSize(11);
     QApplication::setFont(menuFont, "QMenu");
     m_programFolder = ::ProgramFolder();
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     QPalette face = palette();
     face.setColor(QPalette::Window, ColorToQColor(StringToColor(QStringLiteral("clBtnFace"))));
     setPalette(face);
@@ -101,6 +182,8 @@ void TFrmMain::FormCreate() {
     base.setPixelSize(12);
     setFont(base);
 
+    ui->imgBg->setPixmap(QPixmap(QStringLiteral(":/stage/stage_background.jpg")));
+    ui->imgBottom->setPixmap(QPixmap(QStringLiteral(":/stage/stage_bottom.jpg")));
     FillMenuImageList(m_imgList);
     FillButtonImageList(m_imgButton);
     buildMenu();
@@ -119,24 +202,37 @@ void TFrmMain::FormCreate() {
         {ui->lblTips, AnchorRight | AnchorBottom},
     };
 
-    tmrPreview = new QTimer(this);
-    tmrPreview->setObjectName(QStringLiteral("tmrPreview"));
-    tmrPreview->setInterval(100);
-    connect(tmrPreview, &QTimer::timeout, this, &TFrmMain::tmrPreviewTimer);
-    tmrLucky = new QTimer(this);
-    tmrLucky->setObjectName(QStringLiteral("tmrLucky"));
-    tmrLucky->setInterval(20);
-    connect(tmrLucky, &QTimer::timeout, this, &TFrmMain::tmrLuckyTimer);
-    tmrTime = new QTimer(this);
-    tmrTime->setObjectName(QStringLiteral("tmrTime"));
-    tmrTime->setInterval(1000);
-    connect(tmrTime, &QTimer::timeout, this, &TFrmMain::tmrTimeTimer);
+    const auto makeTimer = [this](const char* name, int interval, void (TFrmMain::*handler)()) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(QLatin1String(name));
+        timer->setInterval(interval);
+        connect(timer, &QTimer::timeout, this, handler);
+        return timer;
+    };
+    tmrPreview = makeTimer("tmrPreview", 100, &TFrmMain::tmrPreviewTimer);
+    tmrLucky = makeTimer("tmrLucky", 20, &TFrmMain::tmrLuckyTimer);
+    tmrTime = makeTimer("tmrTime", 1000, &TFrmMain::tmrTimeTimer);
+    tmrClearMemory = makeTimer("tmrClearMemory", 5000, &TFrmMain::tmrClearMemoryTimer);
     tmrTime->start();
-    tmrClearMemory = new QTimer(this);
-    tmrClearMemory->setObjectName(QStringLiteral("tmrClearMemory"));
-    tmrClearMemory->setInterval(5000);
-    connect(tmrClearMemory, &QTimer::timeout, this, &TFrmMain::tmrClearMemoryTimer);
     tmrClearMemory->start();
+
+    MediaPlayer1 = new QMediaPlayer(this);
+    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+    m_audio = new QAudioOutput(this);
+    MediaPlayer1->setAudioOutput(m_audio);
+    connect(MediaPlayer1, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia)
+            MediaPlayer1Notify();
+    });
+    // A file that turns out unplayable is reported once, when the player finds out.
+    connect(MediaPlayer1, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& message) {
+        const QUrl source = MediaPlayer1->source();
+        if (source.isEmpty() || source == m_failedSource)
+            return;
+        m_failedSource = source;
+        ShowExceptionBox(QStringLiteral("无法播放声音文件 %1：%2")
+                             .arg(QDir::toNativeSeparators(source.toLocalFile()), message));
+    });
 
     for (QWidget* w : {static_cast<QWidget*>(ui->imgBg), static_cast<QWidget*>(ui->lblLucky),
                        static_cast<QWidget*>(ui->lblMainTitle), static_cast<QWidget*>(ui->lblSubTitle),
@@ -186,8 +282,10 @@ void TFrmMain::applyLayoutStyle() {
     styleLabel(ui->lblTime, QStringLiteral("Tahoma"), 16, false, window);
     styleLabel(ui->lblPrizeTitle, QStringLiteral("Tekton Pro"), 19, false, yellow);
     styleLabel(ui->lblTips, QStringLiteral("Tahoma"), 16, false, window);
-    for (QLabel* label : {ui->lblLucky, ui->lblMainTitle, ui->lblSubTitle, ui->lblCurrentPrize, ui->lblTime,
-                          ui->lblPrizeTitle, ui->lblTips})
+    for (QWidget* label : {static_cast<QWidget*>(ui->lblLucky), static_cast<QWidget*>(ui->lblMainTitle),
+                           static_cast<QWidget*>(ui->lblSubTitle), static_cast<QWidget*>(ui->lblCurrentPrize),
+                           static_cast<QWidget*>(ui->lblTime), static_cast<QWidget*>(ui->lblPrizeTitle),
+                           static_cast<QWidget*>(ui->lblTips)})
         label->adjustSize();
     // Keep the stated distances to the edges with this platform's font metrics.
     const int w = width();
@@ -222,6 +320,7 @@ void TFrmMain::FormShow() {
         resize(s->size());
     slideIn();
     ApplyDisplaySettings();
+    PlayCue(kStartCue);
 }
 
 void TFrmMain::slideIn() {
@@ -239,20 +338,385 @@ void TFrmMain::slideIn() {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Appearance
+
+void TFrmMain::applyTitle(QLabel* label, const QString& prefix, const QString& defaultText, int designTop,
+                          int defaultSize, const QString& defaultColor) {
+    const QString ini = QString::fromUtf16(kConfigFile);
+    const QString main = QStringLiteral("Main");
+    const QString text = IniReadString(main, prefix, defaultText, ini);
+    const int top = IniReadInteger(main, prefix + QStringLiteral("Top"), 0, ini);
+    const int bottom = IniReadInteger(main, prefix + QStringLiteral("Bottom"), 0, ini);
+    const int left = IniReadInteger(main, prefix + QStringLiteral("Left"), 0, ini);
+    const int right = IniReadInteger(main, prefix + QStringLiteral("Right"), 0, ini);
+    const QString family = IniReadString(main, prefix + QStringLiteral("Font"), QStringLiteral("Tahoma"), ini);
+    const int size = IniReadInteger(main, prefix + QStringLiteral("FontSize"), defaultSize, ini);
+    const QString color = IniReadString(main, prefix + QStringLiteral("FontColor"), defaultColor, ini);
+
+    label->setText(text);
+    QFont font = label->font();
+    font.setFamily(family);
+    font.setPointSize(std::max(1, size));
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ColorToQColor(StringToColor(color)));
+    label->setPalette(palette);
+    label->adjustSize();
+    const int screenWidth = screen() ? screen()->geometry().width() : width();
+    label->move((screenWidth - label->width()) / 2 + left - right, top + designTop - bottom);
+    label->setVisible(true);
+}
+
 void TFrmMain::ApplyDisplaySettings() {
+    const QString ini = QString::fromUtf16(kConfigFile);
+    const QString main = QStringLiteral("Main");
+    const QString background = FileInsideFolder(DataFilePath(QString::fromUtf16(kBackgroundFolder)),
+                                                IniReadString(main, QStringLiteral("BackgroundPic"), QString(), ini));
+    if (!background.isEmpty() && QFileInfo(background).isFile())
+        ui->imgBg->setPixmap(LoadPicture(background));
+
+    applyTitle(ui->lblMainTitle, QStringLiteral("MainTitle"), QStringLiteral("瑞澜抽奖软件"), 65, 35,
+               QStringLiteral("clWhite"));
+    applyTitle(ui->lblSubTitle, QStringLiteral("SubTitle"), QStringLiteral("抽奖仪式"), 123, 25,
+               QStringLiteral("clYellow"));
+
+    QFont lucky = ui->lblLucky->font();
+    lucky.setFamily(IniReadString(main, QStringLiteral("LuckyFont"), QStringLiteral("Tahoma"), ini));
+    lucky.setPointSize(std::max(1, IniReadInteger(main, QStringLiteral("LuckyFontSize"), 35, ini)));
+    const QColor luckyColor =
+        ColorToQColor(StringToColor(IniReadString(main, QStringLiteral("LuckyFontColor"), QStringLiteral("clYellow"), ini)));
+    const QPoint centre = ui->lblLucky->geometry().center();
+    ui->lblLucky->setFont(lucky);
+    ui->lblLucky->setTextColor(luckyColor);
+    ui->lblLucky->adjustSize();
+    ui->lblLucky->move(centre.x() - ui->lblLucky->width() / 2, centre.y() - ui->lblLucky->height() / 2);
+    ui->lblLucky->setVisible(true);
+
+    RepeatRule = IniReadBool(main, QStringLiteral("NotAllowRepeat"), true, ini);
+}
+
+void TFrmMain::ShowPrizeDisplay(const QString& title, const QString& prizeTitle, const QString& picName) {
+    QString text = QStringLiteral("奖项：") + title;
+    if (!TrimText(prizeTitle).isEmpty())
+        text += QStringLiteral("\r奖品：") + prizeTitle;
+    ui->lblPrizeTitle->setText(text);
+    const int right = ui->lblPrizeTitle->geometry().right();
+    ui->lblPrizeTitle->adjustSize();
+    ui->lblPrizeTitle->move(right + 1 - ui->lblPrizeTitle->width(), ui->lblPrizeTitle->y());
+    const QString picture = FileInsideFolder(DataFilePath(QString::fromUtf16(kPrizePictureFolder)), picName);
+    if (!picture.isEmpty() && QFileInfo(picture).isFile()) {
+        ui->imgPrizePic->setPixmap(LoadPicture(picture));
+        ui->imgPrizePic->move(ui->imgPrizePic->x(), ui->lblPrizeTitle->y() + ui->lblPrizeTitle->height() + 5);
+    } else {
+        ui->imgPrizePic->clear();
+    }
+}
+
+void TFrmMain::ClearPrizeDisplay() {
+    ui->lblPrizeTitle->setText(QString());
+    ui->imgPrizePic->clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The draw
+
+void TFrmMain::pumpEvents() {
+    // Keep the window painting during long work, without handling user input in the middle of it.
+    static QElapsedTimer since;
+    if (!since.isValid() || since.elapsed() >= 25) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        since.restart();
+    }
+}
+
+void TFrmMain::LoadCurrentPrize() {
+    const QString order =
+        DrawOrderKeyword(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("asc"),
+                                       QString::fromUtf16(kConfigFile)));
+    SqlText = {QStringLiteral(" select * "), QStringLiteral(" from vb_Prize_HadNum "),
+               QStringLiteral(" where AllNum > HadNum "), QStringLiteral(" order by Sort ") + order,
+               QStringLiteral(" limit 1 ")};
+    const auto prize = RunQuery(JoinSqlLines(SqlText), QString::fromUtf16(kDatabaseFile));
+    if (prize->RowCount() == 0) {
+        m_drawState = TDrawState::Finished;
+        ui->NShowLuckyName->setEnabled(true);
+        CurrentPrize.PressCount = 0;
+        ClearPrizeDisplay();
+        if (ShowQuestion(QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？"))) {
+            m_drawState = TDrawState::ShowingResults;
+            ShowAllResults();
+        }
+        return;
+    }
+    m_drawState = TDrawState::Ready;
+    ui->NShowLuckyName->setEnabled(false);
+
+    TCurrentPrize p;
+    p.id = prize->FieldValByNameAsString(QStringLiteral("id"));
+    p.Title = prize->FieldValByNameAsString(QStringLiteral("Title"));
+    p.PrizeTitle = prize->FieldValByNameAsString(QStringLiteral("PrizeTitle"));
+    p.AllNum = StrToInt(prize->FieldValByNameAsString(QStringLiteral("AllNum")));
+    p.HadNum = StrToInt(prize->FieldValByNameAsString(QStringLiteral("HadNum")));
+    // A prize stored with no winners per press would never finish its rounds: draw one at a time.
+    p.PerNum = std::max(1, StrToInt(prize->FieldValByNameAsString(QStringLiteral("PerNum"))));
+    p.Remaining = p.AllNum - p.HadNum;
+    p.PressCount = p.Remaining >= p.PerNum ? p.PerNum : p.Remaining;
+    p.TotalRounds = (p.AllNum + p.PerNum - 1) / p.PerNum;
+    p.RoundNumber = p.HadNum / p.PerNum + 1;
+    CurrentPrize = p;
+
+    ShowPrizeDisplay(p.Title, p.PrizeTitle, prize->FieldValByNameAsString(QStringLiteral("PicName")));
+
+    ui->lblCurrentPrize->setText(QStringLiteral("准备抽取 ") + p.Title + QStringLiteral("，") +
+                                 QStringLiteral("本轮抽取 ") + QString::number(p.PressCount) + QStringLiteral(" 名") +
+                                 QStringLiteral("（第") + QString::number(p.RoundNumber) + QStringLiteral("轮 / 总") +
+                                 QString::number(p.TotalRounds) + QStringLiteral("轮，") + QStringLiteral("已抽") +
+                                 QString::number(p.HadNum) + QStringLiteral("名 / 共 ") + QString::number(p.AllNum) +
+                                 QStringLiteral("名）"));
+    ui->lblCurrentPrize->adjustSize();
+    ui->lblCurrentPrize->move((width() - ui->lblCurrentPrize->width()) / 2, ui->lblCurrentPrize->y());
     ui->lblMainTitle->setVisible(true);
     ui->lblSubTitle->setVisible(true);
-    ui->lblLucky->setVisible(true);
-    RepeatRule = IniReadBool(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), true,
-                             QString::fromUtf16(kConfigFile));
+    ui->lblCurrentPrize->setVisible(true);
 }
-
-void TFrmMain::LoadCurrentPrize() {}
 
 void TFrmMain::SpacePressed() {
-    if (m_drawState == TDrawState::Idle || m_drawState == TDrawState::Finished)
+    switch (m_drawState) {
+    case TDrawState::Ready:
+        StartPress();
+        break;
+    case TDrawState::Rolling:
+        StopPress();
+        break;
+    case TDrawState::ShowingResults:
+        tmrPreview->stop();
+        if (ShowQuestion(QStringLiteral("已经抽奖完毕，是否显示抽奖结果？")))
+            ShowAllResults();
+        break;
+    case TDrawState::Idle:
+    case TDrawState::Finished:
         LoadCurrentPrize();
+        break;
+    }
 }
+
+void TFrmMain::StartPress() {
+    QString line = ui->lblCurrentPrize->text();
+    const qsizetype at = line.indexOf(QStringLiteral("准备"));
+    if (at >= 0)
+        line.replace(at, 2, QStringLiteral("正在"));
+    ui->lblCurrentPrize->setText(line);
+    m_drawState = TDrawState::Rolling;
+    PlayCue(kRollingCue);
+    BuildCandidatePool();
+    tmrPreview->start();
+}
+
+void TFrmMain::StopPress() {
+    m_drawState = TDrawState::Ready;
+    PlayCue(kEndCue);
+    tmrPreview->stop();
+    RecordWinners(ShownNames);
+    ShownNames.clear();
+    LoadCurrentPrize();
+}
+
+void TFrmMain::BuildCandidatePool() {
+    TBusyScope busy(*this);
+    SqlText = {QStringLiteral(" select * "), QStringLiteral(" from tb_Name ")};
+    if (RepeatRule)
+        SqlText << QStringLiteral(" where PrizeID is null or PrizeID = '' ");
+    SqlText << QStringLiteral(" order by random() ");
+    CandidatePool.clear();
+    m_positions.clear();
+    const auto rows = RunQuery(JoinSqlLines(SqlText), QString::fromUtf16(kDatabaseFile));
+    CandidatePool.reserve(rows->RowCount());
+    for (; !rows->AtEnd(); rows->Advance()) {
+        pumpEvents();
+        CandidatePool.append(rows->FieldValByNameAsString(QStringLiteral("Title")));
+    }
+    m_positions.resize(CandidatePool.size());
+    for (size_t i = 0; i < m_positions.size(); ++i)
+        m_positions[i] = static_cast<int>(i);
+}
+
+void TFrmMain::tmrPreviewTimer() {
+    if (m_busy > 0) {
+        m_previewDeferred = true;
+        return;
+    }
+    TBusyScope busy(*this);
+    ShownNames.clear();
+    const int pool = static_cast<int>(CandidatePool.size());
+    if (pool == 0 || CurrentPrize.AllNum == CurrentPrize.HadNum) {
+        tmrPreview->stop();
+        return;
+    }
+    if (pool < CurrentPrize.PressCount)
+        CurrentPrize.PressCount = pool;
+    // Positions are drawn without replacement, each uniformly among those left; a title that
+    // stands twice in the pool is shown once, so a tick always ends.
+    std::unordered_set<QString> shown;
+    shown.reserve(static_cast<size_t>(CurrentPrize.PressCount) * 2);
+    std::vector<std::pair<int, int>> swaps;
+    swaps.reserve(static_cast<size_t>(CurrentPrize.PressCount));
+    for (int drawn = 0; drawn < pool && ShownNames.size() < CurrentPrize.PressCount; ++drawn) {
+        pumpEvents();
+        const int pick = drawn + RandomPosition(pool - drawn);
+        std::swap(m_positions[drawn], m_positions[pick]);
+        swaps.emplace_back(drawn, pick);
+        const QString& name = CandidatePool[m_positions[drawn]];
+        if (shown.insert(name).second)
+            ShownNames.append(name);
+    }
+    // Put the positions back, so every tick starts from the same order.
+    for (auto it = swaps.rbegin(); it != swaps.rend(); ++it)
+        std::swap(m_positions[it->first], m_positions[it->second]);
+
+    QString text;
+    for (const QString& name : std::as_const(ShownNames))
+        text += name + QLatin1String("\r\n");
+    ui->lblLucky->setText(text);
+    ui->lblLucky->adjustSize();
+    ui->lblLucky->move((width() - ui->lblLucky->width()) / 2,
+                       (height() + ui->lblSubTitle->y() - ui->lblSubTitle->height() - ui->lblLucky->height()) / 2);
+}
+
+void TFrmMain::RecordWinners(const QStringList& names) {
+    if (names.isEmpty())
+        return;
+    TBusyScope busy(*this);
+    // One transaction for the press: every winner is on disk before the next prize is shown.
+    TStatementBatch batch(QString::fromUtf16(kDatabaseFile));
+    for (const QString& name : names) {
+        pumpEvents();
+        batch.Run(JoinSqlLines({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = ") + CurrentPrize.id,
+                                QStringLiteral(" where Title =") + QuotedStr(name)}));
+    }
+}
+
+void TFrmMain::centreLuckyInClient() {
+    ui->lblLucky->setText(QStringLiteral("请按空格键开始抽奖"));
+    ui->lblLucky->adjustSize();
+    ui->lblLucky->move((width() - ui->lblLucky->width()) / 2, (height() - ui->lblLucky->height()) / 2);
+}
+
+void TFrmMain::NPrizeAgainClick() {
+    if (!ShowQuestion(QStringLiteral("执行此操作将清除所有中奖记录，且不能恢复！是否继续执行？")))
+        return;
+    tmrLucky->stop();
+    tmrPreview->stop();
+    centreLuckyInClient();
+    ClearAllWinners();
+    ShowInfo(QStringLiteral("已经清空全部中奖记录，请重新抽奖！"));
+    LoadCurrentPrize();
+    ui->lblCurrentPrize->setVisible(true);
+}
+
+void TFrmMain::NReturnBackClick() {
+    m_drawState = TDrawState::Rolling;
+    MediaPlayer1->stop();
+    tmrLucky->stop();
+    tmrPreview->stop();
+    ui->NReturnBack->setEnabled(false);
+    centreLuckyInClient();
+    ui->lblMainTitle->setVisible(true);
+    ui->lblSubTitle->setVisible(true);
+    ui->lblCurrentPrize->setVisible(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Results board
+
+void TFrmMain::ShowAllResults() {
+    TBusyScope busy(*this);
+    const QString db = QString::fromUtf16(kDatabaseFile);
+    const auto prizes = RunQuery(JoinSqlLines({QStringLiteral(" select id, Title, AllNum, PrizeTitle "),
+                                               QStringLiteral(" from vb_Prize_HadNum "),
+                                               QStringLiteral(" order by Sort asc ")}),
+                                 db);
+    QString prizeText;
+    for (; !prizes->AtEnd(); prizes->Advance()) {
+        pumpEvents();
+        const QString id = prizes->FieldValByNameAsString(QStringLiteral("id"));
+        const auto winners = RunQuery(JoinSqlLines({QStringLiteral(" select Title "), QStringLiteral(" from tb_Name "),
+                                                    QStringLiteral(" where PrizeID =") + id}),
+                                      db);
+        bool first = true;
+        for (; !winners->AtEnd(); winners->Advance()) {
+            pumpEvents();
+            if (first) {
+                first = false;
+                prizeText += u'\r' + prizes->FieldValByNameAsString(QStringLiteral("Title")) + QStringLiteral("（") +
+                             prizes->FieldValByNameAsString(QStringLiteral("AllNum")) + QStringLiteral("名）") + u'\r';
+                const QString item = prizes->FieldValByNameAsString(QStringLiteral("PrizeTitle"));
+                if (!TrimText(item).isEmpty())
+                    prizeText += QStringLiteral("（奖品：") + item + QStringLiteral("）") + u'\r';
+            }
+            prizeText += winners->FieldValByNameAsString(QStringLiteral("Title")) + u'\r';
+        }
+    }
+    const QString board = ui->lblMainTitle->text() + u'\r' + QStringLiteral("抽奖结果") + u'\r' +
+                          QString(26, QChar(0x00A8)) + prizeText;
+    ui->lblLucky->setText(board);
+    ui->lblLucky->adjustSize();
+    ui->lblLucky->move((width() - ui->lblLucky->width()) / 2, ui->lblLucky->y());
+    ui->lblMainTitle->setVisible(false);
+    ui->lblSubTitle->setVisible(false);
+    ui->lblCurrentPrize->setVisible(false);
+    tmrLucky->start();
+    ui->NReturnBack->setEnabled(true);
+    PlayCue(kBackgroundCue);
+}
+
+void TFrmMain::tmrLuckyTimer() {
+    if (m_busy > 0) {
+        m_luckyDeferred = true;
+        return;
+    }
+    int top = ui->lblLucky->y() - 1;
+    if (top < -ui->lblLucky->height())
+        top = height();
+    ui->lblLucky->move(ui->lblLucky->x(), top);
+}
+
+void TFrmMain::lblLuckyMouseUp() {
+    if (m_drawState == TDrawState::ShowingResults)
+        tmrLucky->stop();
+}
+
+void TFrmMain::lblLuckyMouseLeave() {
+    if (m_drawState == TDrawState::ShowingResults)
+        tmrLucky->start();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sound
+
+void TFrmMain::PlayCue(const QString& cue) {
+    const QString file = DataFilePath(QString::fromUtf16(kMusicFolder)) + cue;
+    // Opening a file closes the one that is open, also when the new one fails.
+    MediaPlayer1->stop();
+    MediaPlayer1->setSource(QUrl());
+    const QFileInfo info(file);
+    if (!info.isFile() || !info.isReadable() || info.size() == 0)
+        throw EMediaError(QStringLiteral("无法播放声音文件 %1：文件不存在或无法读取。").arg(QDir::toNativeSeparators(file)));
+    m_failedSource.clear();
+    MediaPlayer1->setSource(QUrl::fromLocalFile(file));
+    MediaPlayer1->setPosition(0);
+    MediaPlayer1->play();
+}
+
+void TFrmMain::MediaPlayer1Notify() {
+    if (m_drawState == TDrawState::Rolling)
+        PlayCue(kRollingCue);
+    if (m_drawState == TDrawState::ShowingResults)
+        PlayCue(kBackgroundCue);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys, mouse and menu
 
 void TFrmMain::keyPressEvent(QKeyEvent* event) {
     FormKeyDown(event->key());
@@ -267,9 +731,20 @@ void TFrmMain::FormKeyDown(int key) {
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonDblClick) {
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
         imgBgDblClick();
         return true;
+    case QEvent::MouseButtonRelease:
+        if (watched == ui->lblLucky)
+            lblLuckyMouseUp();
+        break;
+    case QEvent::Leave:
+        if (watched == ui->lblLucky)
+            lblLuckyMouseLeave();
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -321,11 +796,7 @@ void TFrmMain::NShowLuckyNameClick() {
     LoadCurrentPrize();
 }
 
-void TFrmMain::NReturnBackClick() {}
-
 void TFrmMain::NExportLuckyClick() {}
-
-void TFrmMain::NPrizeAgainClick() {}
 
 void TFrmMain::NFullWindowClick() {
     ToggleFullWindow();
@@ -334,10 +805,6 @@ void TFrmMain::NFullWindowClick() {
 void TFrmMain::NCloseAllClick() {
     QApplication::exit(0);
 }
-
-void TFrmMain::tmrPreviewTimer() {}
-
-void TFrmMain::tmrLuckyTimer() {}
 
 void TFrmMain::tmrTimeTimer() {
     ui->lblTime->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -14,6 +15,9 @@ class QTimer;
 class QLabel;
 class QAction;
 class QPropertyAnimation;
+class QMediaPlayer;
+class QAudioOutput;
+class TStageLabel;
 
 namespace Ui {
 class TFrmMain;
@@ -51,12 +55,23 @@ public:
         int RoundNumber = 0;
     };
 
+    // The cue files, below the music folder.
+    static const QString kStartCue;
+    static const QString kRollingCue;
+    static const QString kEndCue;
+    static const QString kBackgroundCue;
+
     explicit TFrmMain(QWidget* parent = nullptr);
     ~TFrmMain() override;
 
     TDrawState DrawState() const { return m_drawState; }
     bool IsFullWindow() const { return m_fullWindow; }
     const QString& ProgramFolder() const { return m_programFolder; }
+    const TCurrentPrize& currentPrize() const { return CurrentPrize; }
+    const QStringList& candidatePool() const { return CandidatePool; }
+    const QStringList& shownNames() const { return ShownNames; }
+    bool repeatRule() const { return RepeatRule; }
+    QMediaPlayer* mediaPlayer() const { return MediaPlayer1; }
 
     // The icons of the other windows' buttons.
     const TImageList& imgButton() const { return m_imgButton; }
@@ -66,6 +81,10 @@ public:
     void ToggleFullWindow();
     void ApplyDisplaySettings();
     void LoadCurrentPrize();
+    void BuildCandidatePool();
+    void RecordWinners(const QStringList& names);
+    void ShowAllResults();
+    void PlayCue(const QString& cue);
 
     // Handlers, named after their control and event.
     void FormShow();
@@ -85,6 +104,9 @@ public:
     void tmrLuckyTimer();
     void tmrTimeTimer();
     void tmrClearMemoryTimer();
+    void MediaPlayer1Notify();
+    void lblLuckyMouseUp();
+    void lblLuckyMouseLeave();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -93,11 +115,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class TBusyScope;
+
     void FormCreate();
     void buildMenu();
     void applyLayoutStyle();
     void SpacePressed();
+    void StartPress();
+    void StopPress();
     void slideIn();
+    void ShowPrizeDisplay(const QString& title, const QString& prizeTitle, const QString& picName);
+    void ClearPrizeDisplay();
+    void applyTitle(QLabel* label, const QString& prefix, const QString& defaultText, int designTop,
+                    int defaultSize, const QString& defaultColor);
+    void centreLuckyInClient();
+    void pumpEvents();
 
     std::unique_ptr<Ui::TFrmMain> ui;
     TDrawState m_drawState = TDrawState::Idle;
@@ -115,9 +147,18 @@ private:
     QTimer* tmrLucky = nullptr;
     QTimer* tmrTime = nullptr;
     QTimer* tmrClearMemory = nullptr;
+    QMediaPlayer* MediaPlayer1 = nullptr;
+    QAudioOutput* m_audio = nullptr;
+    QUrl m_failedSource;
     QPointer<QPropertyAnimation> m_slide;
     bool m_fullWindow = false;
     bool m_shownOnce = false;
     QSize m_layoutSize;
     std::vector<TAnchorState> m_anchors;
+
+    // Positions of the pool, shuffled in part by each tick and put back afterwards.
+    std::vector<int> m_positions;
+    int m_busy = 0;
+    bool m_previewDeferred = false;
+    bool m_luckyDeferred = false;
 };

@@ -30,3 +30,13 @@ QString DataFilePath(const QString& relativePath) {
         rel.remove(0, 1);
     return ProgramFolder() + rel;
 }
+
+QString FileInsideFolder(const QString& folder, const QString& name) {
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(QLatin1Char('/')) ||
+        name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
+        return {};
+    QString base = folder;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + name;
+}

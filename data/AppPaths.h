@@ -17,3 +17,8 @@ void SetProgramFolder(const QString& folder);
 
 // ProgramFolder followed by a relative path; "\" separators are taken as "/".
 QString DataFilePath(const QString& relativePath);
+
+// The file of that name inside the folder, or an empty text when the name is empty or would leave
+// the folder (a path, "." or ".."). Names read from the database or the configuration file go
+// through here before they reach the disk.
+QString FileInsideFolder(const QString& folder, const QString& name);

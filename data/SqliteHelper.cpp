@@ -41,6 +41,39 @@ bool RunStatement(const QString& sql, const QString& databasePath) {
     }
 }
 
+TStatementBatch::TStatementBatch(const QString& databasePath)
+    : m_db(std::make_unique<TSQLiteDatabase>(DataFilePath(databasePath), DatabaseKey())) {
+    m_db->RunSql(QStringLiteral("begin"));
+    m_inTransaction = true;
+}
+
+TStatementBatch::~TStatementBatch() {
+    if (!m_inTransaction)
+        return;
+    try {
+        m_db->RunSql(QStringLiteral("commit"));
+    } catch (const ESQLiteException& e) {
+        ShowPlainMessage(e.message());
+    }
+}
+
+bool TStatementBatch::Run(const QString& sql) {
+    try {
+        m_db->RunSql(sql);
+        return true;
+    } catch (const ESQLiteException& e) {
+        ShowPlainMessage(e.message());
+        return false;
+    }
+}
+
+void TStatementBatch::Commit() {
+    m_inTransaction = false;
+    m_db->RunSql(QStringLiteral("commit"));
+    m_db->RunSql(QStringLiteral("begin"));
+    m_inTransaction = true;
+}
+
 bool RowExists(const QString& table, const QString& column, const QString& value, bool caseInsensitive) {
     QString where;
     if (caseInsensitive) {

@@ -23,6 +23,25 @@ std::unique_ptr<TSQLiteTable> RunQuery(const QString& sql, const QString& databa
 // A failure to open the database reaches the caller.
 bool RunStatement(const QString& sql, const QString& databasePath);
 
+// The statements of one bulk action (recording winners, an import) on one connection inside a
+// transaction, so the action does not pay one synced commit per item. Each statement behaves as
+// RunStatement: a failure is shown and gives false, and the others go on. Commit makes what ran
+// durable and starts a new transaction; the end of the batch commits what is left.
+class TStatementBatch {
+public:
+    explicit TStatementBatch(const QString& databasePath);
+    ~TStatementBatch();
+    TStatementBatch(const TStatementBatch&) = delete;
+    TStatementBatch& operator=(const TStatementBatch&) = delete;
+
+    bool Run(const QString& sql);
+    void Commit();
+
+private:
+    std::unique_ptr<TSQLiteDatabase> m_db;
+    bool m_inTransaction = false;
+};
+
 bool RowExists(const QString& table, const QString& column, const QString& value, bool caseInsensitive);
 qint64 MaxFieldValue(const QString& table, const QString& column, const QString& databasePath);
 qint64 NextFieldValue(const QString& table, const QString& column, const QString& databasePath);

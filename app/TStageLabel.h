@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+// A label of the stage drawn straight over the pictures. Its text breaks at CR, LF or CR LF and
+// nowhere else; it sizes itself to the text. Only the lines inside the painted area are drawn, so
+// a board of ten thousand names scrolls as smoothly as a single line.
+class TStageLabel : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+    Q_PROPERTY(bool centred READ centred WRITE setCentred)
+
+public:
+    explicit TStageLabel(QWidget* parent = nullptr);
+
+    const QString& text() const { return m_text; }
+    void setText(const QString& text);
+    // Lines centred within the label (else left-aligned).
+    bool centred() const { return m_centred; }
+    void setCentred(bool centred);
+    void setTextColor(const QColor& color);
+    QColor textColor() const;
+    int lineCount() const { return static_cast<int>(m_lines.size()); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void measure();
+
+    QString m_text;
+    QStringList m_lines;
+    std::vector<int> m_widths;
+    int m_maxWidth = 0;
+    bool m_centred = false;
+};

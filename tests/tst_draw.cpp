@@ -1,0 +1,497 @@
+// The draw on the real stage window: states, rounds, winners, order, the results board and sounds.
+#include "TestSupport.h"
+
+#include "AppPaths.h"
+#include "AppWindows.h"
+#include "IniHelper.h"
+#include "SqliteHelper.h"
+#include "TStageLabel.h"
+#include "ufrmMain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPropertyAnimation>
+#include <QSignalSpy>
+#include <QTimer>
+#include <cstdlib>
+#include <set>
+
+namespace {
+const QString kDb = QStringLiteral("Data/Data.dll");
+const QString kIni = QStringLiteral("Data/Config.ini");
+using State = TFrmMain::TDrawState;
+
+TFrmMain* stage() {
+    return AppWindows().FrmMain;
+}
+template <typename T>
+T* child(const char* name) {
+    T* found = stage()->findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+void press() {
+    QTest::keyClick(stage(), Qt::Key_Space);
+}
+void tick() {
+    stage()->tmrPreviewTimer();
+}
+QString line() {
+    return child<QLabel>("lblCurrentPrize")->text();
+}
+QStringList column(const QString& sql) {
+    QStringList out;
+    const auto rows = RunQuery(sql, kDb);
+    for (; !rows->AtEnd(); rows->Advance())
+        out << rows->FieldValByNameAsString(rows->ColumnNames().constFirst());
+    return out;
+}
+QStringList winnersOf(const QString& prize) {
+    return column(QStringLiteral("select n.Title from tb_Name n join tb_Prize p on n.PrizeID = p.id where p.Title = ") +
+                  QuotedStr(prize) + QStringLiteral(" order by n.Title"));
+}
+QString prizeInsert(const QString& title, int all, int per, int sort, const QString& item = {}) {
+    return QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values(%1, %2, %3, %4, '', %5)")
+        .arg(QuotedStr(title))
+        .arg(all)
+        .arg(per)
+        .arg(QuotedStr(item))
+        .arg(sort);
+}
+QStringList nameInserts(const QStringList& names) {
+    QStringList out{QStringLiteral("begin")};
+    for (const QString& n : names)
+        out << QStringLiteral("insert into tb_Name(Title) values(%1)").arg(QuotedStr(n));
+    out << QStringLiteral("commit");
+    return out;
+}
+QStringList numberedNames(int count, const QString& prefix = QStringLiteral("员工")) {
+    QStringList out;
+    for (int i = 1; i <= count; ++i)
+        out << prefix + QString::number(i);
+    return out;
+}
+QString expectedLine(const QString& verb, const QString& title, int press, int round, int rounds, int had, int all) {
+    return verb + QStringLiteral("抽取 %1，本轮抽取 %2 名（第%3轮 / 总%4轮，已抽%5名 / 共 %6名）")
+                      .arg(title)
+                      .arg(press)
+                      .arg(round)
+                      .arg(rounds)
+                      .arg(had)
+                      .arg(all);
+}
+// Chi-square statistic of counts against equal expectation.
+double chiSquare(const std::vector<int>& counts) {
+    double total = 0;
+    for (int c : counts)
+        total += c;
+    const double expected = total / static_cast<double>(counts.size());
+    double statistic = 0;
+    for (int c : counts)
+        statistic += (c - expected) * (c - expected) / expected;
+    return statistic;
+}
+} // namespace
+
+class TestDraw : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDataFolder> m_folder;
+
+    void start(const QStringList& setup, const QStringList& config = {}) {
+        m_folder->exec(setup);
+        for (const QString& entry : config)
+            IniWriteString(QStringLiteral("Main"), entry.section(u'=', 0, 0), entry.section(u'=', 1), kIni);
+        CreateAppWindows();
+        stage()->show();
+        QTRY_VERIFY(child<QLabel>("lblMainTitle")->isVisible());
+        if (auto* slide = stage()->findChild<QPropertyAnimation*>())
+            slide->setCurrentTime(slide->duration());
+    }
+
+private Q_SLOTS:
+    void init() { m_folder = std::make_unique<TestDataFolder>(); }
+    void cleanup() {
+        DestroyAppWindows();
+        m_folder.reset();
+        VERIFY_BOXES_ANSWERED();
+    }
+
+    void pressByPress_data() {
+        QTest::addColumn<int>("allNum");
+        QTest::addColumn<int>("perNum");
+        QTest::addColumn<QList<int>>("rounds");
+        QTest::newRow("10 in all, 3 per press") << 10 << 3 << QList<int>{3, 3, 3, 1};
+        QTest::newRow("7 in all at once") << 7 << 7 << QList<int>{7};
+        QTest::newRow("5 in all, 2 per press") << 5 << 2 << QList<int>{2, 2, 1};
+        QTest::newRow("1 in all") << 1 << 1 << QList<int>{1};
+    }
+    void pressByPress() {
+        QFETCH(int, allNum);
+        QFETCH(int, perNum);
+        QFETCH(QList<int>, rounds);
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), allNum, perNum, 1)} + nameInserts(numberedNames(30)));
+        QCOMPARE(stage()->DrawState(), State::Idle);
+        QVERIFY(child<QAction>("NShowLuckyName")->isEnabled());
+        press();
+        QCOMPARE(stage()->DrawState(), State::Ready);
+        QVERIFY(!child<QAction>("NShowLuckyName")->isEnabled());
+        int had = 0;
+        std::set<QString> everyWinner;
+        for (int r = 0; r < rounds.size(); ++r) {
+            QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), rounds[r], r + 1,
+                                          static_cast<int>(rounds.size()), had, allNum));
+            press();
+            QCOMPARE(stage()->DrawState(), State::Rolling);
+            QVERIFY(line().startsWith(QStringLiteral("正在抽取 一等奖")));
+            QVERIFY(child<QTimer>("tmrPreview")->isActive());
+            tick();
+            tick();
+            const QStringList shown = stage()->shownNames();
+            QCOMPARE(shown.size(), rounds[r]);
+            QCOMPARE(static_cast<int>(std::set<QString>(shown.begin(), shown.end()).size()), rounds[r]);
+            QCOMPARE(child<TStageLabel>("lblLucky")->text(), shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+            if (r + 1 == rounds.size())
+                answerNext(ModalHook::Kind::Question, false); // the end-of-draw question
+            press();
+            QVERIFY(!child<QTimer>("tmrPreview")->isActive());
+            for (const QString& name : shown)
+                everyWinner.insert(name);
+            had += rounds[r];
+            QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList(everyWinner.begin(), everyWinner.end()));
+        }
+        QCOMPARE(stage()->DrawState(), State::Finished);
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？"));
+        QVERIFY(child<QAction>("NShowLuckyName")->isEnabled());
+        QCOMPARE(static_cast<int>(everyWinner.size()), allNum);
+        QCOMPARE(child<TStageLabel>("lblPrizeTitle")->text(), QString()); // cleared when none is left
+    }
+
+    void drawOrder_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("missing key") << QString() << "甲等";
+        QTest::newRow("asc") << "asc" << "甲等";
+        QTest::newRow("desc") << "desc" << "丙等";
+        QTest::newRow("DESC") << "DESC" << "丙等";
+        QTest::newRow("other text counts as asc") << "desc; delete from tb_Name" << "甲等";
+    }
+    void drawOrder() {
+        QFETCH(QString, stored);
+        QFETCH(QString, first);
+        start({prizeInsert(QStringLiteral("乙等"), 1, 1, 2), prizeInsert(QStringLiteral("丙等"), 1, 1, 3),
+               prizeInsert(QStringLiteral("甲等"), 1, 1, 1), QStringLiteral("insert into tb_Name(Title) values('x')")},
+              stored.isEmpty() ? QStringList() : QStringList{QStringLiteral("PrizeSort=") + stored});
+        QTest::keyClick(stage(), Qt::Key_Space, Qt::ShiftModifier); // modifiers are not looked at
+        QCOMPARE(stage()->currentPrize().Title, first);
+        QCOMPARE(column(QStringLiteral("select count(*) from tb_Name")), QStringList{QStringLiteral("1")});
+    }
+
+    void repeatRuleOffMovesAWinnerToTheNewPrize() {
+        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), prizeInsert(QStringLiteral("二等奖"), 1, 1, 2),
+               QStringLiteral("insert into tb_Name(Title) values('Solo')")},
+              {QStringLiteral("NotAllowRepeat=False")});
+        QVERIFY(!stage()->repeatRule());
+        press();
+        press();
+        tick();
+        press();
+        QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList{QStringLiteral("Solo")});
+        QCOMPARE(stage()->currentPrize().Title, QStringLiteral("二等奖"));
+        press();
+        tick();
+        QCOMPARE(stage()->shownNames(), QStringList{QStringLiteral("Solo")}); // a winner rolls again
+        press();
+        QCOMPARE(winnersOf(QStringLiteral("二等奖")), QStringList{QStringLiteral("Solo")});
+        QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList());
+        QCOMPARE(stage()->currentPrize().Title, QStringLiteral("一等奖")); // it lacks a winner again
+    }
+
+    void repeatRuleOnLeavesWinnersOut() {
+        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), prizeInsert(QStringLiteral("二等奖"), 1, 1, 2),
+               QStringLiteral("insert into tb_Name(Title) values('Solo')")});
+        press();
+        press();
+        tick();
+        press();
+        press();
+        tick();
+        QCOMPARE(stage()->candidatePool(), QStringList());
+        QCOMPARE(stage()->shownNames(), QStringList());
+        QVERIFY(!child<QTimer>("tmrPreview")->isActive());
+    }
+
+    void titlesWithApostrophesAndTitlesInsideOthers() {
+        const QStringList names = {QStringLiteral("O'Brien"), QStringLiteral("张三"), QStringLiteral("张三丰"),
+                                   QStringLiteral("1"), QStringLiteral("10")};
+        start(QStringList{prizeInsert(QStringLiteral("特等奖"), 5, 5, 1)} + nameInserts(names) +
+              QStringList{QStringLiteral("insert into tb_Name(Title) values('不在场')")});
+        m_folder->exec({QStringLiteral("update tb_Name set PrizeID = 99 where Title = '不在场'")});
+        press();
+        press();
+        tick();
+        answerNext(ModalHook::Kind::Question, false);
+        press();
+        QStringList expected = names;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(winnersOf(QStringLiteral("特等奖")), expected);
+    }
+
+    void stopBeforeTheFirstTickRecordsNothing() {
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 3, 3, 1)} + nameInserts(numberedNames(5)));
+        press();
+        press();
+        press();
+        QCOMPARE(stage()->DrawState(), State::Ready);
+        QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")),
+                 QStringList{QStringLiteral("0")});
+        QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 3, 1, 1, 0, 3));
+    }
+
+    void noCandidatesKeepsTheSamePrize() {
+        start({prizeInsert(QStringLiteral("一等奖"), 2, 1, 1)});
+        press();
+        press();
+        tick();
+        QVERIFY(!child<QTimer>("tmrPreview")->isActive());
+        QCOMPARE(child<TStageLabel>("lblLucky")->text(), QStringLiteral("请按空格键开始抽奖"));
+        press(); // stop: nothing recorded
+        QCOMPARE(stage()->DrawState(), State::Ready);
+        QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 1, 1, 2, 0, 2));
+    }
+
+    void fewerCandidatesThanThePressCount() {
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 5, 5, 1)} + nameInserts({"A", "B"}));
+        press();
+        press();
+        tick();
+        QCOMPARE(stage()->shownNames().size(), 2);
+        QCOMPARE(stage()->currentPrize().PressCount, 2);
+        press();
+        QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList({"A", "B"}));
+        QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 3, 1, 1, 2, 5));
+    }
+
+    void aTitleTwiceInThePoolDoesNotHangTheTick() {
+        // Files made elsewhere may lack the uniqueness of titles.
+        m_folder->exec({QStringLiteral("drop index ix_Name_Title")});
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 3, 3, 1)} + nameInserts({"A", "A", "B"}));
+        press();
+        press();
+        tick();
+        QStringList shown = stage()->shownNames();
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(shown, QStringList({"A", "B"}));
+    }
+
+    void resultsBoard() {
+        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1, QStringLiteral("笔记本电脑")),
+               prizeInsert(QStringLiteral("二等奖"), 2, 2, 2), prizeInsert(QStringLiteral("三等奖"), 3, 1, 3, QStringLiteral("  ")),
+               QStringLiteral("insert into tb_Name(Title, PrizeID) values('张三', 1)"),
+               QStringLiteral("insert into tb_Name(Title, PrizeID) values('李四', 2)"),
+               QStringLiteral("insert into tb_Name(Title, PrizeID) values('王五', 2)"),
+               QStringLiteral("delete from tb_Prize where Title = '三等奖'")},
+              {QStringLiteral("MainTitle=年会抽奖"), QStringLiteral("PrizeSort=desc")});
+        answerNext(ModalHook::Kind::Question, true);
+        press();
+        QCOMPARE(stage()->DrawState(), State::ShowingResults);
+        const QString board = QStringLiteral("年会抽奖\r抽奖结果\r") + QString(26, QChar(0x00A8)) +
+                              QStringLiteral("\r一等奖（1名）\r（奖品：笔记本电脑）\r张三\r\r二等奖（2名）\r李四\r王五\r");
+        QCOMPARE(child<TStageLabel>("lblLucky")->text(), board);
+        QVERIFY(!child<QLabel>("lblMainTitle")->isVisible());
+        QVERIFY(!child<QLabel>("lblCurrentPrize")->isVisible());
+        QVERIFY(child<QAction>("NReturnBack")->isEnabled());
+        QTimer* scroll = child<QTimer>("tmrLucky");
+        QVERIFY(scroll->isActive());
+
+        TStageLabel* lucky = child<TStageLabel>("lblLucky");
+        const int top = lucky->y();
+        stage()->tmrLuckyTimer();
+        QCOMPARE(lucky->y(), top - 1);
+        lucky->move(lucky->x(), -lucky->height());
+        stage()->tmrLuckyTimer();
+        QCOMPARE(lucky->y(), stage()->height()); // back in from the bottom edge
+
+        QTest::mouseRelease(lucky, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!scroll->isActive());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(lucky, &leave);
+        QVERIFY(scroll->isActive());
+
+        answerNext(ModalHook::Kind::Question, false);
+        press();
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("已经抽奖完毕，是否显示抽奖结果？"));
+        QCOMPARE(stage()->DrawState(), State::ShowingResults);
+
+        child<QAction>("NReturnBack")->trigger();
+        QCOMPARE(stage()->DrawState(), State::Rolling);
+        QVERIFY(!scroll->isActive());
+        QVERIFY(!child<QAction>("NReturnBack")->isEnabled());
+        QCOMPARE(lucky->text(), QStringLiteral("请按空格键开始抽奖"));
+        QVERIFY(child<QLabel>("lblMainTitle")->isVisible());
+        QVERIFY(child<QLabel>("lblCurrentPrize")->isVisible());
+        QTest::mouseRelease(lucky, Qt::LeftButton, {}, QPoint(5, 5)); // no longer on the board
+        QVERIFY(!scroll->isActive());
+        QCoreApplication::sendEvent(lucky, &leave);
+        QVERIFY(!scroll->isActive());
+
+        answerNext(ModalHook::Kind::Question, false);
+        press(); // a stop press that records nothing and asks again
+        QCOMPARE(stage()->DrawState(), State::Finished);
+    }
+
+    void startAgain() {
+        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
+        answerNext(ModalHook::Kind::Question, false);
+        child<QAction>("NPrizeAgain")->trigger();
+        QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList{QStringLiteral("A")});
+        QCOMPARE(stage()->DrawState(), State::Idle);
+
+        answerNext(ModalHook::Kind::Question, true);
+        answerNext(ModalHook::Kind::Info);
+        child<QAction>("NPrizeAgain")->trigger();
+        QCOMPARE(ModalHook::shown()[2].text, QStringLiteral("已经清空全部中奖记录，请重新抽奖！"));
+        QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList());
+        QCOMPARE(stage()->DrawState(), State::Ready);
+        QCOMPARE(child<TStageLabel>("lblLucky")->text(), QStringLiteral("请按空格键开始抽奖"));
+    }
+
+    void noPrizesAsksAtOnce() {
+        start({});
+        answerNext(ModalHook::Kind::Question, false);
+        press();
+        QCOMPARE(ModalHook::shown().constFirst().text, QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？"));
+        QCOMPARE(stage()->DrawState(), State::Finished);
+    }
+
+    void prizeDisplay() {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(m_folder->path(QStringLiteral("Data/奖品图片/pc.png"))));
+        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1, QStringLiteral("笔记本电脑")),
+               prizeInsert(QStringLiteral("二等奖"), 1, 1, 2), QStringLiteral("update tb_Prize set PicName = 'pc.png' where Sort = 1"),
+               QStringLiteral("update tb_Prize set PicName = '../奖品图片/pc.png' where Sort = 2"),
+               QStringLiteral("insert into tb_Name(Title) values('A')"), QStringLiteral("insert into tb_Name(Title) values('B')")});
+        press();
+        TStageLabel* prizeTitle = child<TStageLabel>("lblPrizeTitle");
+        QLabel* pic = child<QLabel>("imgPrizePic");
+        QCOMPARE(prizeTitle->text(), QStringLiteral("奖项：一等奖\r奖品：笔记本电脑"));
+        QVERIFY(!pic->pixmap().isNull());
+        QCOMPARE(pic->y(), prizeTitle->y() + prizeTitle->height() + 5);
+        press();
+        tick();
+        press();
+        QCOMPARE(stage()->currentPrize().Title, QStringLiteral("二等奖"));
+        QCOMPARE(prizeTitle->text(), QStringLiteral("奖项：二等奖"));
+        QVERIFY(pic->pixmap().isNull()); // a name that leaves the folder shows nothing
+    }
+
+    void rollingMusicLoopsOnlyWhileRolling() {
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 2, 1, 1)} + nameInserts(numberedNames(5)));
+        QMediaPlayer* player = stage()->mediaPlayer();
+        QTRY_VERIFY(player->source().toLocalFile().endsWith(QStringLiteral("ExeRun.mp3")));
+        press();
+        press();
+        QVERIFY(player->source().toLocalFile().endsWith(QStringLiteral("worldcup.mp3")));
+        QSignalSpy status(player, &QMediaPlayer::mediaStatusChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(status.count(QList<QVariant>{QVariant::fromValue(QMediaPlayer::EndOfMedia)}) >= 2, 10000);
+        QCOMPARE(player->source().toLocalFile().endsWith(QStringLiteral("worldcup.mp3")), true);
+        QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        press(); // stop: the end cue, once
+        QVERIFY(player->source().toLocalFile().endsWith(QStringLiteral("end.mp3")));
+        QTRY_COMPARE_WITH_TIMEOUT(player->mediaStatus(), QMediaPlayer::EndOfMedia, 10000);
+        QTest::qWait(300);
+        QVERIFY(player->source().toLocalFile().endsWith(QStringLiteral("end.mp3")));
+        QVERIFY(player->playbackState() != QMediaPlayer::PlayingState);
+    }
+
+    void backgroundMusicLoopsUnderTheBoardAndStopsOnReturn() {
+        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
+        QMediaPlayer* player = stage()->mediaPlayer();
+        answerNext(ModalHook::Kind::Question, true);
+        press();
+        QVERIFY(player->source().toLocalFile().endsWith(QStringLiteral("背景音乐1.mp3")));
+        QSignalSpy status(player, &QMediaPlayer::mediaStatusChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(status.count(QList<QVariant>{QVariant::fromValue(QMediaPlayer::EndOfMedia)}) >= 2, 10000);
+        QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        child<QAction>("NReturnBack")->trigger();
+        QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+    }
+
+    void aMissingCueIsReportedAndTheHandlerStops() {
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 1, 1, 1)} + nameInserts({"A"}));
+        QVERIFY(QFile::remove(m_folder->path(QStringLiteral("Data/抽奖音乐/Start/worldcup.mp3"))));
+        press();
+        answerNext(ModalHook::Kind::Exception);
+        press();
+        QCOMPARE(ModalHook::shown().size(), 1);
+        QVERIFY(ModalHook::shown()[0].text.contains(QStringLiteral("worldcup.mp3")));
+        QCOMPARE(stage()->DrawState(), State::Rolling); // left without a roll
+        QVERIFY(!child<QTimer>("tmrPreview")->isActive());
+        QCOMPARE(stage()->candidatePool(), QStringList());
+        press(); // the next press is a stop press that records nothing
+        QCOMPARE(stage()->DrawState(), State::Ready);
+        QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList());
+    }
+
+    void aMissingStartCueIsReportedAtShow() {
+        QVERIFY(QFile::remove(m_folder->path(QStringLiteral("Data/抽奖音乐/Start/ExeRun.mp3"))));
+        answerNext(ModalHook::Kind::Exception);
+        start({});
+        QTRY_COMPARE(ModalHook::shown().size(), 1);
+        QVERIFY(ModalHook::shown()[0].text.contains(QStringLiteral("ExeRun.mp3")));
+    }
+
+    void picksAreUniformOverManyTicks() {
+        const int names = 8;
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 1, 1, 1)} + nameInserts(numberedNames(names)));
+        press();
+        press();
+        child<QTimer>("tmrPreview")->stop();
+        std::vector<int> counts(names, 0);
+        const QStringList pool = stage()->candidatePool();
+        for (int i = 0; i < 8000; ++i) {
+            tick();
+            ++counts[pool.indexOf(stage()->shownNames().constFirst())];
+        }
+        QVERIFY2(chiSquare(counts) < 24.32, qPrintable(QString::number(chiSquare(counts)))); // 7 dof, p = 0.001
+    }
+
+    void picksOfOneLargeTickAreUniformAndABiasedPickIsCaught() {
+        const int names = 20000;
+        const int picks = 5000;
+        const int buckets = 20;
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), picks, picks, 1)} + nameInserts(numberedNames(names)));
+        press();
+        press();
+        child<QTimer>("tmrPreview")->stop();
+        tick();
+        const QStringList pool = stage()->candidatePool();
+        QHash<QString, int> position;
+        for (int i = 0; i < pool.size(); ++i)
+            position.insert(pool[i], i);
+        std::vector<int> counts(buckets, 0);
+        for (const QString& name : stage()->shownNames())
+            ++counts[position.value(name) * buckets / names];
+        QCOMPARE(static_cast<int>(stage()->shownNames().size()), picks);
+        const double critical = 43.82; // 19 dof, p = 0.001
+        QVERIFY2(chiSquare(counts) < critical, qPrintable(QString::number(chiSquare(counts))));
+
+        // The same test rejects a pick by remainder of a 15-bit generator.
+        std::srand(7);
+        std::vector<int> biased(buckets, 0);
+        std::set<int> taken;
+        while (static_cast<int>(taken.size()) < picks) {
+            const int p = (std::rand() & 0x7FFF) % names;
+            if (taken.insert(p).second)
+                ++biased[p * buckets / names];
+        }
+        QVERIFY(chiSquare(biased) > critical);
+    }
+};
+
+LUCKY_TEST_MAIN(TestDraw)
+#include "tst_draw.moc"
