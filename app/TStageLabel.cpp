@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRegularExpression>
 
 TStageLabel::TStageLabel(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -12,14 +11,24 @@ TStageLabel::TStageLabel(QWidget* parent) : QWidget(parent) {
 }
 
 void TStageLabel::setText(const QString& text) {
-    if (text == m_text && !m_lines.isEmpty())
+    if (text == m_text && !m_lines.empty())
         return;
     m_text = text;
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    m_lines = text.split(breaks);
+    m_lines.clear();
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        m_lines.emplace_back(start, i - start);
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
     // A final line break ends the last line; it does not start another.
-    if (m_lines.size() > 1 && m_lines.constLast().isEmpty())
-        m_lines.removeLast();
+    if (start < n || m_lines.empty())
+        m_lines.emplace_back(start, n - start);
     measure();
     update();
 }
@@ -41,12 +50,24 @@ QColor TStageLabel::textColor() const {
 }
 
 void TStageLabel::measure() {
+    // Widths from the advance of each character, kept per font: shaping every line of a board of
+    // ten thousand names would cost more than a tick may take.
+    if (m_advanceFont != font()) {
+        m_advanceFont = font();
+        m_advances.clear();
+    }
     const QFontMetrics metrics(font());
     m_widths.clear();
     m_widths.reserve(m_lines.size());
     m_maxWidth = 0;
-    for (const QString& line : std::as_const(m_lines)) {
-        const int w = metrics.horizontalAdvance(line);
+    for (const auto& [start, length] : m_lines) {
+        int w = 0;
+        for (const QChar c : QStringView(m_text).mid(start, length)) {
+            auto it = m_advances.constFind(c.unicode());
+            if (it == m_advances.constEnd())
+                it = m_advances.insert(c.unicode(), metrics.horizontalAdvance(c));
+            w += *it;
+        }
         m_widths.push_back(w);
         m_maxWidth = std::max(m_maxWidth, w);
     }
@@ -75,6 +96,6 @@ void TStageLabel::paintEvent(QPaintEvent* event) {
     const int last = std::min(static_cast<int>(m_lines.size()) - 1, area.bottom() / spacing);
     for (int i = first; i <= last; ++i) {
         const int x = m_centred ? (width() - m_widths[i]) / 2 : 0;
-        painter.drawText(x, i * spacing + metrics.ascent(), m_lines[i]);
+        painter.drawText(x, i * spacing + metrics.ascent(), line(i));
     }
 }

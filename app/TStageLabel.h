@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -24,6 +26,7 @@ public:
     void setTextColor(const QColor& color);
     QColor textColor() const;
     int lineCount() const { return static_cast<int>(m_lines.size()); }
+    QString line(int index) const { return m_text.mid(m_lines[index].first, m_lines[index].second); }
 
     QSize sizeHint() const override;
 
@@ -35,8 +38,10 @@ private:
     void measure();
 
     QString m_text;
-    QStringList m_lines;
+    std::vector<std::pair<qsizetype, qsizetype>> m_lines; // start and length of each line in the text
     std::vector<int> m_widths;
     int m_maxWidth = 0;
+    QFont m_advanceFont;
+    QHash<char16_t, int> m_advances;
     bool m_centred = false;
 };

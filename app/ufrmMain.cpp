@@ -24,7 +24,7 @@
 #include <QImageReader>
 #include <QMediaPlayer>
 #include <QUrl>
-#include <unordered_set>
+#include <QSet>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPropertyAnimation>
@@ -524,17 +524,32 @@ void TFrmMain::StopPress() {
 
 void TFrmMain::BuildCandidatePool() {
     TBusyScope busy(*this);
+    // The picks draw random positions, so the rows are taken in the order they come: sorting
+    // a hundred thousand rows at random would only make the start press slower.
     SqlText = {QStringLiteral(" select * "), QStringLiteral(" from tb_Name ")};
     if (RepeatRule)
         SqlText << QStringLiteral(" where PrizeID is null or PrizeID = '' ");
-    SqlText << QStringLiteral(" order by random() ");
     CandidatePool.clear();
     m_positions.clear();
     const auto rows = RunQuery(JoinSqlLines(SqlText), QString::fromUtf16(kDatabaseFile));
+    const int title = rows->FieldIndex(QStringLiteral("Title"));
     CandidatePool.reserve(rows->RowCount());
+    // A title stands once in the pool even where a file made elsewhere holds it twice, so every
+    // tick can end. Our own files keep titles unique, and need no check.
+    const bool unique = RunQuery(QStringLiteral("select 1 from sqlite_master where type = 'index' and "
+                                                "name = 'ix_Name_Title' and sql like 'create unique%'"),
+                                 QString::fromUtf16(kDatabaseFile))
+                            ->RowCount() > 0;
+    QSet<QString> seen;
     for (; !rows->AtEnd(); rows->Advance()) {
         pumpEvents();
-        CandidatePool.append(rows->FieldValByNameAsString(QStringLiteral("Title")));
+        QString name = rows->FieldAsString(title);
+        if (unique) {
+            CandidatePool.append(std::move(name));
+        } else if (!seen.contains(name)) {
+            seen.insert(name);
+            CandidatePool.append(std::move(name));
+        }
     }
     m_positions.resize(CandidatePool.size());
     for (size_t i = 0; i < m_positions.size(); ++i)
@@ -555,29 +570,24 @@ void TFrmMain::tmrPreviewTimer() {
     }
     if (pool < CurrentPrize.PressCount)
         CurrentPrize.PressCount = pool;
-    // Positions are drawn without replacement, each uniformly among those left; a title that
-    // stands twice in the pool is shown once, so a tick always ends.
-    std::unordered_set<QString> shown;
-    shown.reserve(static_cast<size_t>(CurrentPrize.PressCount) * 2);
-    std::vector<std::pair<int, int>> swaps;
-    swaps.reserve(static_cast<size_t>(CurrentPrize.PressCount));
-    for (int drawn = 0; drawn < pool && ShownNames.size() < CurrentPrize.PressCount; ++drawn) {
+    // Each pick is uniform over the positions not picked yet: the same as picking any position and
+    // picking again while its name is already shown, without the repeats. Titles in the pool are
+    // distinct, so distinct positions are distinct names.
+    const int count = CurrentPrize.PressCount;
+    std::vector<int> picks(static_cast<size_t>(count));
+    ShownNames.reserve(count);
+    for (int drawn = 0; drawn < count; ++drawn) {
         pumpEvents();
         const int pick = drawn + RandomPosition(pool - drawn);
         std::swap(m_positions[drawn], m_positions[pick]);
-        swaps.emplace_back(drawn, pick);
-        const QString& name = CandidatePool[m_positions[drawn]];
-        if (shown.insert(name).second)
-            ShownNames.append(name);
+        picks[drawn] = pick;
+        ShownNames.append(CandidatePool[m_positions[drawn]]);
     }
     // Put the positions back, so every tick starts from the same order.
-    for (auto it = swaps.rbegin(); it != swaps.rend(); ++it)
-        std::swap(m_positions[it->first], m_positions[it->second]);
+    for (int drawn = count - 1; drawn >= 0; --drawn)
+        std::swap(m_positions[drawn], m_positions[picks[drawn]]);
 
-    QString text;
-    for (const QString& name : std::as_const(ShownNames))
-        text += name + QLatin1String("\r\n");
-    ui->lblLucky->setText(text);
+    ui->lblLucky->setText(ShownNames.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
     ui->lblLucky->adjustSize();
     ui->lblLucky->move((width() - ui->lblLucky->width()) / 2,
                        (height() + ui->lblSubTitle->y() - ui->lblSubTitle->height() - ui->lblLucky->height()) / 2);

@@ -3,11 +3,16 @@
 #include "Schema.h"
 #include "SqliteHelper.h"
 
+#include "AppWindows.h"
+#include "MessageBoxes.h"
+#include "ufrmMain.h"
 #include "uVirtualTreeHelper.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTableView>
 #include <list>
+#include <random>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -29,8 +34,10 @@ double measure(const std::function<void()>& work, double budgetMs) {
     return clock.nsecsElapsed() / 1e6 / calls;
 }
 
-void report(const char* name, double ours, double baseline, const char* unit) {
-    std::printf("%-40s ours %10.4f %s   baseline %10.4f %s   ratio %8.1fx\n", name, ours, unit, baseline, unit,
+// One line per figure: its name, our value, then the baseline (or the limit we must stay under)
+// and how many times cheaper ours is.
+void report(const char* name, double ours, double baseline, const char* unit, const char* against = "baseline") {
+    std::printf("%-44s ours %10.3f %s   %-8s %11.3f %s   ratio %8.1fx\n", name, ours, unit, against, baseline, unit,
                 baseline / ours);
     std::fflush(stdout);
 }
@@ -127,6 +134,87 @@ void gridFigures() {
     report("FindRow over 100,000 rows", find, walkedFind, "ms");
 }
 
+// The pick as first written: a random position, again while the name is already shown, the test
+// being a walk through the names shown so far.
+void naiveTick(const QStringList& pool, int count, QStringList& shown) {
+    shown.clear();
+    std::uniform_int_distribution<int> position(0, static_cast<int>(pool.size()) - 1);
+    std::mt19937_64 random(1);
+    while (shown.size() < count) {
+        const QString& name = pool[position(random)];
+        if (!shown.contains(name))
+            shown.append(name);
+    }
+}
+
+void fillDraw(int participants, int prizes, int perPrize, int winnersPerPrize) {
+    TSQLiteDatabase db(DataFilePath(QStringLiteral("Data/Data.dll")), DatabaseKey());
+    db.RunSql(QStringLiteral("begin"));
+    db.RunSql(QStringLiteral("delete from tb_Name"));
+    db.RunSql(QStringLiteral("delete from tb_Prize"));
+    for (int p = 1; p <= prizes; ++p)
+        db.RunSql(QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                                 "values(%1, '奖项%1', %2, %2, '', '', %1)")
+                      .arg(p)
+                      .arg(perPrize));
+    for (int i = 0; i < participants; ++i) {
+        const int prize = i / std::max(1, winnersPerPrize) + 1;
+        const bool winner = winnersPerPrize > 0 && prize <= prizes;
+        db.RunSql(QStringLiteral("insert into tb_Name(Title, PrizeID) values('参选人%1', %2)")
+                      .arg(i)
+                      .arg(winner ? QString::number(prize) : QStringLiteral("null")));
+    }
+    db.RunSql(QStringLiteral("commit"));
+}
+
+void drawFigures() {
+    constexpr int participants = 100000;
+    CreateAppWindows();
+    TFrmMain* stage = AppWindows().FrmMain;
+
+    // Start press: the pool of 100,000 participants.
+    fillDraw(participants, 1, 1000, 0);
+    stage->LoadCurrentPrize();
+    const double pool = measure([&] { stage->BuildCandidatePool(); }, 2000);
+    report("start press: pool of 100,000", pool, 150, "ms", "limit");
+
+    // Ticks.
+    const double tick1000 = measure([&] { stage->tmrPreviewTimer(); }, 1000);
+    QStringList shown;
+    const double naive1000 = measure([&] { naiveTick(stage->candidatePool(), 1000, shown); }, 1000);
+    report("tick, 1,000 of 100,000", tick1000, naive1000, "ms");
+    {
+        TSQLiteDatabase db(DataFilePath(QStringLiteral("Data/Data.dll")), DatabaseKey());
+        db.RunSql(QStringLiteral("update tb_Prize set AllNum = %1, PerNum = %1").arg(participants));
+    }
+    stage->LoadCurrentPrize();
+    const double tickAll = measure([&] { stage->tmrPreviewTimer(); }, 2000);
+    // The first way costs about n * n / 2 name comparisons: measured on 5,000 and scaled.
+    const QStringList sample = stage->candidatePool().mid(0, 5000);
+    const double naiveSample = measure([&] { naiveTick(sample, 5000, shown); }, 2000);
+    report("tick, all 100,000 of 100,000", tickAll, naiveSample * 400, "ms");
+
+    // Stop press: 1,000 winners stored durably.
+    QStringList winners = stage->candidatePool().mid(0, 1000);
+    const double record = measure([&] { stage->RecordWinners(winners); }, 2000);
+    const QStringList few = winners.mid(0, 50);
+    const double perName = measure(
+        [&] {
+            for (const QString& name : few)
+                RunStatement(JoinSqlLines({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = 1"),
+                                           QStringLiteral(" where Title =") + QuotedStr(name)}),
+                             QStringLiteral("Data/Data.dll"));
+        },
+        2000) * (1000.0 / few.size());
+    report("stop press: 1,000 winners", record, perName, "ms");
+
+    // Results board: 100 prizes, 10,000 winners.
+    fillDraw(participants, 100, 100, 100);
+    const double board = measure([&] { stage->ShowAllResults(); }, 2000);
+    report("results board: 100 prizes, 10,000 winners", board, 300, "ms", "limit");
+    DestroyAppWindows();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -145,5 +233,9 @@ int main(int argc, char** argv) {
     const double baseline = measure([&] { openQueryCloseWithPassphrase(path); }, 1500);
     report("open + one query + close", ours, baseline, "ms");
     gridFigures();
+    ModalHook::setEnabled(true); // no box may stop the figures
+    QDir(dir.path()).mkpath(QStringLiteral("Data/抽奖音乐"));
+    QFile::copy(QStringLiteral(LUCKY_BENCH_MUSIC "/背景音乐1.mp3"), dir.path() + QStringLiteral("/Data/抽奖音乐/背景音乐1.mp3"));
+    drawFigures();
     return 0;
 }

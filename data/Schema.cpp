@@ -25,7 +25,10 @@ QStringList SchemaStatements() {
                        " PrizeID integer)"),
         QStringLiteral("create unique index ix_Name_Title on tb_Name(Title)"),
         QStringLiteral("create index ix_Name_TitleLower on tb_Name(lower(Title))"),
-        QStringLiteral("create index ix_Name_PrizeID on tb_Name(PrizeID)"),
+        // Only winners are indexed: a prize's winners are found through it, while the query for
+        // everybody who has not won reads the table straight through, which is faster than
+        // visiting nearly every row through an index.
+        QStringLiteral("create index ix_Name_PrizeID on tb_Name(PrizeID) where PrizeID is not null"),
         // HadNum counts the winners of each prize and is 0, never NULL, for a prize without any.
         QStringLiteral("create view vb_Prize_HadNum as"
                        " select p.id, p.Title, p.AllNum, p.PerNum, p.PrizeTitle, p.PicName, p.Sort,"

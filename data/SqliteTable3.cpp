@@ -213,20 +213,34 @@ QString TSQLiteTable::render(int column, const Value& v) const {
 }
 
 QString TSQLiteTable::FieldValByNameAsString(const QString& name) const {
-    if (m_rows.empty())
+    if (m_rowCount == 0)
         throw ESQLiteException(QStringLiteral("Field ") + name + QStringLiteral(" Not found. Empty dataset"));
     const qsizetype column = m_names.indexOf(asciiUpper(name));
     if (column < 0)
         throw ESQLiteException(QStringLiteral("Field not found in dataset: ") + name);
     if (AtEnd())
         throw ESQLiteException(QStringLiteral("Table is at End of File"));
-    return render(static_cast<int>(column), m_rows[m_cursor][column]);
+    return render(static_cast<int>(column), value(static_cast<int>(column)));
+}
+
+int TSQLiteTable::FieldIndex(const QString& name) const {
+    return static_cast<int>(m_names.indexOf(asciiUpper(name)));
+}
+
+QString TSQLiteTable::FieldAsString(int column) const {
+    if (AtEnd())
+        throw ESQLiteException(QStringLiteral("Table is at End of File"));
+    if (column < 0 || column >= m_names.size())
+        throw ESQLiteException(QStringLiteral("Field not found in dataset: %1").arg(column));
+    return render(column, value(column));
 }
 
 qint64 TSQLiteTable::IntegerAt(int column) const {
     if (AtEnd())
         throw ESQLiteException(QStringLiteral("Table is at End of File"));
-    const Value& v = m_rows[m_cursor].at(column);
+    if (column < 0 || column >= m_names.size())
+        throw ESQLiteException(QStringLiteral("Field not found in dataset: %1").arg(column));
+    const Value& v = value(column);
     if (const auto* i = std::get_if<qint64>(&v))
         return *i;
     if (const auto* d = std::get_if<double>(&v))
@@ -348,7 +362,7 @@ std::unique_ptr<TSQLiteTable> TSQLiteDatabase::FetchTable(const QString& sql) {
         if (rc != SQLITE_ROW)
             fail(QStringLiteral("Could not retrieve data"), sql);
         const int columns = sqlite3_column_count(s);
-        if (table->m_rows.empty()) {
+        if (table->m_rowCount == 0) {
             for (int c = 0; c < columns; ++c) {
                 const void* name = sqlite3_column_name16(s, c);
                 table->m_names.append(asciiUpper(name ? QString(reinterpret_cast<const QChar*>(name)) : QString()));
@@ -358,8 +372,7 @@ std::unique_ptr<TSQLiteTable> TSQLiteDatabase::FetchTable(const QString& sql) {
                                              : kindOfValue(sqlite3_column_type(s, c)));
             }
         }
-        std::vector<TSQLiteTable::Value> row;
-        row.reserve(columns);
+        std::vector<TSQLiteTable::Value>& row = table->m_values;
         for (int c = 0; c < columns; ++c) {
             if (sqlite3_column_type(s, c) == SQLITE_NULL) {
                 row.emplace_back(std::monostate{});
@@ -385,7 +398,7 @@ std::unique_ptr<TSQLiteTable> TSQLiteDatabase::FetchTable(const QString& sql) {
             }
             }
         }
-        table->m_rows.push_back(std::move(row));
+        ++table->m_rowCount;
     }
     return table;
 }

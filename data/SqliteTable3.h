@@ -30,7 +30,7 @@ public:
     enum class Kind { Integer, Real, Text, Blob, Date };
     using Value = std::variant<std::monostate, qint64, double, QString, QByteArray>;
 
-    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    int RowCount() const { return m_rowCount; }
     int ColumnCount() const { return static_cast<int>(m_names.size()); }
     bool AtEnd() const { return m_cursor >= RowCount(); }
     void Advance() {
@@ -38,6 +38,10 @@ public:
             ++m_cursor;
     }
     QString FieldValByNameAsString(const QString& name) const;
+    // The position of a named column (names match without ASCII case), or -1; and the current
+    // row's value there as text, for loops over many rows.
+    int FieldIndex(const QString& name) const;
+    QString FieldAsString(int column) const;
     qint64 IntegerAt(int column) const;
     const QStringList& ColumnNames() const { return m_names; }
     Kind ColumnKind(int column) const { return m_kinds.at(column); }
@@ -48,7 +52,10 @@ private:
 
     QStringList m_names; // upper-cased
     std::vector<Kind> m_kinds;
-    std::vector<std::vector<Value>> m_rows;
+    const Value& value(int column) const { return m_values[static_cast<size_t>(m_cursor) * m_names.size() + column]; }
+
+    std::vector<Value> m_values; // row after row
+    int m_rowCount = 0;
     int m_cursor = 0;
 };
 

@@ -1,0 +1,167 @@
+// The stage's appearance: display settings, title geometry, colours, fonts and the background.
+#include "TestSupport.h"
+
+#include "AppWindows.h"
+#include "IniHelper.h"
+#include "TStageLabel.h"
+#include "ufrmMain.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QScreen>
+
+namespace {
+const QString kIni = QStringLiteral("Data/Config.ini");
+
+TFrmMain* stage() {
+    return AppWindows().FrmMain;
+}
+template <typename T>
+T* child(const char* name) {
+    return stage()->findChild<T*>(QLatin1String(name));
+}
+int screenWidth() {
+    return stage()->screen()->geometry().width();
+}
+} // namespace
+
+class TestAppearance : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDataFolder> m_folder;
+
+    void show(const QStringList& config) {
+        for (const QString& entry : config)
+            QVERIFY(IniWriteString(QStringLiteral("Main"), entry.section(u'=', 0, 0), entry.section(u'=', 1), kIni));
+        CreateAppWindows();
+        stage()->show();
+        QTRY_VERIFY(child<QLabel>("lblMainTitle")->isVisible() || !ModalHook::shown().isEmpty());
+        if (auto* slide = stage()->findChild<QPropertyAnimation*>())
+            slide->setCurrentTime(slide->duration());
+    }
+
+private Q_SLOTS:
+    void init() { m_folder = std::make_unique<TestDataFolder>(); }
+    void cleanup() {
+        DestroyAppWindows();
+        m_folder.reset();
+        VERIFY_BOXES_ANSWERED();
+    }
+
+    void freshInstallation() {
+        show({});
+        QLabel* main = child<QLabel>("lblMainTitle");
+        QLabel* sub = child<QLabel>("lblSubTitle");
+        QCOMPARE(main->text(), QStringLiteral("瑞澜抽奖软件"));
+        QCOMPARE(main->font().pointSize(), 35);
+        QVERIFY(main->font().bold());
+        QCOMPARE(main->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(main->y(), 65);
+        QCOMPARE(main->x(), (screenWidth() - main->width()) / 2);
+        QCOMPARE(sub->text(), QStringLiteral("抽奖仪式"));
+        QCOMPARE(sub->font().pointSize(), 25);
+        QVERIFY(sub->font().bold());
+        QCOMPARE(sub->palette().color(QPalette::WindowText), QColor(Qt::yellow));
+        QCOMPARE(sub->y(), 123);
+        TStageLabel* lucky = child<TStageLabel>("lblLucky");
+        QVERIFY(lucky->isVisible());
+        QCOMPARE(lucky->font().pointSize(), 35);
+        QCOMPARE(lucky->textColor(), QColor(Qt::yellow));
+        QVERIFY(!child<QLabel>("imgBg")->pixmap().isNull()); // the built-in picture
+        QVERIFY(stage()->repeatRule());
+    }
+
+    void titleGeometry_data() {
+        QTest::addColumn<QStringList>("config");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("shift");
+        QTest::newRow("top and bottom") << QStringList{"MainTitleTop=20", "MainTitleBottom=5"} << 80 << 0;
+        QTest::newRow("right moves left") << QStringList{"MainTitleLeft=0", "MainTitleRight=100"} << 65 << -100;
+        QTest::newRow("left moves right") << QStringList{"MainTitleLeft=30"} << 65 << 30;
+        QTest::newRow("hex padding") << QStringList{"MainTitleTop=0x10"} << 81 << 0;
+        QTest::newRow("not a number") << QStringList{"MainTitleTop=abc"} << 65 << 0;
+    }
+    void titleGeometry() {
+        QFETCH(QStringList, config);
+        QFETCH(int, top);
+        QFETCH(int, shift);
+        show(config + QStringList{QStringLiteral("MainTitle=年会抽奖")});
+        QLabel* main = child<QLabel>("lblMainTitle");
+        QCOMPARE(main->text(), QStringLiteral("年会抽奖"));
+        QCOMPARE(main->y(), top);
+        QCOMPARE(main->x(), (screenWidth() - main->width()) / 2 + shift);
+    }
+
+    void fontsAndColoursApplyAndTitlesCentreAgain() {
+        show({QStringLiteral("SubTitle=二〇二六年会"), QStringLiteral("SubTitleFontSize=40"),
+              QStringLiteral("SubTitleFontColor=$000000FF"), QStringLiteral("SubTitleTop=10"),
+              QStringLiteral("SubTitlebottom=4"), QStringLiteral("LuckyFontColor=clAqua"),
+              QStringLiteral("LuckyFontSize=50"), QStringLiteral("MainTitle=")});
+        QLabel* sub = child<QLabel>("lblSubTitle");
+        QCOMPARE(sub->text(), QStringLiteral("二〇二六年会"));
+        QCOMPARE(sub->font().pointSize(), 40);
+        QCOMPARE(sub->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(sub->y(), 129);
+        QCOMPARE(child<TStageLabel>("lblLucky")->textColor(), QColor(0, 255, 255));
+        QCOMPARE(child<TStageLabel>("lblLucky")->font().pointSize(), 50);
+        QCOMPARE(child<QLabel>("lblMainTitle")->text(), QString()); // present but empty
+
+        // A later save is applied at once, centred for the new width.
+        IniWriteString(QStringLiteral("Main"), QStringLiteral("SubTitle"), QStringLiteral("抽奖"), kIni);
+        stage()->ApplyDisplaySettings();
+        QCOMPARE(sub->text(), QStringLiteral("抽奖"));
+        QCOMPARE(sub->x(), (screenWidth() - sub->width()) / 2);
+    }
+
+    void aColourThatIsNoColourStopsTheRest() {
+        answerNext(ModalHook::Kind::Exception);
+        show({QStringLiteral("MainTitleFontColor=gold"), QStringLiteral("SubTitle=不会出现")});
+        QTRY_COMPARE(ModalHook::shown().size(), 1);
+        QCOMPARE(ModalHook::shown()[0].text, QStringLiteral("'gold' is not a valid integer value"));
+        QVERIFY(!child<QLabel>("lblSubTitle")->isVisible());
+    }
+
+    void background_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // empty: a real picture
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("picture") << "bg.png" << QByteArray() << true << false;
+        QTest::newRow("missing file keeps the built-in one") << "none.png" << QByteArray() << false << false;
+        QTest::newRow("leaving the folder") << "../背景图片/bg.png" << QByteArray() << false << false;
+        QTest::newRow("text file named as a picture") << "bg.png" << QByteArray("not a picture") << false << true;
+        QTest::newRow("unknown extension") << "bg.txt" << QByteArray("text") << false << true;
+    }
+    void background() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, replaced);
+        QFETCH(bool, error);
+        const QString file = m_folder->path(QStringLiteral("Data/背景图片/") + QFileInfo(name).fileName());
+        if (!name.startsWith(QStringLiteral("none"))) {
+            if (content.isEmpty()) {
+                QImage image(64, 48, QImage::Format_RGB32);
+                image.fill(QColor(1, 2, 3));
+                QVERIFY(image.save(file));
+            } else {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(content);
+            }
+        }
+        if (error)
+            answerNext(ModalHook::Kind::Exception);
+        show({QStringLiteral("BackgroundPic=") + name});
+        if (error) {
+            QTRY_COMPARE(ModalHook::shown().size(), 1);
+            QVERIFY2(ModalHook::shown()[0].text.contains(QStringLiteral("无法显示图片")), qPrintable(ModalHook::shown()[0].text));
+            QVERIFY(!child<QLabel>("lblMainTitle")->isVisible());
+        }
+        const QImage shown = child<QLabel>("imgBg")->pixmap().toImage();
+        QCOMPARE(shown.size() == QSize(64, 48), replaced);
+    }
+};
+
+LUCKY_TEST_MAIN(TestAppearance)
+#include "tst_appearance.moc"
