@@ -4,6 +4,7 @@
 #include "IniHelper.h"
 #include "MessageBoxes.h"
 #include "Schema.h"
+#include "TextConvert.h"
 #include "ufrmCreateNum.h"
 #include "ufrmMain.h"
 #include "ufrmName.h"
@@ -33,6 +34,14 @@ void CreateAppWindows() {
 void DestroyAppWindows() {
     delete AppWindows().FrmMain; // the other windows are its children
     AppWindows() = TAppWindows{};
+}
+
+void PrepareDataStore() {
+    try {
+        EnsureDatabase(DataFilePath(QString::fromUtf16(kDatabaseFile)));
+    } catch (const EAppError&) {
+        // Told by ReportStartupProblems once the stage is up.
+    }
 }
 
 void ReportStartupProblems() {

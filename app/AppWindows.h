@@ -24,6 +24,9 @@ TAppWindows& AppWindows();
 void CreateAppWindows();
 void DestroyAppWindows();
 
+// Creates a missing database before the windows read it; problems are told by the report below.
+void PrepareDataStore();
+
 // Tells the operator, in one error box, what keeps the data store or the configuration file from
 // working. Creates a missing database first.
 void ReportStartupProblems();

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     SeedDrawRandom();
 
     TLuckyApplication app(argc, argv);
+    PrepareDataStore();
     CreateAppWindows();
     AppWindows().FrmMain->showMaximized();
     QTimer::singleShot(0, &ReportStartupProblems);

@@ -11,6 +11,8 @@
 #include "ui_ufrmMain.h"
 
 #include "DrawRandom.h"
+#include "HandlerGuard.h"
+#include "PictureLoader.h"
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
 #include "SqliteHelper.h"
@@ -21,7 +23,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <QSet>
@@ -96,29 +97,6 @@ public:
     using EAppError::EAppError;
     QString className() const override { return QStringLiteral("EMCIDeviceError"); }
 };
-
-class EInvalidGraphic : public EAppError {
-public:
-    using EAppError::EAppError;
-    QString className() const override { return QStringLiteral("EInvalidGraphic"); }
-};
-
-// Pictures are read in the format their extension names; other extensions are refused.
-QPixmap LoadPicture(const QString& file) {
-    static const QStringList known = {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                      QStringLiteral("png"), QStringLiteral("gif"), QStringLiteral("tif"),
-                                      QStringLiteral("tiff"), QStringLiteral("ico"), QStringLiteral("wmf"),
-                                      QStringLiteral("emf")};
-    const QString extension = QFileInfo(file).suffix().toLower();
-    if (!known.contains(extension))
-        throw EInvalidGraphic(QStringLiteral("无法显示图片 %1：不支持扩展名为 .%2 的图片格式。")
-                                  .arg(QFileInfo(file).fileName(), extension));
-    QImageReader reader(file, extension == u"jpg" ? QByteArray("jpeg") : extension.toLatin1());
-    const QImage image = reader.read();
-    if (image.isNull())
-        throw EInvalidGraphic(QStringLiteral("无法显示图片 %1：%2。").arg(QFileInfo(file).fileName(), reader.errorString()));
-    return QPixmap::fromImage(image);
-}
 
 // The draw order as SQL accepts it: "desc" for a stored desc in any case, "asc" for anything else.
 QString DrawOrderKeyword(const QString& stored) {
@@ -206,7 +184,7 @@ void TFrmMain::FormCreate() {
         auto* timer = new QTimer(this);
         timer->setObjectName(QLatin1String(name));
         timer->setInterval(interval);
-        connect(timer, &QTimer::timeout, this, handler);
+        ConnectHandler(timer, &QTimer::timeout, this, handler);
         return timer;
     };
     tmrPreview = makeTimer("tmrPreview", 100, &TFrmMain::tmrPreviewTimer);
@@ -222,7 +200,7 @@ void TFrmMain::FormCreate() {
     MediaPlayer1->setAudioOutput(m_audio);
     connect(MediaPlayer1, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia)
-            MediaPlayer1Notify();
+            Guarded([this] { MediaPlayer1Notify(); });
     });
     // A file that turns out unplayable is reported once, when the player finds out.
     connect(MediaPlayer1, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& message) {
@@ -253,7 +231,7 @@ void TFrmMain::buildMenu() {
         const QIcon icon = m_imgList.icon(action->objectName());
         if (!icon.isNull())
             action->setIcon(icon);
-        connect(action, &QAction::triggered, this, handler);
+        ConnectHandler(action, &QAction::triggered, this, handler);
     };
     add(ui->NPrize, &TFrmMain::NPrizeClick);
     add(ui->NName, &TFrmMain::NNameClick);
@@ -312,7 +290,7 @@ void TFrmMain::showEvent(QShowEvent* event) {
         return;
     m_shownOnce = true;
     // Run after the window is on screen, so that boxes raised on the way appear above it.
-    QTimer::singleShot(0, this, &TFrmMain::FormShow);
+    QTimer::singleShot(0, this, [this] { Guarded([this] { FormShow(); }); });
 }
 
 void TFrmMain::FormShow() {
@@ -729,8 +707,9 @@ void TFrmMain::MediaPlayer1Notify() {
 // Keys, mouse and menu
 
 void TFrmMain::keyPressEvent(QKeyEvent* event) {
-    FormKeyDown(event->key());
+    const int key = event->key();
     event->accept();
+    Guarded([&] { FormKeyDown(key); });
 }
 
 void TFrmMain::FormKeyDown(int key) {

@@ -1,10 +1,215 @@
 #include "ufrmPrize.h"
 
+#include "AppPaths.h"
+#include "AppWindows.h"
+#include "HandlerGuard.h"
+#include "IniHelper.h"
+#include "LuckyHelper.h"
+#include "MessageBoxes.h"
+#include "SqliteHelper.h"
+#include "uVirtualTreeHelper.h"
+#include "ufrmMain.h"
+#include "ufrmPrizeEdit.h"
+
 #include "ui_ufrmPrize.h"
 
-TFrmPrize::TFrmPrize(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFrmPrize>()) {
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+const QString kMain = QStringLiteral("Main");
+
+QString iniFile() {
+    return QString::fromUtf16(kConfigFile);
+}
+} // namespace
+
+TFrmPrize::TFrmPrize(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFrmPrize>()), tmrAutoHide(new QTimer(this)) {
     ui->setupUi(this);
-    setWindowFlag(Qt::Window);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setModal(false);
+    m_grid = new TVirtualTreeAdapter(ui->vst, false, this);
+    // A double click opens the editor window, not an in-place editor.
+    ui->vst->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    tmrAutoHide->setObjectName(QStringLiteral("tmrAutoHide"));
+    tmrAutoHide->setInterval(3000);
+
+    if (const TFrmMain* stage = AppWindows().FrmMain) {
+        const TImageList& icons = stage->imgButton();
+        ui->btnRefresh->setIcon(icons.icon(QStringLiteral("refresh")));
+        ui->btnAdd->setIcon(icons.icon(QStringLiteral("add")));
+        ui->btnEdit->setIcon(icons.icon(QStringLiteral("edit")));
+        ui->btnDelete->setIcon(icons.icon(QStringLiteral("delete")));
+        ui->btnMoveUp->setIcon(icons.icon(QStringLiteral("up")));
+        ui->btnMoveDown->setIcon(icons.icon(QStringLiteral("down")));
+        ui->btnCleanLucky->setIcon(icons.icon(QStringLiteral("clear")));
+        ui->btnCleanAll->setIcon(icons.icon(QStringLiteral("clear")));
+    }
+
+    ConnectHandler(ui->cbbPrizeSort, &QComboBox::activated, this, &TFrmPrize::cbbPrizeSortChange);
+    ConnectHandler(ui->chkNotAllowRepeat, &QCheckBox::toggled, this, &TFrmPrize::chkNotAllowRepeatClick);
+    ConnectHandler(ui->btnAdd, &QPushButton::clicked, this, &TFrmPrize::btnAddClick);
+    ConnectHandler(ui->btnEdit, &QPushButton::clicked, this, &TFrmPrize::btnEditClick);
+    ConnectHandler(ui->vst, &QTableView::doubleClicked, this, &TFrmPrize::btnEditClick);
+    ConnectHandler(ui->btnDelete, &QPushButton::clicked, this, &TFrmPrize::btnDeleteClick);
+    ConnectHandler(ui->btnMoveUp, &QPushButton::clicked, this, &TFrmPrize::btnMoveUpClick);
+    ConnectHandler(ui->btnMoveDown, &QPushButton::clicked, this, &TFrmPrize::btnMoveDownClick);
+    ConnectHandler(ui->btnRefresh, &QPushButton::clicked, this, &TFrmPrize::btnRefreshClick);
+    ConnectHandler(ui->btnCleanLucky, &QPushButton::clicked, this, &TFrmPrize::btnCleanLuckyClick);
+    ConnectHandler(ui->btnCleanAll, &QPushButton::clicked, this, &TFrmPrize::btnCleanAllClick);
+    ConnectHandler(tmrAutoHide, &QTimer::timeout, this, &TFrmPrize::tmrAutoHideTimer);
+
+    InitColumns();
+    LoadSettings();
+    try {
+        FillPrizeGrid(*m_grid);
+    } catch (const EAppError&) {
+        // A database that cannot be read is reported once, by the start-up check.
+    }
+    tmrAutoHide->start();
 }
 
 TFrmPrize::~TFrmPrize() = default;
+
+void TFrmPrize::InitColumns() {
+    m_grid->ClearColumns();
+    m_grid->BeginUpdate();
+    m_grid->AddColumn(QStringLiteral("序号"), 70, true);
+    m_grid->AddColumn(QStringLiteral("id"), 30, false);
+    m_grid->AddColumn(QStringLiteral("奖项名称"), 140, true);
+    m_grid->AddColumn(QStringLiteral("中奖名额"), 80, true);
+    m_grid->AddColumn(QStringLiteral("每次抽取"), 80, true);
+    m_grid->AddColumn(QStringLiteral("已抽取"), 80, true);
+    m_grid->AddColumn(QStringLiteral("奖品名称"), 150, true);
+    m_grid->AddColumn(QStringLiteral("奖品图片"), 150, true);
+    m_grid->AddColumn(QStringLiteral("排序"), 45, false);
+    m_grid->EndUpdate();
+}
+
+void TFrmPrize::LoadSettings() {
+    const QString order = IniReadString(kMain, QStringLiteral("PrizeSort"), QStringLiteral("desc"), iniFile()).toLower();
+    ui->cbbPrizeSort->setCurrentIndex(order == u"desc" ? 0 : 1);
+    // The box starts unchecked: checking it here counts as a click and writes the value back.
+    ui->chkNotAllowRepeat->setChecked(IniReadBool(kMain, QStringLiteral("NotAllowRepeat"), true, iniFile()));
+}
+
+void TFrmPrize::cbbPrizeSortChange() {
+    IniWriteString(kMain, QStringLiteral("PrizeSort"),
+                   ui->cbbPrizeSort->currentIndex() == 0 ? QStringLiteral("desc") : QStringLiteral("asc"), iniFile());
+}
+
+void TFrmPrize::chkNotAllowRepeatClick() {
+    IniWriteString(kMain, QStringLiteral("NotAllowRepeat"),
+                   ui->chkNotAllowRepeat->isChecked() ? QStringLiteral("True") : QStringLiteral("False"), iniFile());
+}
+
+void TFrmPrize::showMessage(const QString& text) {
+    ui->lblMsg->setText(text);
+}
+
+void TFrmPrize::startAutoHide() {
+    // A countdown already running is not started again.
+    if (!tmrAutoHide->isActive())
+        tmrAutoHide->start();
+}
+
+QString TFrmPrize::focusedCell(int column) const {
+    return m_grid->Cell(column, m_grid->FocusedRow());
+}
+
+void TFrmPrize::btnAddClick() {
+    TfrmPrizeEdit* editor = AppWindows().frmPrizeEdit;
+    editor->setSaveCaption(QStringLiteral("增加"));
+    editor->exec();
+}
+
+void TFrmPrize::btnEditClick() {
+    const TGridData* row = m_grid->RowData(m_grid->FocusedRow());
+    if (!row)
+        return;
+    TfrmPrizeEdit* editor = AppWindows().frmPrizeEdit;
+    editor->LoadPrize(*row);
+    editor->setSaveCaption(QStringLiteral("修改"));
+    editor->exec();
+}
+
+void TFrmPrize::btnDeleteClick() {
+    if (m_grid->FocusedRow() < 0)
+        return;
+    const QString id = focusedCell(1);
+    const QString title = focusedCell(2);
+    if (!ShowQuestion(QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：") + title +
+                      QStringLiteral(" ？")))
+        return;
+    if (DeletePrizeAndFreeWinners(id)) {
+        showMessage(QStringLiteral("删除成功！"));
+        FillPrizeGrid(*m_grid);
+    } else {
+        showMessage(QStringLiteral("删除失败！"));
+    }
+}
+
+void TFrmPrize::btnMoveUpClick() {
+    const int row = m_grid->FocusedRow();
+    if (row < 0)
+        return;
+    MoveRowUp(QStringLiteral("tb_Prize"), QStringLiteral("Sort"), focusedCell(1), focusedCell(8));
+    FillPrizeGrid(*m_grid);
+    if (row - 1 >= 0)
+        m_grid->SelectRow(row - 1, true);
+}
+
+void TFrmPrize::btnMoveDownClick() {
+    const int row = m_grid->FocusedRow();
+    if (row < 0)
+        return;
+    MoveRowDown(QStringLiteral("tb_Prize"), QStringLiteral("Sort"), focusedCell(1), focusedCell(8));
+    FillPrizeGrid(*m_grid);
+    if (row + 1 < m_grid->RowCount())
+        m_grid->SelectRow(row + 1, true);
+}
+
+void TFrmPrize::btnRefreshClick() {
+    FillPrizeGrid(*m_grid);
+    showMessage(QStringLiteral("刷新成功！"));
+    startAutoHide();
+}
+
+void TFrmPrize::btnCleanLuckyClick() {
+    if (!ShowQuestion(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
+        return;
+    if (ClearAllWinners()) {
+        showMessage(QStringLiteral("清空成功！"));
+        FillPrizeGrid(*m_grid);
+    } else {
+        showMessage(QStringLiteral("清空失败！"));
+    }
+    startAutoHide();
+}
+
+void TFrmPrize::btnCleanAllClick() {
+    if (!ShowQuestion(QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？")))
+        return;
+    if (DeleteAllPrizesAndWinners()) {
+        showMessage(QStringLiteral("清空成功！"));
+        FillPrizeGrid(*m_grid);
+    } else {
+        showMessage(QStringLiteral("清空失败！"));
+    }
+    startAutoHide();
+}
+
+void TFrmPrize::tmrAutoHideTimer() {
+    showMessage(QString());
+    tmrAutoHide->stop();
+}
+
+void TFrmPrize::keyPressEvent(QKeyEvent* event) {
+    // Esc does not close the list; Enter refreshes through the default button.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,19 +1,49 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 #include <memory>
+
+class QTimer;
+class TVirtualTreeAdapter;
 
 namespace Ui {
 class TFrmPrize;
 }
 
-class TFrmPrize : public QWidget {
+// The prize list: prizes in draw-list order, the draw order and the repeat rule.
+class TFrmPrize : public QDialog {
     Q_OBJECT
 
 public:
     explicit TFrmPrize(QWidget* parent = nullptr);
     ~TFrmPrize() override;
 
+    TVirtualTreeAdapter& grid() { return *m_grid; }
+    QTimer* autoHideTimer() const { return tmrAutoHide; }
+
+    void InitColumns();
+    void LoadSettings();
+    void cbbPrizeSortChange();
+    void chkNotAllowRepeatClick();
+    void btnAddClick();
+    void btnEditClick();
+    void btnDeleteClick();
+    void btnMoveUpClick();
+    void btnMoveDownClick();
+    void btnRefreshClick();
+    void btnCleanLuckyClick();
+    void btnCleanAllClick();
+    void tmrAutoHideTimer();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void showMessage(const QString& text);
+    void startAutoHide();
+    QString focusedCell(int column) const;
+
     std::unique_ptr<Ui::TFrmPrize> ui;
+    TVirtualTreeAdapter* m_grid;
+    QTimer* tmrAutoHide;
 };

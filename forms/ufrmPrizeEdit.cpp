@@ -1,9 +1,234 @@
 #include "ufrmPrizeEdit.h"
 
+#include "AppPaths.h"
+#include "AppWindows.h"
+#include "HandlerGuard.h"
+#include "LuckyHelper.h"
+#include "NumberFields.h"
+#include "PictureLoader.h"
+#include "SearchFileHelper.h"
+#include "ShellHelper.h"
+#include "SqliteHelper.h"
+#include "uVirtualTreeHelper.h"
+#include "ufrmMain.h"
+#include "ufrmPrize.h"
+
 #include "ui_ufrmPrizeEdit.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString kNoPicture = QStringLiteral("不显示奖品图片");
+
+// A count as typed: refused with a clear message when it is too long for a whole number.
+class ECountTooLarge : public EConvertError {
+public:
+    using EConvertError::EConvertError;
+};
+
+int countOf(const QString& text) {
+    bool digitsOnly = !text.isEmpty();
+    for (const QChar c : text)
+        digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
+    if (digitsOnly && !TryStrToInt(text))
+        throw ECountTooLarge(QStringLiteral("%1 太大，名额最多为 2147483647！").arg(text));
+    return StrToInt(text);
+}
+} // namespace
 
 TfrmPrizeEdit::TfrmPrizeEdit(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmPrizeEdit>()) {
     ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(575, 360);
+    setModal(true);
+    ui->ud1->setBuddy(ui->edtAllNum);
+    ui->ud1->setRange(1, 100);
+    ui->ud2->setBuddy(ui->edtPerNum);
+    ui->ud2->setRange(1, 100);
+    InstallDigitFilter(ui->edtAllNum);
+    InstallDigitFilter(ui->edtPerNum);
+    if (const TFrmMain* stage = AppWindows().FrmMain) {
+        ui->btnSave->setIcon(stage->imgButton().icon(QStringLiteral("save")));
+        ui->btnCancel->setIcon(stage->imgButton().icon(QStringLiteral("cancel")));
+        ui->btnOpenPicFolder->setIcon(stage->imgButton().icon(QStringLiteral("folder")));
+        ui->btnRefreshPicList->setIcon(stage->imgButton().icon(QStringLiteral("refresh")));
+    }
+    ConnectHandler(ui->edtAllNum, &QLineEdit::textChanged, this, &TfrmPrizeEdit::UpdatePressDescription);
+    ConnectHandler(ui->edtPerNum, &QLineEdit::textChanged, this, &TfrmPrizeEdit::UpdatePressDescription);
+    ConnectHandler(ui->cbbPicName, &QComboBox::activated, this, &TfrmPrizeEdit::cbbPicNameChange);
+    ConnectHandler(ui->btnSave, &QPushButton::clicked, this, &TfrmPrizeEdit::btnSaveClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ConnectHandler(ui->btnOpenPicFolder, &QPushButton::clicked, this, &TfrmPrizeEdit::btnOpenPicFolderClick);
+    ConnectHandler(ui->btnRefreshPicList, &QPushButton::clicked, this, &TfrmPrizeEdit::btnRefreshPicListClick);
+    LoadPictureList();
 }
 
 TfrmPrizeEdit::~TfrmPrizeEdit() = default;
+
+void TfrmPrizeEdit::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        ui->edtTitle->setFocus();
+    }
+}
+
+QString TfrmPrizeEdit::pictureFolder() const {
+    return DataFilePath(QString::fromUtf16(kPrizePictureFolder)) + u'/';
+}
+
+void TfrmPrizeEdit::setSaveCaption(const QString& caption) {
+    ui->btnSave->setText(caption);
+}
+
+void TfrmPrizeEdit::LoadPictureList() {
+    ListFilesToCombo(pictureFolder(), ui->cbbPicName);
+    ui->cbbPicName->addItem(kNoPicture);
+    ui->cbbPicName->setCurrentIndex(-1);
+}
+
+void TfrmPrizeEdit::showPreview(const QString& name) {
+    const QString file = FileInsideFolder(pictureFolder(), name);
+    if (!file.isEmpty() && QFileInfo(file).isFile())
+        ui->imgPrize->setPixmap(LoadPicture(file));
+    else
+        ui->imgPrize->clear();
+}
+
+void TfrmPrizeEdit::LoadPrize(const TGridData& row) {
+    ui->lblID->setText(row.text(1));
+    ui->edtTitle->setText(row.text(2));
+    ui->edtAllNum->setText(row.text(3));
+    ui->edtPerNum->setText(row.text(4));
+    ui->edtPrizeTitle->setText(row.text(6));
+    SelectComboItem(ui->cbbPicName, row.text(7));
+    showPreview(row.text(7));
+}
+
+void TfrmPrizeEdit::cbbPicNameChange() {
+    showPreview(ui->cbbPicName->currentText());
+}
+
+void TfrmPrizeEdit::UpdatePressDescription() {
+    int all = 0;
+    int per = 0;
+    try {
+        all = countOf(ui->edtAllNum->text());
+        per = countOf(ui->edtPerNum->text());
+    } catch (const ECountTooLarge& e) {
+        ui->lblMsg->setText(e.message());
+        ui->lblPrizeTimes->setText(QStringLiteral("设置有误"));
+        return;
+    }
+    if (per == 0) {
+        ui->lblMsg->setText(QStringLiteral("每次抽取名额不能为0！"));
+        ui->lblPrizeTimes->setText(QStringLiteral("设置有误"));
+        return;
+    }
+    if (all < per) {
+        ui->lblMsg->setText(QStringLiteral("中奖名额不能小于每次抽取名额！"));
+        ui->lblPrizeTimes->setText(QStringLiteral("设置有误"));
+        return;
+    }
+    const int presses = all / per + (all % per ? 1 : 0);
+    const int last = all % per;
+    QString text = QStringLiteral("该奖项分成 %1 次抽取：").arg(presses);
+    if (last == 0)
+        text += QStringLiteral("每次抽取 %1 名！").arg(per);
+    else
+        text += QStringLiteral("前 %1 次每次抽取 %2 个名额，最后一次抽取 %3 个名额！").arg(presses - 1).arg(per).arg(last);
+    ui->lblPrizeTimes->setText(text);
+    ui->lblMsg->clear();
+}
+
+bool TfrmPrizeEdit::ValidateFields() {
+    const auto refuse = [this](const QString& message, QLineEdit* field) {
+        ui->lblMsg->setText(message);
+        field->setFocus();
+        return false;
+    };
+    m_fields.id = ui->lblID->text();
+    m_fields.title = QuotedStr(ui->edtTitle->text());
+    if (ui->edtTitle->text().isEmpty())
+        return refuse(QStringLiteral("请输入奖项名称！"), ui->edtTitle);
+    const QString all = ui->edtAllNum->text();
+    const QString per = ui->edtPerNum->text();
+    if (all.isEmpty() || all == u"0")
+        return refuse(QStringLiteral("请输入中奖名额！"), ui->edtAllNum);
+    try {
+        if (per.isEmpty() || countOf(per) == 0)
+            return refuse(QStringLiteral("请输入每次抽取名额！"), ui->edtPerNum);
+        if (countOf(all) < countOf(per))
+            return refuse(QStringLiteral("总中奖名额不能小于每次抽取名额！"), ui->edtAllNum);
+    } catch (const ECountTooLarge& e) {
+        return refuse(e.message(), TryStrToInt(all) ? ui->edtPerNum : ui->edtAllNum);
+    }
+    m_fields.allNum = all;
+    m_fields.perNum = per;
+    m_fields.prizeTitle = QuotedStr(ui->edtPrizeTitle->text());
+    m_fields.picName = QuotedStr(ui->cbbPicName->currentText() == kNoPicture ? QString() : ui->cbbPicName->currentText());
+    m_fields.sort = QString::number(NextFieldValue(QStringLiteral("tb_Prize"), QStringLiteral("Sort"),
+                                                   QString::fromUtf16(kDatabaseFile)));
+    return true;
+}
+
+void TfrmPrizeEdit::reloadPrizeList() {
+    if (TFrmPrize* list = AppWindows().FrmPrize)
+        FillPrizeGrid(list->grid());
+}
+
+void TfrmPrizeEdit::AddPrize() {
+    if (!ValidateFields())
+        return;
+    if (InsertPrize(m_fields.title, m_fields.allNum, m_fields.perNum, m_fields.prizeTitle, m_fields.picName,
+                    m_fields.sort)) {
+        ui->lblMsg->setText(QStringLiteral("新增成功！"));
+        ResetFields();
+        reloadPrizeList();
+    } else {
+        ui->lblMsg->setText(QStringLiteral("新增失败！"));
+    }
+}
+
+void TfrmPrizeEdit::ModifyPrize() {
+    if (!ValidateFields())
+        return;
+    if (UpdatePrize(m_fields.id, m_fields.title, m_fields.allNum, m_fields.perNum, m_fields.prizeTitle,
+                    m_fields.picName)) {
+        ui->lblMsg->setText(QStringLiteral("修改成功！"));
+        ResetFields();
+        reloadPrizeList();
+        accept();
+    } else {
+        ui->lblMsg->setText(QStringLiteral("修改失败！"));
+    }
+}
+
+void TfrmPrizeEdit::btnSaveClick() {
+    if (ui->btnSave->text() == u"增加")
+        AddPrize();
+    else if (ui->btnSave->text() == u"修改")
+        ModifyPrize();
+}
+
+void TfrmPrizeEdit::ResetFields() {
+    ui->edtTitle->clear();
+    ui->edtPrizeTitle->clear();
+    ui->edtAllNum->setText(QStringLiteral("1"));
+    ui->edtPerNum->setText(QStringLiteral("1"));
+    ui->cbbPicName->setCurrentIndex(-1);
+    ui->imgPrize->clear();
+}
+
+void TfrmPrizeEdit::done(int result) {
+    Guarded([this] { ResetFields(); });
+    QDialog::done(result);
+}
+
+void TfrmPrizeEdit::btnOpenPicFolderClick() {
+    OpenFolder(pictureFolder());
+}
+
+void TfrmPrizeEdit::btnRefreshPicListClick() {
+    LoadPictureList();
+}

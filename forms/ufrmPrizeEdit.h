@@ -3,10 +3,13 @@
 #include <QDialog>
 #include <memory>
 
+class TGridData;
+
 namespace Ui {
 class TfrmPrizeEdit;
 }
 
+// The prize editor: adds or changes one prize; the save button's caption carries the mode.
 class TfrmPrizeEdit : public QDialog {
     Q_OBJECT
 
@@ -14,6 +17,34 @@ public:
     explicit TfrmPrizeEdit(QWidget* parent = nullptr);
     ~TfrmPrizeEdit() override;
 
+    void setSaveCaption(const QString& caption);
+    void LoadPrize(const TGridData& row);
+    void LoadPictureList();
+    void UpdatePressDescription();
+    bool ValidateFields();
+    void AddPrize();
+    void ModifyPrize();
+    void ResetFields();
+    void btnSaveClick();
+    void cbbPicNameChange();
+    void btnOpenPicFolderClick();
+    void btnRefreshPicListClick();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    QString pictureFolder() const;
+    void showPreview(const QString& name);
+    void reloadPrizeList();
+
+    struct TPrizeFields {
+        QString id, title, allNum, perNum, prizeTitle, picName, sort;
+    };
+
     std::unique_ptr<Ui::TfrmPrizeEdit> ui;
+    TPrizeFields m_fields;
+    bool m_shownOnce = false;
 };

@@ -1,0 +1,420 @@
+// The prize list window and the prize editor, driven as the operator drives them.
+#include "TestSupport.h"
+
+#include "AppPaths.h"
+#include "AppWindows.h"
+#include "IniHelper.h"
+#include "ShellHelper.h"
+#include "SqliteHelper.h"
+#include "uVirtualTreeHelper.h"
+#include "ufrmMain.h"
+#include "ufrmPrize.h"
+#include "ufrmPrizeEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+const QString kIni = QStringLiteral("Data/Config.ini");
+
+TFrmPrize* list() {
+    return AppWindows().FrmPrize;
+}
+TfrmPrizeEdit* editor() {
+    return AppWindows().frmPrizeEdit;
+}
+template <typename T>
+T* in(QWidget* window, const char* name) {
+    T* found = window->findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+QStringList prizes() {
+    QStringList out;
+    const auto rows = RunQuery(QStringLiteral("select Title, AllNum, PerNum, PrizeTitle, PicName, Sort from tb_Prize order by Sort"),
+                               QStringLiteral("Data/Data.dll"));
+    for (; !rows->AtEnd(); rows->Advance()) {
+        QStringList cells;
+        for (const char* f : {"Title", "AllNum", "PerNum", "PrizeTitle", "PicName", "Sort"})
+            cells << rows->FieldValByNameAsString(QLatin1String(f));
+        out << cells.join(u'|');
+    }
+    return out;
+}
+QStringList gridTitles() {
+    QStringList out;
+    for (int r = 0; r < list()->grid().RowCount(); ++r)
+        out << list()->grid().Cell(2, r);
+    return out;
+}
+QString prizeInsert(const QString& title, int all, int per, int sort) {
+    return QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values(%1, %2, %3, '', '', %4)")
+        .arg(QuotedStr(title))
+        .arg(all)
+        .arg(per)
+        .arg(sort);
+}
+// Types over the whole text, as an operator who selects it first; other scripts than ASCII are set.
+void typeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii && !text.isEmpty())
+        QTest::keyClicks(edit, text);
+    else
+        edit->setText(text);
+}
+void click(QWidget* window, const char* button) {
+    QTest::mouseClick(in<QPushButton>(window, button), Qt::LeftButton);
+}
+// Runs the work while the modal editor is open, then closes it.
+void whileEditorOpen(const std::function<void()>& work) {
+    QTimer::singleShot(0, editor(), [work] {
+        work();
+        if (editor()->isVisible())
+            editor()->reject();
+    });
+}
+} // namespace
+
+class TestPrizeSetup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDataFolder> m_folder;
+
+    void open(const QStringList& setup = {}, const QStringList& config = {}) {
+        m_folder->exec(setup);
+        for (const QString& entry : config)
+            IniWriteString(QStringLiteral("Main"), entry.section(u'=', 0, 0), entry.section(u'=', 1), kIni);
+        CreateAppWindows();
+        list()->show();
+    }
+
+private Q_SLOTS:
+    void init() { m_folder = std::make_unique<TestDataFolder>(); }
+    void cleanup() {
+        DestroyAppWindows();
+        m_folder.reset();
+        VERIFY_BOXES_ANSWERED();
+    }
+
+    void drawOrderAndRepeatRule_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("entry");
+        QTest::newRow("missing") << QString() << 0;
+        QTest::newRow("desc") << "desc" << 0;
+        QTest::newRow("DESC") << "DESC" << 0;
+        QTest::newRow("asc") << "asc" << 1;
+        QTest::newRow("other text") << "random" << 1;
+    }
+    void drawOrderAndRepeatRule() {
+        QFETCH(QString, stored);
+        QFETCH(int, entry);
+        open({}, stored.isEmpty() ? QStringList() : QStringList{QStringLiteral("PrizeSort=") + stored});
+        QComboBox* order = in<QComboBox>(list(), "cbbPrizeSort");
+        QCOMPARE(order->count(), 2);
+        QCOMPARE(order->itemText(0), QStringLiteral("从后面奖项开始抽奖（小奖 -> 大奖）"));
+        QCOMPARE(order->itemText(1), QStringLiteral("从前面奖项开始抽奖（大奖 -> 小奖）"));
+        QCOMPARE(order->currentIndex(), entry);
+        // Showing the stored value writes nothing; the repeat rule is written back as checked.
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("<none>"), kIni),
+                 stored.isEmpty() ? QStringLiteral("<none>") : stored);
+        QVERIFY(in<QCheckBox>(list(), "chkNotAllowRepeat")->isChecked());
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), QString(), kIni), QStringLiteral("True"));
+
+        order->setFocus();
+        QTest::keyClick(order, entry == 0 ? Qt::Key_Down : Qt::Key_Up); // the operator picks the other entry
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QString(), kIni),
+                 entry == 0 ? QStringLiteral("asc") : QStringLiteral("desc"));
+    }
+
+    void repeatRuleIsWrittenAtOnceAndReadAtTheNextStart() {
+        open();
+        QCheckBox* box = in<QCheckBox>(list(), "chkNotAllowRepeat");
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), QString(), kIni), QStringLiteral("False"));
+        DestroyAppWindows();
+        CreateAppWindows();
+        QVERIFY(!in<QCheckBox>(list(), "chkNotAllowRepeat")->isChecked());
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), QString(), kIni), QStringLiteral("False"));
+    }
+
+    void gridColumnsAndRows() {
+        open({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), prizeInsert(QStringLiteral("二等奖"), 3, 1, 2)});
+        TVirtualTreeAdapter& grid = list()->grid();
+        QStringList captions;
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            captions << grid.ColumnAt(c).caption + (grid.ColumnAt(c).shown ? QString() : QStringLiteral("(hidden)"));
+        QCOMPARE(captions, QStringList({"序号", "id(hidden)", "奖项名称", "中奖名额", "每次抽取", "已抽取", "奖品名称",
+                                        "奖品图片", "排序(hidden)"}));
+        QCOMPARE(gridTitles(), QStringList({"一等奖", "二等奖"}));
+        QTableView* view = in<QTableView>(list(), "vst");
+        QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(100, 5));
+        QCOMPARE(gridTitles(), QStringList({"一等奖", "二等奖"})); // no sorting on a header click
+    }
+
+    void pressDescription_data() {
+        QTest::addColumn<QString>("all");
+        QTest::addColumn<QString>("per");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("10/3") << "10" << "3" << "该奖项分成 4 次抽取：前 3 次每次抽取 3 个名额，最后一次抽取 1 个名额！" << "";
+        QTest::newRow("10/5") << "10" << "5" << "该奖项分成 2 次抽取：每次抽取 5 名！" << "";
+        QTest::newRow("7/7") << "7" << "7" << "该奖项分成 1 次抽取：每次抽取 7 名！" << "";
+        QTest::newRow("3/5") << "3" << "5" << "设置有误" << "中奖名额不能小于每次抽取名额！";
+        QTest::newRow("per 0") << "10" << "0" << "设置有误" << "每次抽取名额不能为0！";
+        QTest::newRow("per 00") << "10" << "00" << "设置有误" << "每次抽取名额不能为0！";
+        QTest::newRow("too long for a whole number") << "99999999999" << "1" << "设置有误" << "99999999999 太大，名额最多为 2147483647！";
+    }
+    void pressDescription() {
+        QFETCH(QString, all);
+        QFETCH(QString, per);
+        QFETCH(QString, description);
+        QFETCH(QString, message);
+        open();
+        QCOMPARE(in<QLabel>(editor(), "lblPrizeTimes")->text(), QStringLiteral("暂无说明"));
+        in<QLineEdit>(editor(), "edtPerNum")->setText(per);
+        in<QLineEdit>(editor(), "edtAllNum")->setText(all);
+        QCOMPARE(in<QLabel>(editor(), "lblPrizeTimes")->text(), description);
+        QCOMPARE(in<QLabel>(editor(), "lblMsg")->text(), message);
+    }
+
+    void countFieldsTakeDigitsAndStepWithinTheirRange() {
+        open();
+        editor()->show();
+        QLineEdit* all = in<QLineEdit>(editor(), "edtAllNum");
+        typeInto(all, QStringLiteral("1a2-3 "));
+        QCOMPARE(all->text(), QStringLiteral("123"));
+        QTest::keyClick(all, Qt::Key_Backspace);
+        QCOMPARE(all->text(), QStringLiteral("12"));
+        QTest::keyClick(all, Qt::Key_Up);
+        QCOMPARE(all->text(), QStringLiteral("13"));
+        all->setText(QStringLiteral("100"));
+        QTest::keyClick(all, Qt::Key_Up);
+        QCOMPARE(all->text(), QStringLiteral("100"));
+        all->setText(QStringLiteral("1"));
+        QTest::keyClick(all, Qt::Key_Down);
+        QCOMPARE(all->text(), QStringLiteral("1"));
+        QLineEdit* per = in<QLineEdit>(editor(), "edtPerNum");
+        per->setText(QStringLiteral("150")); // typed values are not limited
+        QCOMPARE(per->text(), QStringLiteral("150"));
+        editor()->reject();
+    }
+
+    void checksInOrderWithFocus_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("all");
+        QTest::addColumn<QString>("per");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no title") << "" << "1" << "1" << "请输入奖项名称！" << "edtTitle";
+        QTest::newRow("no total") << "一等奖" << "" << "1" << "请输入中奖名额！" << "edtAllNum";
+        QTest::newRow("total 0") << "一等奖" << "0" << "1" << "请输入中奖名额！" << "edtAllNum";
+        QTest::newRow("no per press") << "一等奖" << "5" << "" << "请输入每次抽取名额！" << "edtPerNum";
+        QTest::newRow("per press 00") << "一等奖" << "5" << "00" << "请输入每次抽取名额！" << "edtPerNum";
+        QTest::newRow("total below per press") << "一等奖" << "3" << "5" << "总中奖名额不能小于每次抽取名额！" << "edtAllNum";
+        QTest::newRow("total 00") << "一等奖" << "00" << "1" << "总中奖名额不能小于每次抽取名额！" << "edtAllNum";
+        QTest::newRow("total too long") << "一等奖" << "99999999999" << "1" << "99999999999 太大，名额最多为 2147483647！" << "edtAllNum";
+    }
+    void checksInOrderWithFocus() {
+        QFETCH(QString, title);
+        QFETCH(QString, all);
+        QFETCH(QString, per);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        open();
+        editor()->setSaveCaption(QStringLiteral("增加"));
+        editor()->show();
+        QApplication::setActiveWindow(editor());
+        in<QLineEdit>(editor(), "edtTitle")->setText(title);
+        // The description cannot read an empty count: the general error box says so, once for
+        // each change while a count is empty.
+        for (int i = 0; i < 2; ++i)
+            answerNext(ModalHook::Kind::Exception);
+        in<QLineEdit>(editor(), "edtAllNum")->setText(QStringLiteral("1"));
+        in<QLineEdit>(editor(), "edtPerNum")->setText(per);
+        in<QLineEdit>(editor(), "edtAllNum")->setText(all);
+        ModalHook::clear();
+        click(editor(), "btnSave");
+        QCOMPARE(in<QLabel>(editor(), "lblMsg")->text(), message);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QCOMPARE(prizes(), QStringList());
+        answerNext(ModalHook::Kind::Exception); // closing resets the counts, one at a time
+        editor()->reject();
+        ModalHook::clear();
+    }
+
+    void addTwiceInARowThenTheGridShowsBoth() {
+        QImage picture(20, 20, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(m_folder->path(QStringLiteral("Data/奖品图片/pc.png"))));
+        open();
+        whileEditorOpen([] {
+            QCOMPARE(in<QPushButton>(editor(), "btnSave")->text(), QStringLiteral("增加"));
+            QComboBox* pictures = in<QComboBox>(editor(), "cbbPicName");
+            QCOMPARE(pictures->count(), 2);
+            QCOMPARE(pictures->itemText(1), QStringLiteral("不显示奖品图片"));
+            QCOMPARE(pictures->currentIndex(), -1);
+            typeInto(in<QLineEdit>(editor(), "edtTitle"), QStringLiteral("Tom's prize"));
+            typeInto(in<QLineEdit>(editor(), "edtAllNum"), QStringLiteral("10"));
+            typeInto(in<QLineEdit>(editor(), "edtPerNum"), QStringLiteral("3"));
+            typeInto(in<QLineEdit>(editor(), "edtPrizeTitle"), QStringLiteral("笔记本电脑"));
+            pictures->setCurrentIndex(0);
+            Q_EMIT pictures->activated(0);
+            QVERIFY(!in<QLabel>(editor(), "imgPrize")->pixmap().isNull());
+            click(editor(), "btnSave");
+            QVERIFY(editor()->isVisible()); // add keeps the dialog open
+            QCOMPARE(in<QLabel>(editor(), "lblMsg")->text(), QString()); // the counts changed back to 1
+            QCOMPARE(in<QLabel>(editor(), "lblPrizeTimes")->text(), QStringLiteral("该奖项分成 1 次抽取：每次抽取 1 名！"));
+            QVERIFY(in<QLabel>(editor(), "imgPrize")->pixmap().isNull());
+            typeInto(in<QLineEdit>(editor(), "edtTitle"), QStringLiteral("二等奖"));
+            click(editor(), "btnSave");
+            QCOMPARE(in<QLabel>(editor(), "lblMsg")->text(), QStringLiteral("新增成功！")); // both counts held 1
+            QCOMPARE(gridTitles(), QStringList({"Tom's prize", "二等奖"}));
+        });
+        click(list(), "btnAdd");
+        QCOMPARE(prizes(), QStringList({"Tom's prize|10|3|笔记本电脑|pc.png|1", "二等奖|1|1|||2"}));
+    }
+
+    void modifyClosesAndKeepsPositionAndWinners() {
+        open({prizeInsert(QStringLiteral("一等奖"), 2, 1, 1), prizeInsert(QStringLiteral("二等奖"), 5, 5, 2),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 2)")});
+        QVERIFY(QTest::qWaitForWindowExposed(list()));
+        list()->grid().SelectRow(1, true);
+        whileEditorOpen([] {
+            QCOMPARE(in<QPushButton>(editor(), "btnSave")->text(), QStringLiteral("修改"));
+            QCOMPARE(in<QLineEdit>(editor(), "edtTitle")->text(), QStringLiteral("二等奖"));
+            QCOMPARE(in<QLineEdit>(editor(), "edtAllNum")->text(), QStringLiteral("5"));
+            QCOMPARE(in<QLabel>(editor(), "lblPrizeTimes")->text(), QStringLiteral("该奖项分成 1 次抽取：每次抽取 5 名！"));
+            typeInto(in<QLineEdit>(editor(), "edtTitle"), QStringLiteral("O'Brien奖"));
+            typeInto(in<QLineEdit>(editor(), "edtPerNum"), QStringLiteral("2"));
+            click(editor(), "btnSave");
+            QVERIFY(!editor()->isVisible()); // modify closes
+        });
+        QTableView* view = in<QTableView>(list(), "vst");
+        Q_EMIT view->doubleClicked(view->model()->index(1, 2)); // a double click in the grid opens the editor
+        QCOMPARE(prizes(), QStringList({"一等奖|2|1|||1", "O'Brien奖|5|2|||2"}));
+        QCOMPARE(list()->grid().Cell(5, 1), QStringLiteral("1")); // its winner stays
+        QCOMPARE(in<QLineEdit>(editor(), "edtTitle")->text(), QString()); // closing reset the fields
+    }
+
+    void editWithoutAFocusedRowDoesNothing() {
+        open({prizeInsert(QStringLiteral("一等奖"), 2, 1, 1)});
+        click(list(), "btnEdit");
+        click(list(), "btnDelete");
+        click(list(), "btnMoveUp");
+        QVERIFY(!editor()->isVisible());
+        QCOMPARE(prizes(), QStringList({"一等奖|2|1|||1"}));
+    }
+
+    void deleteFreesTheWinners() {
+        open({prizeInsert(QStringLiteral("一等奖"), 2, 1, 1), prizeInsert(QStringLiteral("二等奖"), 5, 5, 2),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('B', 1)")});
+        list()->grid().SelectRow(0, true);
+        answerNext(ModalHook::Kind::Question, false);
+        click(list(), "btnDelete");
+        QCOMPARE(ModalHook::shown().last().text,
+                 QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：一等奖 ？"));
+        QCOMPARE(prizes().size(), 2);
+        answerNext(ModalHook::Kind::Question, true);
+        click(list(), "btnDelete");
+        QCOMPARE(in<QLabel>(list(), "lblMsg")->text(), QStringLiteral("删除成功！"));
+        QCOMPARE(gridTitles(), QStringList{QStringLiteral("二等奖")});
+        const auto free = RunQuery(QStringLiteral("select count(*) as n from tb_Name where PrizeID is null"),
+                                   QStringLiteral("Data/Data.dll"));
+        QCOMPARE(free->FieldValByNameAsString(QStringLiteral("n")), QStringLiteral("2"));
+    }
+
+    void moves_data() {
+        QTest::addColumn<QList<int>>("sorts");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<int>("focused");
+        QTest::newRow("up from the top") << QList<int>{1, 2, 3} << 0 << true << QStringList{"A", "B", "C"} << -1;
+        QTest::newRow("down from the bottom") << QList<int>{1, 2, 3} << 2 << false << QStringList{"A", "B", "C"} << -1;
+        QTest::newRow("up") << QList<int>{1, 2, 3} << 2 << true << QStringList{"A", "C", "B"} << 1;
+        QTest::newRow("down") << QList<int>{1, 2, 3} << 0 << false << QStringList{"B", "A", "C"} << 1;
+        QTest::newRow("up across a gap") << QList<int>{1, 3} << 1 << true << QStringList{"A", "B"} << 0;
+    }
+    void moves() {
+        QFETCH(QList<int>, sorts);
+        QFETCH(int, row);
+        QFETCH(bool, up);
+        QFETCH(QStringList, order);
+        QFETCH(int, focused);
+        QStringList setup;
+        const QStringList titles = {"A", "B", "C"};
+        for (int i = 0; i < sorts.size(); ++i)
+            setup << prizeInsert(titles[i], 1, 1, sorts[i]);
+        open(setup);
+        list()->grid().SelectRow(row, true);
+        click(list(), up ? "btnMoveUp" : "btnMoveDown");
+        QCOMPARE(gridTitles(), order);
+        QCOMPARE(list()->grid().FocusedRow(), focused);
+    }
+
+    void clearButtons() {
+        open({prizeInsert(QStringLiteral("一等奖"), 2, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
+        answerNext(ModalHook::Kind::Question, true);
+        click(list(), "btnCleanLucky");
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？"));
+        QCOMPARE(in<QLabel>(list(), "lblMsg")->text(), QStringLiteral("清空成功！"));
+        QCOMPARE(list()->grid().Cell(5, 0), QStringLiteral("0"));
+        answerNext(ModalHook::Kind::Question, false);
+        click(list(), "btnCleanAll");
+        QCOMPARE(prizes().size(), 1);
+        answerNext(ModalHook::Kind::Question, true);
+        click(list(), "btnCleanAll");
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？"));
+        QCOMPARE(prizes(), QStringList());
+        QCOMPARE(list()->grid().RowCount(), 0);
+    }
+
+    void autoHideIsNotRestartedByASecondRefresh() {
+        open();
+        QTimer* timer = list()->autoHideTimer();
+        QVERIFY(timer->isActive()); // runs from creation
+        list()->tmrAutoHideTimer();
+        QVERIFY(!timer->isActive());
+        click(list(), "btnRefresh");
+        QCOMPARE(in<QLabel>(list(), "lblMsg")->text(), QStringLiteral("刷新成功！"));
+        QTest::qWait(1000);
+        click(list(), "btnRefresh");
+        QVERIFY2(timer->remainingTime() <= 2500, qPrintable(QString::number(timer->remainingTime())));
+        QTRY_COMPARE_WITH_TIMEOUT(in<QLabel>(list(), "lblMsg")->text(), QString(), 4000);
+        QVERIFY(!timer->isActive());
+    }
+
+    void pictureListAndFolder() {
+        QImage picture(20, 20, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QVERIFY(picture.save(m_folder->path(QStringLiteral("Data/奖品图片/a.png"))));
+        open();
+        QComboBox* pictures = in<QComboBox>(editor(), "cbbPicName");
+        QCOMPARE(pictures->count(), 2);
+        QVERIFY(picture.save(m_folder->path(QStringLiteral("Data/奖品图片/b.png"))));
+        QCOMPARE(pictures->count(), 2); // built at creation only
+        click(editor(), "btnRefreshPicList");
+        QCOMPARE(pictures->count(), 3);
+        QCOMPARE(pictures->currentIndex(), -1);
+        QStringList opened;
+        SetOpenFolderHook([&](const QString& path) { opened << path; });
+        click(editor(), "btnOpenPicFolder");
+        SetOpenFolderHook({});
+        QCOMPARE(opened, QStringList{DataFilePath(QStringLiteral("Data/奖品图片/"))});
+    }
+};
+
+LUCKY_TEST_MAIN(TestPrizeSetup)
+#include "tst_prizesetup.moc"
