@@ -185,6 +185,7 @@ void TfrmPrizeEdit::AddPrize() {
         ui->lblMsg->setText(QStringLiteral("新增成功！"));
         ResetFields();
         reloadPrizeList();
+        ui->edtTitle->setFocus(); // ready for the next prize
     } else {
         ui->lblMsg->setText(QStringLiteral("新增失败！"));
     }

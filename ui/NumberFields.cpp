@@ -41,12 +41,12 @@ TUpDown::TUpDown(QWidget* parent) : QWidget(parent), m_up(new QToolButton(this))
     for (QToolButton* b : {m_up, m_down}) {
         b->setAutoRepeat(true);
         b->setFocusPolicy(Qt::NoFocus);
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        b->setFixedWidth(18);
+        b->setFixedSize(18, 12);
         layout->addWidget(b);
     }
     m_up->setObjectName(QStringLiteral("up"));
     m_down->setObjectName(QStringLiteral("down"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_up, &QToolButton::clicked, this, &TUpDown::stepUp);
     connect(m_down, &QToolButton::clicked, this, &TUpDown::stepDown);
 }
