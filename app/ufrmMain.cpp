@@ -11,6 +11,7 @@
 #include "ui_ufrmMain.h"
 
 #include "DrawRandom.h"
+#include "EventPump.h"
 #include "HandlerGuard.h"
 #include "PictureLoader.h"
 #include "LuckyHelper.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QAudioOutput>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QUrl>
@@ -399,15 +399,6 @@ void TFrmMain::ClearPrizeDisplay() {
 // ---------------------------------------------------------------------------------------------
 // The draw
 
-void TFrmMain::pumpEvents() {
-    // Keep the window painting during long work, without handling user input in the middle of it.
-    static QElapsedTimer since;
-    if (!since.isValid() || since.elapsed() >= 25) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        since.restart();
-    }
-}
-
 void TFrmMain::LoadCurrentPrize() {
     const QString order =
         DrawOrderKeyword(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("asc"),
@@ -520,7 +511,7 @@ void TFrmMain::BuildCandidatePool() {
                             ->RowCount() > 0;
     QSet<QString> seen;
     for (; !rows->AtEnd(); rows->Advance()) {
-        pumpEvents();
+        KeepResponsive();
         QString name = rows->FieldAsString(title);
         if (unique) {
             CandidatePool.append(std::move(name));
@@ -555,7 +546,7 @@ void TFrmMain::tmrPreviewTimer() {
     std::vector<int> picks(static_cast<size_t>(count));
     ShownNames.reserve(count);
     for (int drawn = 0; drawn < count; ++drawn) {
-        pumpEvents();
+        KeepResponsive();
         const int pick = drawn + RandomPosition(pool - drawn);
         std::swap(m_positions[drawn], m_positions[pick]);
         picks[drawn] = pick;
@@ -578,7 +569,7 @@ void TFrmMain::RecordWinners(const QStringList& names) {
     // One transaction for the press: every winner is on disk before the next prize is shown.
     TStatementBatch batch(QString::fromUtf16(kDatabaseFile));
     for (const QString& name : names) {
-        pumpEvents();
+        KeepResponsive();
         batch.Run(JoinSqlLines({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = ") + CurrentPrize.id,
                                 QStringLiteral(" where Title =") + QuotedStr(name)}));
     }
@@ -626,14 +617,14 @@ void TFrmMain::ShowAllResults() {
                                  db);
     QString prizeText;
     for (; !prizes->AtEnd(); prizes->Advance()) {
-        pumpEvents();
+        KeepResponsive();
         const QString id = prizes->FieldValByNameAsString(QStringLiteral("id"));
         const auto winners = RunQuery(JoinSqlLines({QStringLiteral(" select Title "), QStringLiteral(" from tb_Name "),
                                                     QStringLiteral(" where PrizeID =") + id}),
                                       db);
         bool first = true;
         for (; !winners->AtEnd(); winners->Advance()) {
-            pumpEvents();
+            KeepResponsive();
             if (first) {
                 first = false;
                 prizeText += u'\r' + prizes->FieldValByNameAsString(QStringLiteral("Title")) + QStringLiteral("（") +
@@ -785,7 +776,10 @@ void TFrmMain::NShowLuckyNameClick() {
     LoadCurrentPrize();
 }
 
-void TFrmMain::NExportLuckyClick() {}
+void TFrmMain::NExportLuckyClick() {
+    // The export loads the winners itself, also while the participant window is hidden.
+    AppWindows().frmName->btnExportLuckyClick();
+}
 
 void TFrmMain::NFullWindowClick() {
     ToggleFullWindow();

@@ -129,7 +129,6 @@ private:
     void applyTitle(QLabel* label, const QString& prefix, const QString& defaultText, int designTop,
                     int defaultSize, const QString& defaultColor);
     void centreLuckyInClient();
-    void pumpEvents();
 
     std::unique_ptr<Ui::TFrmMain> ui;
     TDrawState m_drawState = TDrawState::Idle;

@@ -63,12 +63,21 @@ bool ClearAllWinners() {
     return run({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = null ")});
 }
 
+namespace {
+QString nameExistsSql(const QString& plainText) {
+    return RowExistsSql(QStringLiteral("tb_Name"), QStringLiteral("Title"), plainText, true);
+}
+QString insertNameSql(const QString& quotedText) {
+    return JoinSqlLines({QStringLiteral(" insert into tb_Name(Title) "), QStringLiteral(" values(") + quotedText + u')'});
+}
+} // namespace
+
 bool NameExists(const QString& plainText) {
-    return RowExists(QStringLiteral("tb_Name"), QStringLiteral("Title"), plainText, true);
+    return RunQuery(nameExistsSql(plainText), db())->RowCount() != 0;
 }
 
 bool InsertName(const QString& quotedText) {
-    return run({QStringLiteral(" insert into tb_Name(Title) "), QStringLiteral(" values(") + quotedText + u')'});
+    return RunStatement(insertNameSql(quotedText), db());
 }
 
 bool UpdateName(const QString& id, const QString& quotedText) {
@@ -98,4 +107,29 @@ bool AddNameIfNew(const QString& plainText) {
 
 bool RenameIfNew(const QString& id, const QString& plainText) {
     return !NameExists(plainText) && UpdateName(id, QuotedStr(plainText));
+}
+
+TNameBulkWriter::TNameBulkWriter() : m_batch(db()) {
+    m_sinceCommit.start();
+}
+
+bool TNameBulkWriter::NameExists(const QString& plainText) {
+    commitWhenDue();
+    return m_batch.Query(nameExistsSql(plainText))->RowCount() != 0;
+}
+
+bool TNameBulkWriter::InsertName(const QString& quotedText) {
+    const bool stored = m_batch.Run(insertNameSql(quotedText));
+    commitWhenDue();
+    return stored;
+}
+
+void TNameBulkWriter::Commit() {
+    m_batch.Commit();
+    m_sinceCommit.restart();
+}
+
+void TNameBulkWriter::commitWhenDue() {
+    if (m_sinceCommit.elapsed() >= 100)
+        Commit();
 }

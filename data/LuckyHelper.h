@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include "SqliteHelper.h"
+
+#include <QElapsedTimer>
+
 class TVirtualTreeAdapter;
 
 // Operations on prizes and participants. Text values come already quoted (QuotedStr), except for
@@ -35,3 +39,21 @@ bool DeleteAllPrizesAndWinners();
 bool AddNameIfNew(const QString& plainText);
 // Renames a participant unless the new text exists. False when it exists or failed.
 bool RenameIfNew(const QString& id, const QString& plainText);
+
+// Adds many participants in one run (an import, a number range) on one connection. Each name is
+// checked and stored as NameExists and InsertName do, with the same statements; what is stored is
+// committed at least every 100 ms and at the end, so a run that is cut off keeps nearly all it
+// counted as saved.
+class TNameBulkWriter {
+public:
+    TNameBulkWriter();
+    bool NameExists(const QString& plainText);
+    bool InsertName(const QString& quotedText);
+    void Commit();
+
+private:
+    void commitWhenDue();
+
+    TStatementBatch m_batch;
+    QElapsedTimer m_sinceCommit;
+};

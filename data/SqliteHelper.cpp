@@ -67,6 +67,10 @@ bool TStatementBatch::Run(const QString& sql) {
     }
 }
 
+std::unique_ptr<TSQLiteTable> TStatementBatch::Query(const QString& sql) {
+    return m_db->FetchTable(sql);
+}
+
 void TStatementBatch::Commit() {
     m_inTransaction = false;
     m_db->RunSql(QStringLiteral("commit"));
@@ -74,7 +78,7 @@ void TStatementBatch::Commit() {
     m_inTransaction = true;
 }
 
-bool RowExists(const QString& table, const QString& column, const QString& value, bool caseInsensitive) {
+QString RowExistsSql(const QString& table, const QString& column, const QString& value, bool caseInsensitive) {
     QString where;
     if (caseInsensitive) {
         QString lowered = value;
@@ -85,9 +89,11 @@ bool RowExists(const QString& table, const QString& column, const QString& value
     } else {
         where = QStringLiteral(" where ") + column + QStringLiteral(" = ") + QuotedStr(value);
     }
-    const QString sql =
-        JoinSqlLines({QStringLiteral(" select ") + column, QStringLiteral(" from ") + table, where});
-    return RunQuery(sql, QString::fromUtf16(kDatabaseFile))->RowCount() != 0;
+    return JoinSqlLines({QStringLiteral(" select ") + column, QStringLiteral(" from ") + table, where});
+}
+
+bool RowExists(const QString& table, const QString& column, const QString& value, bool caseInsensitive) {
+    return RunQuery(RowExistsSql(table, column, value, caseInsensitive), QString::fromUtf16(kDatabaseFile))->RowCount() != 0;
 }
 
 qint64 MaxFieldValue(const QString& table, const QString& column, const QString& databasePath) {

@@ -35,6 +35,8 @@ public:
     TStatementBatch& operator=(const TStatementBatch&) = delete;
 
     bool Run(const QString& sql);
+    // A query on the batch's connection; it sees what the batch stored. Errors reach the caller.
+    std::unique_ptr<TSQLiteTable> Query(const QString& sql);
     void Commit();
 
 private:
@@ -42,6 +44,8 @@ private:
     bool m_inTransaction = false;
 };
 
+// The query RowExists runs: one row per match.
+QString RowExistsSql(const QString& table, const QString& column, const QString& value, bool caseInsensitive);
 bool RowExists(const QString& table, const QString& column, const QString& value, bool caseInsensitive);
 qint64 MaxFieldValue(const QString& table, const QString& column, const QString& databasePath);
 qint64 NextFieldValue(const QString& table, const QString& column, const QString& databasePath);

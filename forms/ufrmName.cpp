@@ -1,10 +1,199 @@
 #include "ufrmName.h"
 
+#include "AppPaths.h"
+#include "AppWindows.h"
+#include "HandlerGuard.h"
+#include "LuckyHelper.h"
+#include "MessageBoxes.h"
+#include "SqliteHelper.h"
+#include "uVirtualTreeHelper.h"
+#include "ufrmCreateNum.h"
+#include "ufrmMain.h"
+#include "ufrmNameImport.h"
+
 #include "ui_ufrmName.h"
 
-TfrmName::TfrmName(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmName>()) {
+#include <QDateTime>
+#include <QKeyEvent>
+
+TfrmName::TfrmName(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmName>()) {
     ui->setupUi(this);
-    setWindowFlag(Qt::Window);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setModal(false);
+    m_grid = new TVirtualTreeAdapter(ui->vst, true, this);
+    m_grid->SetEditableColumns({2});
+    ui->vst->setEditTriggers(QAbstractItemView::EditKeyPressed);
+
+    if (const TFrmMain* stage = AppWindows().FrmMain) {
+        const TImageList& icons = stage->imgButton();
+        const std::pair<QPushButton*, const char*> iconOf[] = {
+            {ui->btnSearch, "search"},       {ui->btnAllName, "list"},      {ui->btnLucky, "winners"},
+            {ui->btnAdd, "add"},             {ui->btnDelete, "delete"},     {ui->btnClean, "clear"},
+            {ui->btnCleanAllLucky, "clear"}, {ui->btnAutoCreate, "generate"}, {ui->btnImport, "import"},
+            {ui->btnExportAll, "export"},    {ui->btnExportLucky, "export"}};
+        for (const auto& [button, icon] : iconOf)
+            button->setIcon(icons.icon(QLatin1String(icon)));
+    }
+
+    ConnectHandler(ui->btnSearch, &QPushButton::clicked, this, &TfrmName::btnSearchClick);
+    ConnectHandler(ui->btnAllName, &QPushButton::clicked, this, &TfrmName::btnAllNameClick);
+    ConnectHandler(ui->btnLucky, &QPushButton::clicked, this, &TfrmName::btnLuckyClick);
+    ConnectHandler(ui->btnAdd, &QPushButton::clicked, this, &TfrmName::btnAddClick);
+    ConnectHandler(ui->btnDelete, &QPushButton::clicked, this, &TfrmName::btnDeleteClick);
+    ConnectHandler(ui->btnClean, &QPushButton::clicked, this, &TfrmName::btnCleanClick);
+    ConnectHandler(ui->btnCleanAllLucky, &QPushButton::clicked, this, &TfrmName::btnCleanAllLuckyClick);
+    ConnectHandler(ui->btnAutoCreate, &QPushButton::clicked, this, &TfrmName::btnAutoCreateClick);
+    ConnectHandler(ui->btnImport, &QPushButton::clicked, this, &TfrmName::btnImportClick);
+    ConnectHandler(ui->btnExportAll, &QPushButton::clicked, this, &TfrmName::btnExportAllClick);
+    ConnectHandler(ui->btnExportLucky, &QPushButton::clicked, this, &TfrmName::btnExportLuckyClick);
+    ConnectHandler(ui->vst, &QTableView::clicked, this, &TfrmName::vstClick);
+    connect(m_grid, &TVirtualTreeAdapter::cellEdited, this, [this](int column, int row, const QString& text) {
+        Guarded([&] { vstNewText(column, row, text); });
+    });
+    InitColumns();
 }
 
 TfrmName::~TfrmName() = default;
+
+void TfrmName::InitColumns() {
+    m_grid->ClearColumns();
+    m_grid->BeginUpdate();
+    m_grid->AddColumn(QStringLiteral("序号"), 70, true);
+    m_grid->AddColumn(QStringLiteral("id"), 30, false);
+    m_grid->AddColumn(QStringLiteral("抽奖显示内容(不能重复)"), 300, true);
+    m_grid->AddColumn(QStringLiteral("中奖奖项"), 150, true);
+    m_grid->EndUpdate();
+}
+
+void TfrmName::LoadNames(bool winnersOnly) {
+    QStringList lines = {QStringLiteral(" select n.id, n.Title as NameTitle, n.PicName, p.Title PrizeTitle "),
+                         QStringLiteral(" from tb_Name n "), QStringLiteral(" left join tb_Prize p on n.PrizeID = p.id ")};
+    if (winnersOnly)
+        lines << QStringLiteral(" where n.PrizeID is not null ") << QStringLiteral(" order by p.id asc ");
+    else
+        lines << QStringLiteral(" order by n.id asc ");
+    const auto rows = RunQuery(JoinSqlLines(lines), QString::fromUtf16(kDatabaseFile));
+    const int id = rows->FieldIndex(QStringLiteral("id"));
+    const int title = rows->FieldIndex(QStringLiteral("NameTitle"));
+    const int prize = rows->FieldIndex(QStringLiteral("PrizeTitle"));
+    m_grid->Clear();
+    m_grid->BeginUpdate();
+    m_grid->AddRows(rows->RowCount());
+    for (int r = 0; !rows->AtEnd(); ++r, rows->Advance()) {
+        m_grid->SetCell(0, r, QString::number(r + 1));
+        m_grid->SetCell(1, r, rows->FieldAsString(id));
+        m_grid->SetCell(2, r, rows->FieldAsString(title));
+        m_grid->SetCell(3, r, rows->FieldAsString(prize));
+    }
+    m_grid->EndUpdate();
+    ui->gbName->setTitle(QStringLiteral("已录入名单 - 共 ") + QString::number(m_grid->RowCount()) +
+                         QStringLiteral(" 个参选人"));
+}
+
+void TfrmName::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Guarded([this] { LoadNames(false); });
+}
+
+void TfrmName::keyPressEvent(QKeyEvent* event) {
+    // Esc does not close the list.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmName::btnAllNameClick() {
+    LoadNames(false);
+}
+
+void TfrmName::btnLuckyClick() {
+    LoadNames(true);
+}
+
+void TfrmName::btnSearchClick() {
+    const auto keyword = AskText(QStringLiteral("请输入抽奖显示内容"), QStringLiteral("关键字："), QString());
+    if (!keyword)
+        return;
+    const int row = m_grid->FindRow(2, *keyword, true);
+    if (row >= 0)
+        m_grid->SelectRow(row, true);
+}
+
+void TfrmName::btnAddClick() {
+    m_grid->AddRows(1);
+    m_grid->FocusLastRow();
+}
+
+void TfrmName::vstClick() {
+    const int row = m_grid->FocusedRow();
+    const int column = ui->vst->currentIndex().column();
+    if (row >= 0 && column != 0)
+        m_grid->EditCell(column, row);
+}
+
+void TfrmName::vstNewText(int column, int row, const QString& text) {
+    if (column != 2)
+        return;
+    if (NameExists(text)) {
+        ShowError(QStringLiteral("抽奖名单已存在！"));
+        return;
+    }
+    const QString id = m_grid->Cell(1, row);
+    if (id.isEmpty()) {
+        InsertName(QuotedStr(text));
+        LoadNames(false);
+        m_grid->FocusLastRow();
+    } else {
+        UpdateName(id, QuotedStr(text));
+        LoadNames(false);
+    }
+}
+
+void TfrmName::btnDeleteClick() {
+    const int row = m_grid->FocusedRow();
+    if (row < 0)
+        return;
+    const QString id = m_grid->Cell(1, row);
+    const QString text = m_grid->Cell(2, row);
+    if (!ShowQuestion(QStringLiteral("删除后不能恢复，是否确定删除：") + text + QStringLiteral(" ？")))
+        return;
+    DeleteName(id);
+    LoadNames(false);
+}
+
+void TfrmName::btnCleanClick() {
+    if (!ShowQuestion(QStringLiteral("将清空全部名单，且不能恢复，是否继续清空？")))
+        return;
+    DeleteAllNames();
+    LoadNames(false);
+}
+
+void TfrmName::btnCleanAllLuckyClick() {
+    if (!ShowQuestion(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
+        return;
+    ClearAllWinners();
+    LoadNames(false);
+}
+
+void TfrmName::btnAutoCreateClick() {
+    AppWindows().frmCreateNum->exec();
+}
+
+void TfrmName::btnImportClick() {
+    AppWindows().frmNameImport->show();
+    AppWindows().frmNameImport->raise();
+}
+
+void TfrmName::btnExportAllClick() {
+    LoadNames(false);
+    ExportGridToText(*m_grid, QStringLiteral("全部名单") +
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")));
+}
+
+void TfrmName::btnExportLuckyClick() {
+    LoadNames(true);
+    ExportGridToText(*m_grid, QStringLiteral("中奖名单") +
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")));
+}

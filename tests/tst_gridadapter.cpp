@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <clocale>
@@ -210,13 +211,29 @@ private Q_SLOTS:
 
     void editedTextIsHandedToTheWindowNotStored() {
         GridFixture f({{"1", "10", "Tom", ""}});
+        f.grid.SetEditableColumns({2});
         QSignalSpy edited(&f.grid, &TVirtualTreeAdapter::cellEdited);
-        QVERIFY(!f.view.model()->setData(f.view.model()->index(0, 2), QStringLiteral("TOM")));
-        QCOMPARE(edited.size(), 1);
+        const auto editor = [&] { return f.view.viewport()->findChild<QLineEdit*>(); };
+
+        f.grid.EditCell(0, 0); // not an editable column
+        QVERIFY(!editor() || !editor()->isVisible());
+
+        f.grid.EditCell(2, 0); // ended without a change: nothing is handed on
+        QTRY_VERIFY(editor());
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QTest::qWait(20);
+        QCOMPARE(edited.size(), 0);
+
+        f.grid.EditCell(2, 0);
+        QTRY_VERIFY(editor() && editor()->isVisible());
+        editor()->selectAll();
+        QTest::keyClicks(editor(), QStringLiteral("TOM"));
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QTRY_COMPARE(edited.size(), 1);
         QCOMPARE(edited[0][0].toInt(), 2);
         QCOMPARE(edited[0][1].toInt(), 0);
         QCOMPARE(edited[0][2].toString(), QStringLiteral("TOM"));
-        QCOMPARE(f.grid.Cell(2, 0), QStringLiteral("Tom"));
+        QCOMPARE(f.grid.Cell(2, 0), QStringLiteral("Tom")); // the window decides whether it is stored
     }
 
     void exportWritesShownColumnsInColumnOrder_data() {

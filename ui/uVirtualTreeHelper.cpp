@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
 #include <cmath>
@@ -50,6 +52,17 @@ bool foldedContains(QStringView text, QStringView needle) {
     return false;
 }
 
+// The in-place editor hands a text on only when the operator changed it in the editor.
+class TCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (const auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isModified())
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+};
+
 } // namespace
 
 void TGridData::setText(int slot, const QString& value) {
@@ -83,7 +96,10 @@ QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int ro
 Qt::ItemFlags TGridModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (editableColumns.isEmpty() || editableColumns.contains(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
 }
 
 bool TGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -127,7 +143,19 @@ TVirtualTreeAdapter::TVirtualTreeAdapter(QTableView* grid, bool sortable, QObjec
     rows->setDefaultSectionSize(22);
     connect(header, &QHeaderView::sectionClicked, this, &TVirtualTreeAdapter::headerClicked);
     connect(header, &QHeaderView::sectionHandleDoubleClicked, grid, &QTableView::resizeColumnToContents);
-    connect(m_model, &TGridModel::cellEdited, this, &TVirtualTreeAdapter::cellEdited);
+    grid->setItemDelegate(new TCellDelegate(grid));
+    // Handed on once the editor has closed, so the window may reload the grid at once.
+    connect(m_model, &TGridModel::cellEdited, this, &TVirtualTreeAdapter::cellEdited, Qt::QueuedConnection);
+}
+
+void TVirtualTreeAdapter::SetEditableColumns(const QList<int>& columns) {
+    m_model->editableColumns = columns;
+}
+
+void TVirtualTreeAdapter::EditCell(int column, int row) {
+    const QModelIndex index = m_model->index(row, column);
+    if (index.isValid() && (m_model->flags(index) & Qt::ItemIsEditable))
+        m_grid->edit(index);
 }
 
 void TVirtualTreeAdapter::ClearColumns() {

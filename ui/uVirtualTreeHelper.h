@@ -39,6 +39,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Columns whose cells may be edited in place; all when empty.
+    QList<int> editableColumns;
     // An edited text is not stored here: it is handed to the window, which decides.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
@@ -88,11 +90,17 @@ public:
     // Negative, zero or positive as a sorts before, with or after b.
     static int CompareCells(QStringView a, QStringView b);
 
+    // Only these columns may be edited in place (all columns when never called).
+    void SetEditableColumns(const QList<int>& columns);
+    // Starts editing the cell, if its column may be edited.
+    void EditCell(int column, int row);
+
     // Sorts the rows by a column, as a header click does after it flipped the direction.
     void SortByColumn(int column, bool ascending);
 
 Q_SIGNALS:
-    // A cell was edited in place (vstNewText).
+    // An edit in place ended after the text was changed in the editor, also when it was typed
+    // back to what it was (vstNewText). Delivered after the editor has closed.
     void cellEdited(int column, int row, const QString& text);
 
 private:

@@ -1,0 +1,397 @@
+// The participant list, the bulk import and the number generator, driven as the operator does.
+#include "TestSupport.h"
+
+#include "AppPaths.h"
+#include "AppWindows.h"
+#include "SqliteHelper.h"
+#include "uVirtualTreeHelper.h"
+#include "ufrmCreateNum.h"
+#include "ufrmMain.h"
+#include "ufrmName.h"
+#include "ufrmNameImport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+TfrmName* names() {
+    return AppWindows().frmName;
+}
+TfrmNameImport* importer() {
+    return AppWindows().frmNameImport;
+}
+TfrmCreateNum* generator() {
+    return AppWindows().frmCreateNum;
+}
+template <typename T>
+T* in(QWidget* window, const char* name) {
+    T* found = window->findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+void click(QWidget* window, const char* button) {
+    QTest::mouseClick(in<QPushButton>(window, button), Qt::LeftButton);
+}
+QStringList stored() {
+    QStringList out;
+    const auto rows = RunQuery(QStringLiteral("select Title from tb_Name order by id"), QStringLiteral("Data/Data.dll"));
+    for (; !rows->AtEnd(); rows->Advance())
+        out << rows->FieldValByNameAsString(QStringLiteral("Title"));
+    return out;
+}
+QStringList column(int c) {
+    QStringList out;
+    for (int r = 0; r < names()->grid().RowCount(); ++r)
+        out << names()->grid().Cell(c, r);
+    return out;
+}
+QString caption() {
+    return in<QGroupBox>(names(), "gbName")->title();
+}
+QStringList counters(QWidget* window, const QStringList& labels) {
+    QStringList out;
+    for (const QString& l : labels)
+        out << in<QLabel>(window, qPrintable(l))->text();
+    return out;
+}
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+QLineEdit* cellEditor() {
+    return in<QTableView>(names(), "vst")->viewport()->findChild<QLineEdit*>();
+}
+// Clicks a participant's text, types over it and ends the edit with Enter.
+void editCell(int row, const QString& text) {
+    QTableView* view = in<QTableView>(names(), "vst");
+    const QRect cell = view->visualRect(view->model()->index(row, 2));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTRY_VERIFY(cellEditor() && cellEditor()->isVisible());
+    cellEditor()->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(cellEditor(), Qt::Key_Delete);
+    else
+        QTest::keyClicks(cellEditor(), text);
+    QTest::keyClick(cellEditor(), Qt::Key_Return);
+    QTest::qWait(10); // the new text is handled once the editor has closed
+}
+} // namespace
+
+class TestParticipants : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDataFolder> m_folder;
+    QTemporaryDir m_exports;
+
+    void open(const QStringList& setup = {}) {
+        m_folder->exec(setup);
+        CreateAppWindows();
+        names()->resize(760, 520);
+        names()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(names()));
+    }
+
+private Q_SLOTS:
+    void init() { m_folder = std::make_unique<TestDataFolder>(); }
+    void cleanup() {
+        DestroyAppWindows();
+        m_folder.reset();
+        VERIFY_BOXES_ANSWERED();
+    }
+
+    void fullListAndWinnersView() {
+        open();
+        QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 0 个参选人"));
+        m_folder->exec({QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(2, '二等奖', 5, 1, 2)"),
+                        QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),
+                        QStringLiteral("insert into tb_Name(Title, PrizeID) values('Tom', 2)"),
+                        QStringLiteral("insert into tb_Name(Title) values('Ann')"),
+                        QStringLiteral("insert into tb_Name(Title, PrizeID) values('Bob', 1)"),
+                        QStringLiteral("insert into tb_Name(Title, PrizeID) values('Cat', 1)")});
+        click(names(), "btnAllName");
+        QCOMPARE(column(0), QStringList({"1", "2", "3", "4"}));
+        QCOMPARE(column(2), QStringList({"Tom", "Ann", "Bob", "Cat"}));
+        QCOMPARE(column(3), QStringList({"二等奖", "", "一等奖", "一等奖"}));
+        QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 4 个参选人"));
+        click(names(), "btnLucky");
+        QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 3 个参选人"));
+        QCOMPARE(column(3), QStringList({"一等奖", "一等奖", "二等奖"}));
+        names()->hide();
+        names()->show(); // showing reloads the full list
+        QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 4 个参选人"));
+    }
+
+    void searchSelectsTheLastMatch() {
+        open({QStringLiteral("insert into tb_Name(Title) values('LiLei')"), QStringLiteral("insert into tb_Name(Title) values('李四')"),
+              QStringLiteral("insert into tb_Name(Title) values('王五')"), QStringLiteral("insert into tb_Name(Title) values('李小龙')")});
+        names()->LoadNames(false);
+        answerNext(ModalHook::Kind::Input, true, QStringLiteral("李"));
+        click(names(), "btnSearch");
+        QCOMPARE(ModalHook::shown().last().caption, QStringLiteral("请输入抽奖显示内容"));
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("关键字："));
+        QCOMPARE(names()->grid().FocusedRow(), 3);
+        answerNext(ModalHook::Kind::Input, true, QStringLiteral("li"));
+        click(names(), "btnSearch");
+        QCOMPARE(names()->grid().FocusedRow(), 0);
+        answerNext(ModalHook::Kind::Input, true, QStringLiteral("赵"));
+        click(names(), "btnSearch");
+        QCOMPARE(names()->grid().FocusedRow(), 0); // no match: nothing happens
+        answerNext(ModalHook::Kind::Input, false);
+        click(names(), "btnSearch");
+    }
+
+    void addAndEditInPlace() {
+        open({QStringLiteral("insert into tb_Name(Title) values('Tom')")});
+        click(names(), "btnAdd");
+        QCOMPARE(names()->grid().RowCount(), 2);
+        QCOMPARE(names()->grid().FocusedRow(), 1);
+        editCell(1, QStringLiteral("O'Brien"));
+        QTRY_COMPARE(stored(), QStringList({"Tom", "O'Brien"}));
+        QCOMPARE(names()->grid().FocusedRow(), 1); // the new participant, last in the list
+        QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 2 个参选人"));
+
+        answerNext(ModalHook::Kind::Error);
+        editCell(0, QStringLiteral("TOM"));
+        QTRY_COMPARE(ModalHook::shown().size(), 1);
+        QCOMPARE(ModalHook::shown()[0].text, QStringLiteral("抽奖名单已存在！"));
+        QCOMPARE(ModalHook::shown()[0].caption, QStringLiteral("错误"));
+        QCOMPARE(stored(), QStringList({"Tom", "O'Brien"}));
+        QCOMPARE(names()->grid().Cell(2, 0), QStringLiteral("Tom"));
+
+        editCell(0, QStringLiteral("Tom "));
+        QTRY_COMPARE(stored(), QStringList({"Tom ", "O'Brien"})); // the space stays
+    }
+
+    void emptyTextRules() {
+        open({QStringLiteral("insert into tb_Name(Title) values('A')"), QStringLiteral("insert into tb_Name(Title) values('B')")});
+        editCell(0, QString());
+        QTRY_COMPARE(stored(), QStringList({"", "B"}));
+        answerNext(ModalHook::Kind::Error);
+        editCell(1, QString());
+        QTRY_COMPARE(ModalHook::shown().size(), 1);
+        QCOMPARE(stored(), QStringList({"", "B"}));
+    }
+
+    void editingInTheWinnersViewSwitchesToAll() {
+        open({QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"), QStringLiteral("insert into tb_Name(Title) values('B')")});
+        click(names(), "btnLucky");
+        editCell(0, QStringLiteral("A2"));
+        QTRY_COMPARE(caption(), QStringLiteral("已录入名单 - 共 2 个参选人"));
+        QCOMPARE(stored(), QStringList({"A2", "B"}));
+    }
+
+    void deleteAndClear() {
+        open({QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"), QStringLiteral("insert into tb_Name(Title) values('B')")});
+        names()->LoadNames(false);
+        click(names(), "btnDelete"); // no focused row after a load: no question
+        names()->grid().SelectRow(1, true);
+        answerNext(ModalHook::Kind::Question, false);
+        click(names(), "btnDelete");
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("删除后不能恢复，是否确定删除：B ？"));
+        QCOMPARE(stored(), QStringList({"A", "B"}));
+        names()->grid().SelectRow(1, true);
+        answerNext(ModalHook::Kind::Question, true);
+        click(names(), "btnDelete");
+        QCOMPARE(stored(), QStringList({"A"}));
+
+        answerNext(ModalHook::Kind::Question, true);
+        click(names(), "btnCleanAllLucky");
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？"));
+        QCOMPARE(column(3), QStringList({""}));
+        answerNext(ModalHook::Kind::Question, true);
+        click(names(), "btnClean");
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("将清空全部名单，且不能恢复，是否继续清空？"));
+        QCOMPARE(stored(), QStringList());
+        QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 0 个参选人"));
+    }
+
+    void exportsProposeNamesAndWriteTheExample() {
+        open({QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),
+              QStringLiteral("insert into tb_Name(Title) values('Tom')"), QStringLiteral("insert into tb_Name(Title, PrizeID) values('Ann', 1)")});
+        click(names(), "btnLucky"); // exporting all first reloads everyone
+        const QString all = m_exports.filePath(QStringLiteral("all.txt"));
+        answerNext(ModalHook::Kind::SaveFile, true, all);
+        click(names(), "btnExportAll");
+        QVERIFY(QRegularExpression(QStringLiteral("^全部名单\\d{4}-\\d\\d-\\d\\d_\\d{6}$")).match(ModalHook::shown().last().text).hasMatch());
+        QCOMPARE(readFile(all), QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\tTom\t\t\r\n2\tAnn\t一等奖\t\r\n").toUtf8());
+
+        // The stage's menu exports the winners while the participant window is hidden.
+        names()->hide();
+        const QString winners = m_exports.filePath(QStringLiteral("winners.txt"));
+        answerNext(ModalHook::Kind::SaveFile, true, winners);
+        AppWindows().FrmMain->findChild<QAction*>(QStringLiteral("NExportLucky"))->trigger();
+        QVERIFY(QRegularExpression(QStringLiteral("^中奖名单\\d{4}-\\d\\d-\\d\\d_\\d{6}$")).match(ModalHook::shown().last().text).hasMatch());
+        QCOMPARE(readFile(winners), QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\tAnn\t一等奖\t\r\n").toUtf8());
+    }
+
+    void importTheSampleTwice() {
+        open();
+        names()->hide();
+        importer()->show();
+        QCOMPARE(in<QLabel>(importer(), "lblRowCount")->text(), QStringLiteral("4"));
+        const QStringList labels = {"lblSaveCount", "lblRepeatCount", "lblEmptyCount"};
+        click(importer(), "btnImport");
+        QCOMPARE(counters(importer(), labels), QStringList({"4", "0", "0"}));
+        QCOMPARE(stored(), QStringList({"李连杰", "张   三", "李   四", "李小龙"}));
+        QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 4 个参选人")); // reloaded while hidden
+        click(importer(), "btnImport");
+        QCOMPARE(counters(importer(), labels), QStringList({"0", "4", "0"}));
+    }
+
+    void importLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("counts");
+        QTest::newRow("trimmed, then a duplicate") << "  Alice \t\nalice\n" << QStringList{"Alice"} << QStringList{"1", "1", "0"};
+        QTest::newRow("blank lines") << "A\n \t \n\nB\n" << QStringList{"A", "B"} << QStringList{"2", "0", "2"};
+        QTest::newRow("ideographic space is a name") << QStringLiteral("\u3000") << QStringList{QStringLiteral("\u3000")}
+                                                     << QStringList{"1", "0", "0"};
+        QTest::newRow("apostrophe") << "O'Brien" << QStringList{"O'Brien"} << QStringList{"1", "0", "0"};
+        QTest::newRow("empty memo") << "" << QStringList{} << QStringList{"0", "0", "0"};
+    }
+    void importLines() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, counts);
+        open();
+        importer()->show();
+        in<QPlainTextEdit>(importer(), "mmName")->setPlainText(text);
+        click(importer(), "btnImport");
+        QCOMPARE(::stored(), stored);
+        QCOMPARE(counters(importer(), {"lblSaveCount", "lblRepeatCount", "lblEmptyCount"}), counts);
+    }
+
+    void wrappedLinesCountAsLines() {
+        open();
+        importer()->resize(720, 520);
+        importer()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(importer()));
+        QPlainTextEdit* memo = in<QPlainTextEdit>(importer(), "mmName");
+        QString longName;
+        for (int i = 0; i < 60; ++i)
+            longName += QChar(0x4E00 + i);
+        memo->setPlainText(QStringLiteral("短\n") + longName + u'\n');
+        const int lines = importer()->MemoLines().size();
+        QVERIFY2(lines >= 3, qPrintable(QString::number(lines)));
+        QCOMPARE(in<QLabel>(importer(), "lblRowCount")->text(), QString::number(lines));
+        click(importer(), "btnImport");
+        QCOMPARE(::stored().size(), lines);
+        QCOMPARE(::stored().join(QString()), QStringLiteral("短") + longName);
+        click(importer(), "btnClean");
+        QCOMPARE(memo->toPlainText(), QString());
+        QCOMPARE(in<QLabel>(importer(), "lblRowCount")->text(), QStringLiteral("0"));
+    }
+
+    void generatorDefaultRunTwice() {
+        open();
+        QCOMPARE(in<QLabel>(generator(), "lblPreviewData")->text(), QStringLiteral("001 - 100"));
+        const QStringList labels = {"lblSaveCount", "lblRepeatCount", "lblRemoveCount"};
+        generator()->btnOKClick();
+        QCOMPARE(counters(generator(), labels), QStringList({"81", "0", "19"}));
+        const QStringList made = stored();
+        QCOMPARE(made.size(), 81);
+        QCOMPARE(made.mid(0, 4), QStringList({"001", "002", "003", "005"}));
+        QVERIFY(!made.contains(QStringLiteral("040")) && !made.contains(QStringLiteral("094")));
+        QCOMPARE(made.last(), QStringLiteral("100"));
+        QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 81 个参选人"));
+        generator()->btnOKClick();
+        QCOMPARE(counters(generator(), labels), QStringList({"0", "81", "19"}));
+    }
+
+    void generatorFields_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("exclude");
+        QTest::addColumn<QString>("preview");
+        QTest::addColumn<QStringList>("counts");
+        QTest::addColumn<QStringList>("first");
+        QTest::newRow("prefix with the excluded digit") << "1" << "10" << "2024-" << "" << true << "2024-001 - 2024-010"
+                                                        << QStringList{"0", "0", "10"} << QStringList{};
+        QTest::newRow("exclusion off") << "1" << "5" << "" << "" << false << "001 - 005" << QStringList{"5", "0", "0"}
+                                       << QStringList{"001", "002"};
+        QTest::newRow("start above end") << "9" << "5" << "" << "" << true << "009 - 005" << QStringList{"0", "0", "0"}
+                                         << QStringList{};
+        QTest::newRow("start equals end") << "7" << "7" << "A" << "B" << true << "A007B - A007B" << QStringList{"1", "0", "0"}
+                                          << QStringList{"A007B"};
+        QTest::newRow("trimmed suffix, inner spaces stay") << "1" << "1" << " x y " << "  号 " << true << "x y001号 - x y001号"
+                                                           << QStringList{"1", "0", "0"} << QStringList{"x y001号"};
+    }
+    void generatorFields() {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, prefix);
+        QFETCH(QString, suffix);
+        QFETCH(bool, exclude);
+        QFETCH(QString, preview);
+        QFETCH(QStringList, counts);
+        QFETCH(QStringList, first);
+        open();
+        in<QLineEdit>(generator(), "edtEndNum")->setText(end);
+        in<QLineEdit>(generator(), "edtStartNum")->setText(start);
+        in<QLineEdit>(generator(), "edtPrefix")->setText(prefix);
+        in<QLineEdit>(generator(), "edtSuffix")->setText(suffix);
+        in<QCheckBox>(generator(), "chkRemoveStr")->setChecked(exclude);
+        QCOMPARE(in<QLineEdit>(generator(), "edtRemoveStr")->isEnabled(), exclude);
+        QCOMPARE(in<QLabel>(generator(), "lblPreviewData")->text(), preview);
+        generator()->btnOKClick();
+        QCOMPARE(counters(generator(), {"lblSaveCount", "lblRepeatCount", "lblRemoveCount"}), counts);
+        QCOMPARE(stored().mid(0, first.size()), first);
+    }
+
+    void widthFollowsTheEndText() {
+        open();
+        generator()->show();
+        QLineEdit* end = in<QLineEdit>(generator(), "edtEndNum");
+        QLineEdit* width = in<QLineEdit>(generator(), "edtFixLong");
+        end->setFocus();
+        end->selectAll();
+        QTest::keyClicks(end, QStringLiteral("1000"));
+        QCOMPARE(width->text(), QStringLiteral("4"));
+        QCOMPARE(in<QLabel>(generator(), "lblPreviewData")->text(), QStringLiteral("0001 - 1000"));
+        end->setText(QStringLiteral("100"));
+        width->setFocus();
+        width->selectAll();
+        QTest::keyClicks(width, QStringLiteral("2"));
+        QCOMPARE(width->text(), QStringLiteral("3")); // never below the end text's length
+        width->setText(QStringLiteral("20"));
+        QCOMPARE(in<QLabel>(generator(), "lblPreviewData")->text(),
+                 QStringLiteral("00000000000000000001 - 00000000000000000100"));
+        QLineEdit* start = in<QLineEdit>(generator(), "edtStartNum");
+        start->setText(QStringLiteral("999"));
+        QTest::keyClick(start, Qt::Key_Up);
+        QCOMPARE(start->text(), QStringLiteral("1000"));
+        generator()->reject();
+    }
+
+    void aFieldThatIsNoWholeNumber() {
+        open();
+        answerNext(ModalHook::Kind::Exception);
+        in<QLineEdit>(generator(), "edtStartNum")->setText(QString());
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("'''' is not a valid integer value"));
+        QCOMPARE(in<QLabel>(generator(), "lblPreviewData")->text(), QStringLiteral("001 - 100"));
+        answerNext(ModalHook::Kind::Exception);
+        in<QLineEdit>(generator(), "edtStartNum")->setText(QStringLiteral("9999999999"));
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("''9999999999'' is not a valid integer value"));
+        answerNext(ModalHook::Kind::Exception);
+        QTest::mouseClick(in<QPushButton>(generator(), "btnOK"), Qt::LeftButton);
+        QCOMPARE(stored(), QStringList());
+        QCOMPARE(in<QLabel>(generator(), "lblSaveCount")->text(), QStringLiteral("0"));
+    }
+};
+
+LUCKY_TEST_MAIN(TestParticipants)
+#include "tst_participants.moc"
