@@ -5,11 +5,18 @@
 
 #include "AppWindows.h"
 #include "MessageBoxes.h"
+#include "LuckyHelper.h"
+#include "ufrmCreateNum.h"
 #include "ufrmMain.h"
+#include "ufrmName.h"
+#include "ufrmNameImport.h"
 #include "uVirtualTreeHelper.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <list>
 #include <random>
@@ -215,6 +222,57 @@ void drawFigures() {
     DestroyAppWindows();
 }
 
+// Milliseconds of one call.
+double once(const std::function<void()>& work) {
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void clearNames() {
+    TSQLiteDatabase db(DataFilePath(QStringLiteral("Data/Data.dll")), DatabaseKey());
+    db.RunSql(QStringLiteral("delete from tb_Name"));
+}
+
+void participantFigures() {
+    constexpr int count = 100000;
+    CreateAppWindows();
+    TAppWindows& w = AppWindows();
+
+    // The import of 100,000 pasted lines.
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("参选人%1").arg(i);
+    clearNames();
+    w.frmNameImport->resize(720, 520);
+    auto* memo = w.frmNameImport->findChild<QPlainTextEdit*>(QStringLiteral("mmName"));
+    const double paste = once([&] { memo->setPlainText(lines.join(u'\n')); });
+    const double import = once([&] { w.frmNameImport->btnImportClick(); });
+    // One connection per check and per add, measured on 300 lines and scaled.
+    const double perLine = once([&] {
+                               for (int i = 0; i < 300; ++i) {
+                                   const QString name = QStringLiteral("逐行%1").arg(i);
+                                   if (!NameExists(name))
+                                       InsertName(QuotedStr(name));
+                               }
+                           }) * (count / 300.0);
+    report("paste of 100,000 lines (counted)", paste, 3000, "ms", "limit");
+    report("import of 100,000 lines", import, perLine, "ms");
+
+    // The participant list of 100,000.
+    const double load = measure([&] { w.frmName->LoadNames(false); }, 2000);
+    report("participant list of 100,000", load, 1000, "ms", "limit");
+
+    // Generating 100,000 numbers.
+    clearNames();
+    w.frmCreateNum->findChild<QCheckBox*>(QStringLiteral("chkRemoveStr"))->setChecked(false);
+    w.frmCreateNum->findChild<QLineEdit*>(QStringLiteral("edtEndNum"))->setText(QString::number(count));
+    const double generate = once([&] { w.frmCreateNum->btnOKClick(); });
+    report("generating 100,000 numbers", generate, perLine, "ms");
+    DestroyAppWindows();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -237,5 +295,6 @@ int main(int argc, char** argv) {
     QDir(dir.path()).mkpath(QStringLiteral("Data/抽奖音乐"));
     QFile::copy(QStringLiteral(LUCKY_BENCH_MUSIC "/背景音乐1.mp3"), dir.path() + QStringLiteral("/Data/抽奖音乐/背景音乐1.mp3"));
     drawFigures();
+    participantFigures();
     return 0;
 }

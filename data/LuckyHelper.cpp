@@ -1,6 +1,7 @@
 #include "LuckyHelper.h"
 
 #include "AppPaths.h"
+#include "MessageBoxes.h"
 #include "SqliteHelper.h"
 #include "uVirtualTreeHelper.h"
 
@@ -109,17 +110,33 @@ bool RenameIfNew(const QString& id, const QString& plainText) {
     return !NameExists(plainText) && UpdateName(id, QuotedStr(plainText));
 }
 
-TNameBulkWriter::TNameBulkWriter() : m_batch(db()) {
+TNameBulkWriter::TNameBulkWriter()
+    : m_batch(db()),
+      m_exists(m_batch.database(),
+               JoinSqlLines({QStringLiteral(" select Title"), QStringLiteral(" from tb_Name"),
+                             QStringLiteral(" where Lower(Title) = ?")})),
+      m_insert(m_batch.database(),
+               JoinSqlLines({QStringLiteral(" insert into tb_Name(Title) "), QStringLiteral(" values(?)")})) {
     m_sinceCommit.start();
 }
 
 bool TNameBulkWriter::NameExists(const QString& plainText) {
     commitWhenDue();
-    return m_batch.Query(nameExistsSql(plainText))->RowCount() != 0;
+    QString lowered = plainText;
+    for (QChar& c : lowered)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return m_exists.Run(lowered);
 }
 
-bool TNameBulkWriter::InsertName(const QString& quotedText) {
-    const bool stored = m_batch.Run(insertNameSql(quotedText));
+bool TNameBulkWriter::InsertName(const QString& plainText) {
+    bool stored = true;
+    try {
+        m_insert.Run(plainText);
+    } catch (const ESQLiteException& e) {
+        ShowPlainMessage(e.message());
+        stored = false;
+    }
     commitWhenDue();
     return stored;
 }

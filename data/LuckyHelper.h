@@ -41,19 +41,21 @@ bool AddNameIfNew(const QString& plainText);
 bool RenameIfNew(const QString& id, const QString& plainText);
 
 // Adds many participants in one run (an import, a number range) on one connection. Each name is
-// checked and stored as NameExists and InsertName do, with the same statements; what is stored is
-// committed at least every 100 ms and at the end, so a run that is cut off keeps nearly all it
-// counted as saved.
+// checked and stored as NameExists and InsertName do, the text bound to a statement prepared once;
+// what is stored is committed at least every 100 ms and at the end, so a run that is cut off keeps
+// nearly all it counted as saved. A failed add is shown as RunStatement shows it.
 class TNameBulkWriter {
 public:
     TNameBulkWriter();
     bool NameExists(const QString& plainText);
-    bool InsertName(const QString& quotedText);
+    bool InsertName(const QString& plainText);
     void Commit();
 
 private:
     void commitWhenDue();
 
     TStatementBatch m_batch;
+    TSQLiteStatement m_exists;
+    TSQLiteStatement m_insert;
     QElapsedTimer m_sinceCommit;
 };

@@ -67,10 +67,6 @@ bool TStatementBatch::Run(const QString& sql) {
     }
 }
 
-std::unique_ptr<TSQLiteTable> TStatementBatch::Query(const QString& sql) {
-    return m_db->FetchTable(sql);
-}
-
 void TStatementBatch::Commit() {
     m_inTransaction = false;
     m_db->RunSql(QStringLiteral("commit"));

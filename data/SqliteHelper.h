@@ -35,9 +35,8 @@ public:
     TStatementBatch& operator=(const TStatementBatch&) = delete;
 
     bool Run(const QString& sql);
-    // A query on the batch's connection; it sees what the batch stored. Errors reach the caller.
-    std::unique_ptr<TSQLiteTable> Query(const QString& sql);
     void Commit();
+    TSQLiteDatabase& database() { return *m_db; }
 
 private:
     std::unique_ptr<TSQLiteDatabase> m_db;

@@ -403,6 +403,37 @@ std::unique_ptr<TSQLiteTable> TSQLiteDatabase::FetchTable(const QString& sql) {
     return table;
 }
 
+TSQLiteStatement::TSQLiteStatement(TSQLiteDatabase& db, const QString& sql) : m_db(db), m_sql(sql) {
+    if (sqlite3_prepare16_v2(db.m_db, sql.utf16(), -1, &m_statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        db.fail(QStringLiteral("Error executing SQL"), sql);
+    }
+    if (!m_statement)
+        db.fail(QStringLiteral("Could not prepare SQL statement"), sql);
+}
+
+TSQLiteStatement::~TSQLiteStatement() {
+    sqlite3_finalize(m_statement);
+}
+
+bool TSQLiteStatement::Run(const QString& value) {
+    sqlite3_reset(m_statement);
+    sqlite3_bind_text16(m_statement, 1, value.utf16(), static_cast<int>(value.size() * 2), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        sqlite3_reset(m_statement);
+        return rc == SQLITE_ROW;
+    }
+    const QString statement = m_sql;
+    try {
+        m_db.fail(QStringLiteral("Error executing SQL statement"), statement);
+    } catch (...) {
+        sqlite3_reset(m_statement);
+        throw;
+    }
+}
+
 void CreateKeyedDatabase(const QString& fileName, const QByteArray& key, const QStringList& statements) {
     const QString temporary = fileName + QStringLiteral(".new");
     QFile::remove(temporary);

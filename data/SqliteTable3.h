@@ -73,10 +73,30 @@ public:
     std::unique_ptr<TSQLiteTable> FetchTable(const QString& sql);
 
 private:
+    friend class TSQLiteStatement;
     [[noreturn]] void fail(const QString& base, const QString& sql) const;
     void applyKey(const QString& fileName, const QByteArray& key);
 
     sqlite3* m_db = nullptr;
+};
+
+// One statement prepared once and run many times with a bound text, for bulk runs where
+// preparing a new text for every item would cost more than the work itself. Failures are the
+// composed errors of RunSql.
+class TSQLiteStatement {
+public:
+    TSQLiteStatement(TSQLiteDatabase& db, const QString& sql);
+    ~TSQLiteStatement();
+    TSQLiteStatement(const TSQLiteStatement&) = delete;
+    TSQLiteStatement& operator=(const TSQLiteStatement&) = delete;
+
+    // Runs with the text bound to its one parameter; true when it yields a row.
+    bool Run(const QString& value);
+
+private:
+    TSQLiteDatabase& m_db;
+    QString m_sql;
+    struct sqlite3_stmt* m_statement = nullptr;
 };
 
 // Creates a new keyed database file holding the given statements, written under a temporary name

@@ -101,7 +101,7 @@ void TfrmCreateNum::btnOKClick() {
                 ui->lblRepeatCount->setText(QString::number(++repeated));
             } else if (ui->chkRemoveStr->isChecked() && !removed.isEmpty() && text.contains(removed)) {
                 ui->lblRemoveCount->setText(QString::number(++excluded));
-            } else if (writer.InsertName(QuotedStr(text))) {
+            } else if (writer.InsertName(text)) {
                 ui->lblSaveCount->setText(QString::number(++saved));
             }
         }

@@ -117,7 +117,7 @@ void TfrmNameImport::btnImportClick() {
                 ui->lblEmptyCount->setText(QString::number(++empty));
             } else if (writer.NameExists(name)) {
                 ui->lblRepeatCount->setText(QString::number(++repeated));
-            } else if (writer.InsertName(QuotedStr(name))) {
+            } else if (writer.InsertName(name)) {
                 ui->lblSaveCount->setText(QString::number(++saved));
             }
         }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -375,6 +376,25 @@ private Q_SLOTS:
         QTest::keyClick(start, Qt::Key_Up);
         QCOMPARE(start->text(), QStringLiteral("1000"));
         generator()->reject();
+    }
+
+    void aRunCutOffKeepsWhatItCounted() {
+        QProcess worker;
+        worker.start(QStringLiteral(LUCKY_BULK_WORKER), {m_folder->root()});
+        QVERIFY(worker.waitForStarted());
+        int reported = 0;
+        while (reported < 20000 && worker.waitForReadyRead(10000)) {
+            while (worker.canReadLine())
+                reported = std::max(reported, worker.readLine().trimmed().toInt());
+        }
+        QVERIFY(reported >= 20000);
+        QTest::qWait(300); // a fraction of a second later the run is cut off
+        worker.kill();
+        worker.waitForFinished();
+        const auto check = RunQuery(QStringLiteral("pragma integrity_check"), QStringLiteral("Data/Data.dll"));
+        QCOMPARE(check->FieldValByNameAsString(QStringLiteral("integrity_check")), QStringLiteral("ok"));
+        const auto count = RunQuery(QStringLiteral("select count(*) as n from tb_Name"), QStringLiteral("Data/Data.dll"));
+        QVERIFY(count->FieldValByNameAsString(QStringLiteral("n")).toInt() >= reported);
     }
 
     void aFieldThatIsNoWholeNumber() {
