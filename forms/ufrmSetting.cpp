@@ -1,10 +1,251 @@
 #include "ufrmSetting.h"
 
+#include "AppPaths.h"
+#include "AppWindows.h"
+#include "HandlerGuard.h"
+#include "IniHelper.h"
+#include "MessageBoxes.h"
+#include "NumberFields.h"
+#include "SearchFileHelper.h"
+#include "ShellHelper.h"
+#include "SqliteHelper.h"
+#include "ufrmMain.h"
+
 #include "ui_ufrmSetting.h"
 
-TfrmSetting::TfrmSetting(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmSetting>()) {
+#include <QFile>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QTime>
+
+namespace {
+const QString kMain = QStringLiteral("Main");
+
+QString iniFile() {
+    return QString::fromUtf16(kConfigFile);
+}
+
+QString backgroundFolder() {
+    return DataFilePath(QString::fromUtf16(kBackgroundFolder)) + u'/';
+}
+
+QIcon swatch(const QColor& color) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(color);
+    QPainter p(&pixmap);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, 15, 15);
+    return QIcon(pixmap);
+}
+
+// A colour box: the 50 colours that may be chosen, each with a swatch and its name.
+void fillColorBox(QComboBox* box) {
+    int count = 0;
+    const ColorEntry* table = ColorTable(&count);
+    for (int i = 0; i < kChoosableColorCount; ++i)
+        box->addItem(swatch(ColorToQColor(table[i].value)), QLatin1String(table[i].name), table[i].value);
+}
+
+// The colour of the box's entry; no entry stands for the system colour with index 0.
+TColor selectedColor(const QComboBox* box) {
+    return box->currentIndex() < 0 ? StringToColor(QStringLiteral("clScrollBar")) : box->currentData().toInt();
+}
+
+void selectExact(QComboBox* box, const QString& text) {
+    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+} // namespace
+
+TfrmSetting::TfrmSetting(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmSetting>()) {
     ui->setupUi(this);
-    setWindowFlag(Qt::Window);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(false);
+    const QStringList families = QFontDatabase::families();
+    for (QComboBox* fonts : {ui->cbbMainTitleFont, ui->cbbSubTitleFont, ui->cbbLuckyFont}) {
+        fonts->addItems(families);
+        fonts->setCurrentIndex(-1);
+    }
+    for (QComboBox* colors : {ui->clrbxMainTitleFontColor, ui->clrbxSubTitleFontColor, ui->clrbxLuckyFontColor}) {
+        fillColorBox(colors);
+        colors->setCurrentIndex(-1);
+    }
+    const std::pair<TUpDown*, QLineEdit*> paddings[] = {
+        {ui->ud1, ui->edtMainTitleTop}, {ui->ud2, ui->edtMainTitleBottom}, {ui->ud3, ui->edtMainTitleLeft},
+        {ui->ud4, ui->edtMainTitleRight}, {ui->ud5, ui->edtSubTitleTop},  {ui->ud6, ui->edtSubTitleBottom},
+        {ui->ud7, ui->edtSubTitleLeft},  {ui->ud8, ui->edtSubTitleRight}};
+    for (const auto& [arrows, field] : paddings) {
+        arrows->setBuddy(field);
+        arrows->setRange(0, 70);
+        InstallDigitFilter(field);
+        ConnectHandler(field, &QLineEdit::textChanged, this, &TfrmSetting::ContentChange);
+    }
+    for (QLineEdit* title : {ui->edtMainTitle, ui->edtSubTitle})
+        ConnectHandler(title, &QLineEdit::textChanged, this, &TfrmSetting::ContentChange);
+    for (QComboBox* box : {ui->cbbMainTitleFont, ui->cbbMainTitleFontSize, ui->clrbxMainTitleFontColor,
+                           ui->cbbSubTitleFont, ui->cbbSubTitleFontSize, ui->clrbxSubTitleFontColor, ui->cbbLuckyFont,
+                           ui->cbbLuckyFontSize, ui->clrbxLuckyFontColor})
+        ConnectHandler(box, &QComboBox::currentIndexChanged, this, &TfrmSetting::ContentChange);
+    ConnectHandler(ui->cbbBackgroundPicList, &QComboBox::activated, this, &TfrmSetting::cbbBackgroundPicListSelect);
+    ConnectHandler(ui->btnSave, &QPushButton::clicked, this, &TfrmSetting::btnSaveClick);
+    ConnectHandler(ui->btnRefreshBackgroundPicList, &QPushButton::clicked, this,
+                   &TfrmSetting::btnRefreshBackgroundPicListClick);
+    ConnectHandler(ui->btnOpenBackgroundFolder, &QPushButton::clicked, this, &TfrmSetting::btnOpenBackgroundFolderClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::hide);
+    if (const TFrmMain* stage = AppWindows().FrmMain) {
+        ui->btnSave->setIcon(stage->imgButton().icon(QStringLiteral("ok")));
+        ui->btnCancel->setIcon(stage->imgButton().icon(QStringLiteral("cancel")));
+        ui->btnRefreshBackgroundPicList->setIcon(stage->imgButton().icon(QStringLiteral("refresh")));
+        ui->btnOpenBackgroundFolder->setIcon(stage->imgButton().icon(QStringLiteral("folder")));
+    }
+    adjustSize();
+    setFixedSize(size());
 }
 
 TfrmSetting::~TfrmSetting() = default;
+
+void TfrmSetting::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QWidget* stage = parentWidget())
+        move(stage->geometry().center() - rect().center());
+    Guarded([this] { FormShow(); });
+}
+
+void TfrmSetting::FormShow() {
+    LoadBackgroundPicList();
+    LoadDisplaySettings();
+}
+
+void TfrmSetting::LoadBackgroundPicList() {
+    ListFilesToCombo(backgroundFolder(), ui->cbbBackgroundPicList);
+    ui->cbbBackgroundPicList->setCurrentIndex(-1);
+}
+
+qint64 TfrmSetting::GetPicSizeKB(const QString& name) {
+    const QString file = FileInsideFolder(backgroundFolder(), name);
+    QFile picture(file);
+    if (file.isEmpty() || !picture.open(QIODevice::ReadOnly))
+        return 0;
+    return (picture.size() + 1023) / 1024;
+}
+
+void TfrmSetting::LoadDisplaySettings() {
+    m_settingsLoaded = false;
+    QStringList sizes;
+    for (int size = 15; size <= 70; ++size)
+        sizes << QString::number(size);
+    for (QComboBox* box : {ui->cbbMainTitleFontSize, ui->cbbSubTitleFontSize, ui->cbbLuckyFontSize}) {
+        box->clear();
+        box->addItems(sizes);
+        box->setCurrentIndex(0);
+    }
+    const auto read = [](const char* key, const QString& fallback) {
+        return IniReadString(kMain, QLatin1String(key), fallback, iniFile());
+    };
+    const auto color = [](QComboBox* box, const QString& text) {
+        box->setCurrentIndex(box->findData(StringToColor(text)));
+    };
+    const QString background = read("BackgroundPic", QString());
+    ui->cbbBackgroundPicList->setCurrentIndex(
+        ui->cbbBackgroundPicList->findText(background, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ui->lblFileSize->setText(QString::number(GetPicSizeKB(background)) + QStringLiteral(" KB"));
+
+    ui->edtMainTitle->setText(read("MainTitle", QStringLiteral("瑞澜抽奖软件")));
+    selectExact(ui->cbbMainTitleFont, read("MainTitleFont", QStringLiteral("宋体")));
+    selectExact(ui->cbbMainTitleFontSize, read("MainTitleFontSize", QStringLiteral("30")));
+    color(ui->clrbxMainTitleFontColor, read("MainTitleFontColor", QStringLiteral("clWhite")));
+    ui->edtMainTitleTop->setText(read("MainTitleTop", QStringLiteral("0")));
+    ui->edtMainTitleBottom->setText(read("MainTitleBottom", QStringLiteral("0")));
+    ui->edtMainTitleLeft->setText(read("MainTitleLeft", QStringLiteral("0")));
+    ui->edtMainTitleRight->setText(read("MainTitleRight", QStringLiteral("0")));
+
+    ui->edtSubTitle->setText(read("SubTitle", QStringLiteral("抽奖仪式")));
+    selectExact(ui->cbbSubTitleFont, read("SubTitleFont", QStringLiteral("宋体")));
+    selectExact(ui->cbbSubTitleFontSize, read("SubTitleFontSize", QStringLiteral("25")));
+    color(ui->clrbxSubTitleFontColor, read("SubTitleFontColor", QStringLiteral("clYellow")));
+    ui->edtSubTitleTop->setText(read("SubTitleTop", QStringLiteral("0")));
+    ui->edtSubTitleBottom->setText(read("SubTitleBottom", QStringLiteral("0")));
+    ui->edtSubTitleLeft->setText(read("SubTitleLeft", QStringLiteral("0")));
+    ui->edtSubTitleRight->setText(read("SubTitleRight", QStringLiteral("0")));
+
+    selectExact(ui->cbbLuckyFont, read("LuckyFont", QStringLiteral("宋体")));
+    selectExact(ui->cbbLuckyFontSize, read("LuckyFontSize", QStringLiteral("30")));
+    color(ui->clrbxLuckyFontColor, read("LuckyFontColor", QStringLiteral("clYellow")));
+    m_settingsLoaded = true;
+}
+
+void TfrmSetting::SaveDisplaySettings() {
+    try {
+        const QString background = ui->cbbBackgroundPicList->currentText();
+        const qint64 size = GetPicSizeKB(background);
+        ui->lblFileSize->setText(QString::number(size) + QStringLiteral(" KB"));
+        if (size > 200) {
+            ShowError(QStringLiteral("背景图片不能大于 200 KB！"));
+            return;
+        }
+        const std::pair<const char*, QString> values[] = {
+            {"BackgroundPic", background},
+            {"MainTitle", TrimText(ui->edtMainTitle->text())},
+            {"MainTitleFont", ui->cbbMainTitleFont->currentText()},
+            {"MainTitleFontSize", ui->cbbMainTitleFontSize->currentText()},
+            {"MainTitleFontColor", ColorToString(selectedColor(ui->clrbxMainTitleFontColor))},
+            {"MainTitleTop", TrimText(ui->edtMainTitleTop->text())},
+            {"MainTitleBottom", TrimText(ui->edtMainTitleBottom->text())},
+            {"MainTitleLeft", TrimText(ui->edtMainTitleLeft->text())},
+            {"MainTitleRight", TrimText(ui->edtMainTitleRight->text())},
+            {"SubTitle", TrimText(ui->edtSubTitle->text())},
+            {"SubTitleFont", ui->cbbSubTitleFont->currentText()},
+            {"SubTitleFontSize", ui->cbbSubTitleFontSize->currentText()},
+            {"SubTitleFontColor", ColorToString(selectedColor(ui->clrbxSubTitleFontColor))},
+            {"SubTitleTop", TrimText(ui->edtSubTitleTop->text())},
+            {"SubTitlebottom", TrimText(ui->edtSubTitleBottom->text())},
+            {"SubTitleLeft", TrimText(ui->edtSubTitleLeft->text())},
+            {"SubTitleRight", TrimText(ui->edtSubTitleRight->text())},
+            {"LuckyFont", ui->cbbLuckyFont->currentText()},
+            {"LuckyFontSize", ui->cbbLuckyFontSize->currentText()},
+            {"LuckyFontColor", ColorToString(selectedColor(ui->clrbxLuckyFontColor))},
+        };
+        for (const auto& [key, value] : values)
+            IniWriteString(kMain, QLatin1String(key), value, iniFile());
+        ui->lblMsg->setText(QStringLiteral("在 ") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
+                            QStringLiteral(" 保存成功！ "));
+        if (TFrmMain* stage = AppWindows().FrmMain)
+            stage->ApplyDisplaySettings();
+    } catch (const EAppError& e) {
+        ShowError(QStringLiteral("异常类名 Exception class：") + e.className() + u'\r' +
+                  QStringLiteral("异常信息 Exception Information：") + e.message());
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("异常类名 Exception class：Exception\r异常信息 Exception Information：") +
+                  QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmSetting::ContentChange() {
+    if (m_settingsLoaded)
+        SaveDisplaySettings();
+}
+
+void TfrmSetting::cbbBackgroundPicListSelect() {
+    const qint64 size = GetPicSizeKB(ui->cbbBackgroundPicList->currentText());
+    ui->lblFileSize->setText(QString::number(size) + QStringLiteral(" KB"));
+    if (size > 200) {
+        ShowError(QStringLiteral("背景图片不能大于 200 KB！"));
+        return;
+    }
+    if (m_settingsLoaded)
+        SaveDisplaySettings();
+}
+
+void TfrmSetting::btnSaveClick() {
+    SaveDisplaySettings();
+}
+
+void TfrmSetting::btnRefreshBackgroundPicListClick() {
+    LoadBackgroundPicList();
+}
+
+void TfrmSetting::btnOpenBackgroundFolderClick() {
+    OpenFolder(backgroundFolder());
+}

@@ -1,19 +1,41 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 #include <memory>
+
+class QComboBox;
 
 namespace Ui {
 class TfrmSetting;
 }
 
-class TfrmSetting : public QWidget {
+// The settings window: the stage's background, titles, fonts, colours and paddings. Every
+// change saves all values and makes the stage apply them.
+class TfrmSetting : public QDialog {
     Q_OBJECT
 
 public:
     explicit TfrmSetting(QWidget* parent = nullptr);
     ~TfrmSetting() override;
 
+    bool SettingsLoaded() const { return m_settingsLoaded; }
+
+    void FormShow();
+    void LoadBackgroundPicList();
+    void LoadDisplaySettings();
+    void SaveDisplaySettings();
+    void ContentChange();
+    void cbbBackgroundPicListSelect();
+    void btnSaveClick();
+    void btnRefreshBackgroundPicListClick();
+    void btnOpenBackgroundFolderClick();
+    // Size in KB of a file in the background folder, rounded up; 0 when it cannot be opened.
+    static qint64 GetPicSizeKB(const QString& name);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::unique_ptr<Ui::TfrmSetting> ui;
+    bool m_settingsLoaded = false;
 };

@@ -1,0 +1,252 @@
+// The settings window: loading, saving and the stage applying every change.
+#include "TestSupport.h"
+
+#include "AppPaths.h"
+#include "AppWindows.h"
+#include "IniHelper.h"
+#include "ShellHelper.h"
+#include "ufrmMain.h"
+#include "ufrmSetting.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+const QString kIni = QStringLiteral("Data/Config.ini");
+
+TfrmSetting* settings() {
+    return AppWindows().frmSetting;
+}
+template <typename T>
+T* in(QWidget* window, const char* name) {
+    T* found = window->findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+QString stored(const char* key) {
+    return IniReadString(QStringLiteral("Main"), QLatin1String(key), QStringLiteral("<missing>"), kIni);
+}
+// A real picture of exactly the given size (the PNG is padded after its end).
+void makePicture(const QString& file, qint64 bytes) {
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(QColor(10, 20, 30));
+    QVERIFY(image.save(file, "PNG"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::Append));
+    QVERIFY(f.size() < bytes);
+    f.write(QByteArray(bytes - f.size(), '\0'));
+}
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDataFolder> m_folder;
+
+    void open(const QStringList& config = {}) {
+        for (const QString& entry : config)
+            IniWriteString(QStringLiteral("Main"), entry.section(u'=', 0, 0), entry.section(u'=', 1), kIni);
+        CreateAppWindows();
+        AppWindows().FrmMain->show();
+        QTRY_VERIFY(AppWindows().FrmMain->findChild<QLabel*>(QStringLiteral("lblMainTitle"))->isVisible() ||
+                    !ModalHook::shown().isEmpty());
+        if (auto* slide = AppWindows().FrmMain->findChild<QPropertyAnimation*>())
+            slide->setCurrentTime(slide->duration());
+        settings()->show();
+    }
+
+private Q_SLOTS:
+    void init() { m_folder = std::make_unique<TestDataFolder>(); }
+    void cleanup() {
+        DestroyAppWindows();
+        m_folder.reset();
+        VERIFY_BOXES_ANSWERED();
+    }
+
+    void freshInstallation() {
+        open();
+        QVERIFY(settings()->SettingsLoaded());
+        QCOMPARE(in<QLineEdit>(settings(), "edtMainTitle")->text(), QStringLiteral("瑞澜抽奖软件"));
+        QCOMPARE(in<QLineEdit>(settings(), "edtSubTitle")->text(), QStringLiteral("抽奖仪式"));
+        QCOMPARE(in<QComboBox>(settings(), "cbbMainTitleFontSize")->currentText(), QStringLiteral("30"));
+        QCOMPARE(in<QComboBox>(settings(), "cbbSubTitleFontSize")->currentText(), QStringLiteral("25"));
+        QCOMPARE(in<QComboBox>(settings(), "cbbLuckyFontSize")->currentText(), QStringLiteral("30"));
+        QCOMPARE(in<QComboBox>(settings(), "clrbxMainTitleFontColor")->currentText(), QStringLiteral("clWhite"));
+        QCOMPARE(in<QComboBox>(settings(), "clrbxSubTitleFontColor")->currentText(), QStringLiteral("clYellow"));
+        QCOMPARE(in<QComboBox>(settings(), "clrbxLuckyFontColor")->currentText(), QStringLiteral("clYellow"));
+        const bool songti = QFontDatabase::families().contains(QStringLiteral("宋体"));
+        QCOMPARE(in<QComboBox>(settings(), "cbbMainTitleFont")->currentText(), songti ? QStringLiteral("宋体") : QString());
+        QCOMPARE(in<QLabel>(settings(), "lblFileSize")->text(), QStringLiteral("0 KB"));
+        QCOMPARE(stored("MainTitle"), QStringLiteral("<missing>")); // loading writes nothing
+        QComboBox* colors = in<QComboBox>(settings(), "clrbxLuckyFontColor");
+        QCOMPARE(colors->count(), 50);
+        QCOMPARE(colors->itemText(0), QStringLiteral("clBlack"));
+        QCOMPARE(colors->itemText(49), QStringLiteral("clWindowText"));
+        QVERIFY(!colors->itemIcon(0).isNull());
+    }
+
+    void saveWritesAllKeysInOrderAndTheStageFollows() {
+        open();
+        QLineEdit* title = in<QLineEdit>(settings(), "edtMainTitle");
+        title->setText(QStringLiteral("  年会抽奖  "));
+        QCOMPARE(stored("MainTitle"), QStringLiteral("年会抽奖"));
+        QCOMPARE(title->text(), QStringLiteral("  年会抽奖  ")); // the field keeps what was typed
+        QVERIFY(QRegularExpression(QStringLiteral("^在 \\d\\d:\\d\\d:\\d\\d 保存成功！ $"))
+                    .match(in<QLabel>(settings(), "lblMsg")->text())
+                    .hasMatch());
+        QLabel* stageTitle = AppWindows().FrmMain->findChild<QLabel*>(QStringLiteral("lblMainTitle"));
+        QCOMPARE(stageTitle->text(), QStringLiteral("年会抽奖"));
+        QCOMPARE(stageTitle->x(), (AppWindows().FrmMain->screen()->geometry().width() - stageTitle->width()) / 2);
+
+        QFile file(m_folder->path(QStringLiteral("Data/Config.ini")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList keys;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.contains('=') && !line.startsWith("NotAllowRepeat")) // the prize list's key
+                keys << QString::fromUtf8(line.left(line.indexOf('=')));
+        QCOMPARE(keys, QStringList({"BackgroundPic", "MainTitle", "MainTitleFont", "MainTitleFontSize",
+                                    "MainTitleFontColor", "MainTitleTop", "MainTitleBottom", "MainTitleLeft",
+                                    "MainTitleRight", "SubTitle", "SubTitleFont", "SubTitleFontSize",
+                                    "SubTitleFontColor", "SubTitleTop", "SubTitlebottom", "SubTitleLeft",
+                                    "SubTitleRight", "LuckyFont", "LuckyFontSize", "LuckyFontColor"}));
+
+        in<QComboBox>(settings(), "clrbxMainTitleFontColor")->setCurrentText(QStringLiteral("clRed"));
+        QCOMPARE(stored("MainTitleFontColor"), QStringLiteral("clRed"));
+        QCOMPARE(stageTitle->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        in<QComboBox>(settings(), "cbbMainTitleFontSize")->setCurrentText(QStringLiteral("50"));
+        QCOMPARE(stageTitle->font().pointSize(), 50);
+    }
+
+    void storedValuesTheListsDoNotHold_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("size 14") << "MainTitleFontSize" << "14" << "cbbMainTitleFontSize" << "15" << "15";
+        QTest::newRow("size 80") << "LuckyFontSize" << "80" << "cbbLuckyFontSize" << "15" << "15";
+        QTest::newRow("colour by number") << "SubTitleFontColor" << "$00123456" << "clrbxSubTitleFontColor" << ""
+                                          << "clScrollBar";
+        QTest::newRow("font not installed") << "LuckyFont" << "没有这种字体" << "cbbLuckyFont" << "" << "";
+    }
+    void storedValuesTheListsDoNotHold() {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, control);
+        QFETCH(QString, shown);
+        QFETCH(QString, saved);
+        open({key + u'=' + value});
+        QCOMPARE(in<QComboBox>(settings(), qPrintable(control))->currentText(), shown);
+        QTest::mouseClick(in<QPushButton>(settings(), "btnSave"), Qt::LeftButton);
+        QCOMPARE(stored(qPrintable(key)), saved);
+    }
+
+    void paddings() {
+        open();
+        QLineEdit* top = in<QLineEdit>(settings(), "edtSubTitleTop");
+        top->setFocus();
+        top->selectAll();
+        QTest::keyClicks(top, QStringLiteral("9x9"));
+        QCOMPARE(top->text(), QStringLiteral("99"));
+        QCOMPARE(stored("SubTitleTop"), QStringLiteral("99"));
+        QLineEdit* bottom = in<QLineEdit>(settings(), "edtSubTitleBottom");
+        bottom->setText(QStringLiteral("70"));
+        QTest::keyClick(bottom, Qt::Key_Up);
+        QCOMPARE(bottom->text(), QStringLiteral("70"));
+        bottom->clear();
+        QCOMPARE(stored("SubTitlebottom"), QString()); // emptied: saved empty
+        QCOMPARE(AppWindows().FrmMain->findChild<QLabel*>(QStringLiteral("lblSubTitle"))->y(), 99 + 123);
+    }
+
+    void sizeListsKeepTheirEntriesOnASecondShowing() {
+        open();
+        settings()->hide();
+        settings()->show();
+        for (const char* name : {"cbbMainTitleFontSize", "cbbSubTitleFontSize", "cbbLuckyFontSize"}) {
+            QComboBox* box = in<QComboBox>(settings(), name);
+            QCOMPARE(box->count(), 56);
+            QCOMPARE(box->itemText(0), QStringLiteral("15"));
+            QCOMPARE(box->itemText(55), QStringLiteral("70"));
+        }
+    }
+
+    void backgroundSizeLimit() {
+        const QString folder = m_folder->path(QStringLiteral("Data/背景图片/"));
+        makePicture(folder + QStringLiteral("a.png"), 204800);
+        makePicture(folder + QStringLiteral("b.png"), 204801);
+        open();
+        QComboBox* list = in<QComboBox>(settings(), "cbbBackgroundPicList");
+        QCOMPARE(list->count(), 2);
+        list->setCurrentIndex(0);
+        Q_EMIT list->activated(0);
+        QCOMPARE(in<QLabel>(settings(), "lblFileSize")->text(), QStringLiteral("200 KB"));
+        QCOMPARE(stored("BackgroundPic"), QStringLiteral("a.png"));
+        QCOMPARE(AppWindows().FrmMain->findChild<QLabel*>(QStringLiteral("imgBg"))->pixmap().size(), QSize(32, 24));
+
+        answerNext(ModalHook::Kind::Error);
+        list->setCurrentIndex(1);
+        Q_EMIT list->activated(1);
+        QCOMPARE(in<QLabel>(settings(), "lblFileSize")->text(), QStringLiteral("201 KB"));
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("背景图片不能大于 200 KB！"));
+        QCOMPARE(stored("BackgroundPic"), QStringLiteral("a.png"));
+        // While it stays selected, no change saves.
+        answerNext(ModalHook::Kind::Error);
+        in<QLineEdit>(settings(), "edtMainTitle")->setText(QStringLiteral("不会保存"));
+        QCOMPARE(stored("MainTitle"), QStringLiteral("瑞澜抽奖软件"));
+
+        click(QStringLiteral("btnRefreshBackgroundPicList"));
+        QCOMPARE(list->currentIndex(), -1);
+        in<QLineEdit>(settings(), "edtMainTitle")->setText(QStringLiteral("会保存"));
+        QCOMPARE(stored("BackgroundPic"), QString());
+    }
+
+    void aTextFileAsBackground() {
+        QFile text(m_folder->path(QStringLiteral("Data/背景图片/notes.txt")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture");
+        text.close();
+        open();
+        QComboBox* list = in<QComboBox>(settings(), "cbbBackgroundPicList");
+        answerNext(ModalHook::Kind::Error);
+        list->setCurrentIndex(0);
+        Q_EMIT list->activated(0);
+        QCOMPARE(stored("BackgroundPic"), QStringLiteral("notes.txt")); // written before the stage refused it
+        const QString box = ModalHook::shown().last().text;
+        QVERIFY2(box.startsWith(QStringLiteral("异常类名 Exception class：EInvalidGraphic\r异常信息 Exception Information：无法显示图片 notes.txt")),
+                 qPrintable(box));
+    }
+
+    void aColourThatIsNoColourStopsTheLoad() {
+        answerNext(ModalHook::Kind::Exception); // the stage refuses it too
+        answerNext(ModalHook::Kind::Exception);
+        open({QStringLiteral("MainTitleFontColor=gold")});
+        QVERIFY(!settings()->SettingsLoaded());
+        in<QLineEdit>(settings(), "edtMainTitleTop")->setText(QStringLiteral("5"));
+        QCOMPARE(stored("MainTitleTop"), QStringLiteral("<missing>")); // nothing saves on change
+        QTest::mouseClick(in<QPushButton>(settings(), "btnSave"), Qt::LeftButton);
+        QCOMPARE(stored("MainTitleTop"), QStringLiteral("5")); // "应用" still saves
+        ModalHook::clear();
+    }
+
+    void openFolder() {
+        open();
+        QStringList opened;
+        SetOpenFolderHook([&](const QString& path) { opened << path; });
+        click(QStringLiteral("btnOpenBackgroundFolder"));
+        SetOpenFolderHook({});
+        QCOMPARE(opened, QStringList{DataFilePath(QStringLiteral("Data/背景图片/"))});
+    }
+
+private:
+    void click(const QString& button) { QTest::mouseClick(in<QPushButton>(settings(), qPrintable(button)), Qt::LeftButton); }
+};
+
+LUCKY_TEST_MAIN(TestSettings)
+#include "tst_settings.moc"
