@@ -130,6 +130,7 @@ bool IniWriteString(const QString& section, const QString& key, const QString& v
             return false;
     }
     ini.SetUnicode(true);
+    ini.SetSpaces(false); // key=value, as private-profile files have it
     if (ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData()) < 0)
         return false;
     std::string text;
