@@ -102,30 +102,32 @@ qint64 NextFieldValue(const QString& table, const QString& column, const QString
     return MaxFieldValue(table, column, databasePath) + 1;
 }
 
-void MoveRowUp(const QString& table, const QString& column, const QString& id, const QString& position) {
-    if (StrToInt(position) <= 1)
-        return;
+namespace {
+// The two statements of a move: the neighbour whose position is position + step (step "-1" or
+// "+1", written into the statement) takes the row's position, then the row takes the neighbour's.
+void swapWithNeighbour(const QString& table, const QString& column, const QString& id, const QString& position,
+                       const QString& step) {
     const QString db = QString::fromUtf16(kDatabaseFile);
     RunStatement(JoinSqlLines({QStringLiteral(" update ") + table, QStringLiteral(" set    ") + column + u'=' + position,
-                               QStringLiteral(" where  ") + column + u'=' + position + QStringLiteral("-1")}),
+                               QStringLiteral(" where  ") + column + u'=' + position + step}),
                  db);
     RunStatement(JoinSqlLines({QStringLiteral(" update ") + table,
-                               QStringLiteral(" set    ") + column + u'=' + position + QStringLiteral("-1"),
+                               QStringLiteral(" set    ") + column + u'=' + position + step,
                                QStringLiteral(" where id =") + id}),
                  db);
 }
+} // namespace
+
+void MoveRowUp(const QString& table, const QString& column, const QString& id, const QString& position) {
+    if (StrToInt(position) <= 1)
+        return;
+    swapWithNeighbour(table, column, id, position, QStringLiteral("-1"));
+}
 
 void MoveRowDown(const QString& table, const QString& column, const QString& id, const QString& position) {
-    const QString db = QString::fromUtf16(kDatabaseFile);
-    if (MaxFieldValue(table, column, db) == StrToInt(position))
+    if (MaxFieldValue(table, column, QString::fromUtf16(kDatabaseFile)) == StrToInt(position))
         return;
-    RunStatement(JoinSqlLines({QStringLiteral(" update ") + table, QStringLiteral(" set    ") + column + u'=' + position,
-                               QStringLiteral(" where  ") + column + u'=' + position + QStringLiteral("+1")}),
-                 db);
-    RunStatement(JoinSqlLines({QStringLiteral(" update ") + table,
-                               QStringLiteral(" set    ") + column + u'=' + position + QStringLiteral("+1"),
-                               QStringLiteral(" where id =") + id}),
-                 db);
+    swapWithNeighbour(table, column, id, position, QStringLiteral("+1"));
 }
 
 void SelectComboItem(QComboBox* combo, const QString& text) {

@@ -327,15 +327,19 @@ void TSQLiteDatabase::fail(const QString& base, const QString& sql) const {
                                       .arg(QString::number(code), SqliteErrorText(code), sql, message));
 }
 
-void TSQLiteDatabase::RunSql(const QString& sql) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare16_v2(m_db, sql.utf16(), -1, &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
+sqlite3_stmt* TSQLiteDatabase::prepare(const QString& sql) const {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare16_v2(m_db, sql.utf16(), -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
         fail(QStringLiteral("Error executing SQL"), sql);
     }
-    if (!raw)
+    if (!statement) // an empty or blank text
         fail(QStringLiteral("Could not prepare SQL statement"), sql);
-    StatementPtr stmt(raw);
+    return statement;
+}
+
+void TSQLiteDatabase::RunSql(const QString& sql) {
+    StatementPtr stmt(prepare(sql));
     if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
         sqlite3_reset(stmt.get());
         fail(QStringLiteral("Error executing SQL statement"), sql);
@@ -343,14 +347,7 @@ void TSQLiteDatabase::RunSql(const QString& sql) {
 }
 
 std::unique_ptr<TSQLiteTable> TSQLiteDatabase::FetchTable(const QString& sql) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare16_v2(m_db, sql.utf16(), -1, &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        fail(QStringLiteral("Error executing SQL"), sql);
-    }
-    if (!raw)
-        fail(QStringLiteral("Could not prepare SQL statement"), sql);
-    StatementPtr stmt(raw);
+    StatementPtr stmt(prepare(sql));
     auto table = std::make_unique<TSQLiteTable>();
     sqlite3_stmt* s = stmt.get();
     for (;;) {
@@ -403,15 +400,8 @@ std::unique_ptr<TSQLiteTable> TSQLiteDatabase::FetchTable(const QString& sql) {
     return table;
 }
 
-TSQLiteStatement::TSQLiteStatement(TSQLiteDatabase& db, const QString& sql) : m_db(db), m_sql(sql) {
-    if (sqlite3_prepare16_v2(db.m_db, sql.utf16(), -1, &m_statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(m_statement);
-        m_statement = nullptr;
-        db.fail(QStringLiteral("Error executing SQL"), sql);
-    }
-    if (!m_statement)
-        db.fail(QStringLiteral("Could not prepare SQL statement"), sql);
-}
+TSQLiteStatement::TSQLiteStatement(TSQLiteDatabase& db, const QString& sql)
+    : m_db(db), m_sql(sql), m_statement(db.prepare(sql)) {}
 
 TSQLiteStatement::~TSQLiteStatement() {
     sqlite3_finalize(m_statement);

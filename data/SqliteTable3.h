@@ -75,6 +75,8 @@ public:
 private:
     friend class TSQLiteStatement;
     [[noreturn]] void fail(const QString& base, const QString& sql) const;
+    // The first statement of the text, prepared; the failures of RunSql's prepare step.
+    struct sqlite3_stmt* prepare(const QString& sql) const;
     void applyKey(const QString& fileName, const QByteArray& key);
 
     sqlite3* m_db = nullptr;

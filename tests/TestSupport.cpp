@@ -1,11 +1,15 @@
 #include "TestSupport.h"
 
 #include "AppPaths.h"
+#include "AppWindows.h"
+#include "IniHelper.h"
+#include "ufrmMain.h"
 #include "LuckyApplication.h"
 #include "Schema.h"
 #include "SqliteHelper.h"
 
 #include <QDir>
+#include <QPropertyAnimation>
 #include <QFile>
 #include <QFileInfo>
 
@@ -34,6 +38,33 @@ void TestDataFolder::exec(const QStringList& statements) const {
     TSQLiteDatabase db(path(QStringLiteral("Data/Data.dll")), DatabaseKey());
     for (const QString& s : statements)
         db.RunSql(s);
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+void WriteConfig(const QStringList& entries) {
+    for (const QString& entry : entries)
+        IniWriteString(QStringLiteral("Main"), entry.section(u'=', 0, 0), entry.section(u'=', 1),
+                       QString::fromUtf16(kConfigFile));
+}
+
+void ShowStageForTest() {
+    CreateAppWindows();
+    TFrmMain* stage = AppWindows().FrmMain;
+    stage->show();
+    // The show handler runs once the window is up; a box it raises ends the wait too.
+    QTRY_VERIFY(Child<QWidget>(stage, "lblMainTitle")->isVisible() || !ModalHook::shown().isEmpty());
+    if (auto* slide = stage->findChild<QPropertyAnimation*>())
+        slide->setCurrentTime(slide->duration());
 }
 
 int RunLuckyTest(QObject* test, int argc, char** argv) {

@@ -37,6 +37,22 @@ inline void answerNext(ModalHook::Kind kind, bool accept = true, const QString& 
         QCOMPARE(pending_, 0);                                                                     \
     } while (false)
 
+// A named control of a window; the test program stops when there is none.
+template <typename T>
+T* Child(const QObject* window, const char* name) {
+    T* found = window->findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+QByteArray ReadFile(const QString& path); // "<missing>" when it cannot be read
+void WriteFile(const QString& path, const QByteArray& bytes);
+// Writes "Key=value" entries into section Main of the configuration file.
+void WriteConfig(const QStringList& entries);
+// Creates the program's windows and shows the stage, its show handler run and its slide-in ended.
+void ShowStageForTest();
+
 int RunLuckyTest(QObject* test, int argc, char** argv);
 
 #define LUCKY_TEST_MAIN(TestClass)                                                                 \

@@ -17,10 +17,6 @@ const QString kIni = QStringLiteral("Data/Config.ini");
 TFrmMain* stage() {
     return AppWindows().FrmMain;
 }
-template <typename T>
-T* child(const char* name) {
-    return stage()->findChild<T*>(QLatin1String(name));
-}
 int screenWidth() {
     return stage()->screen()->geometry().width();
 }
@@ -32,13 +28,8 @@ class TestAppearance : public QObject {
     std::unique_ptr<TestDataFolder> m_folder;
 
     void show(const QStringList& config) {
-        for (const QString& entry : config)
-            QVERIFY(IniWriteString(QStringLiteral("Main"), entry.section(u'=', 0, 0), entry.section(u'=', 1), kIni));
-        CreateAppWindows();
-        stage()->show();
-        QTRY_VERIFY(child<QLabel>("lblMainTitle")->isVisible() || !ModalHook::shown().isEmpty());
-        if (auto* slide = stage()->findChild<QPropertyAnimation*>())
-            slide->setCurrentTime(slide->duration());
+        WriteConfig(config);
+        ShowStageForTest();
     }
 
 private Q_SLOTS:
@@ -51,8 +42,8 @@ private Q_SLOTS:
 
     void freshInstallation() {
         show({});
-        QLabel* main = child<QLabel>("lblMainTitle");
-        QLabel* sub = child<QLabel>("lblSubTitle");
+        QLabel* main = Child<QLabel>(stage(), "lblMainTitle");
+        QLabel* sub = Child<QLabel>(stage(), "lblSubTitle");
         QCOMPARE(main->text(), QStringLiteral("瑞澜抽奖软件"));
         QCOMPARE(main->font().pointSize(), 35);
         QVERIFY(main->font().bold());
@@ -64,11 +55,11 @@ private Q_SLOTS:
         QVERIFY(sub->font().bold());
         QCOMPARE(sub->palette().color(QPalette::WindowText), QColor(Qt::yellow));
         QCOMPARE(sub->y(), 123);
-        TStageLabel* lucky = child<TStageLabel>("lblLucky");
+        TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
         QVERIFY(lucky->isVisible());
         QCOMPARE(lucky->font().pointSize(), 35);
         QCOMPARE(lucky->textColor(), QColor(Qt::yellow));
-        QVERIFY(!child<QLabel>("imgBg")->pixmap().isNull()); // the built-in picture
+        QVERIFY(!Child<QLabel>(stage(), "imgBg")->pixmap().isNull()); // the built-in picture
         QVERIFY(stage()->repeatRule());
     }
 
@@ -87,7 +78,7 @@ private Q_SLOTS:
         QFETCH(int, top);
         QFETCH(int, shift);
         show(config + QStringList{QStringLiteral("MainTitle=年会抽奖")});
-        QLabel* main = child<QLabel>("lblMainTitle");
+        QLabel* main = Child<QLabel>(stage(), "lblMainTitle");
         QCOMPARE(main->text(), QStringLiteral("年会抽奖"));
         QCOMPARE(main->y(), top);
         QCOMPARE(main->x(), (screenWidth() - main->width()) / 2 + shift);
@@ -98,14 +89,14 @@ private Q_SLOTS:
               QStringLiteral("SubTitleFontColor=$000000FF"), QStringLiteral("SubTitleTop=10"),
               QStringLiteral("SubTitlebottom=4"), QStringLiteral("LuckyFontColor=clAqua"),
               QStringLiteral("LuckyFontSize=50"), QStringLiteral("MainTitle=")});
-        QLabel* sub = child<QLabel>("lblSubTitle");
+        QLabel* sub = Child<QLabel>(stage(), "lblSubTitle");
         QCOMPARE(sub->text(), QStringLiteral("二〇二六年会"));
         QCOMPARE(sub->font().pointSize(), 40);
         QCOMPARE(sub->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         QCOMPARE(sub->y(), 129);
-        QCOMPARE(child<TStageLabel>("lblLucky")->textColor(), QColor(0, 255, 255));
-        QCOMPARE(child<TStageLabel>("lblLucky")->font().pointSize(), 50);
-        QCOMPARE(child<QLabel>("lblMainTitle")->text(), QString()); // present but empty
+        QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->textColor(), QColor(0, 255, 255));
+        QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->font().pointSize(), 50);
+        QCOMPARE(Child<QLabel>(stage(), "lblMainTitle")->text(), QString()); // present but empty
 
         // A later save is applied at once, centred for the new width.
         IniWriteString(QStringLiteral("Main"), QStringLiteral("SubTitle"), QStringLiteral("抽奖"), kIni);
@@ -119,7 +110,7 @@ private Q_SLOTS:
         show({QStringLiteral("MainTitleFontColor=gold"), QStringLiteral("SubTitle=不会出现")});
         QTRY_COMPARE(ModalHook::shown().size(), 1);
         QCOMPARE(ModalHook::shown()[0].text, QStringLiteral("'gold' is not a valid integer value"));
-        QVERIFY(!child<QLabel>("lblSubTitle")->isVisible());
+        QVERIFY(!Child<QLabel>(stage(), "lblSubTitle")->isVisible());
     }
 
     void background_data() {
@@ -156,9 +147,9 @@ private Q_SLOTS:
         if (error) {
             QTRY_COMPARE(ModalHook::shown().size(), 1);
             QVERIFY2(ModalHook::shown()[0].text.contains(QStringLiteral("无法显示图片")), qPrintable(ModalHook::shown()[0].text));
-            QVERIFY(!child<QLabel>("lblMainTitle")->isVisible());
+            QVERIFY(!Child<QLabel>(stage(), "lblMainTitle")->isVisible());
         }
-        const QImage shown = child<QLabel>("imgBg")->pixmap().toImage();
+        const QImage shown = Child<QLabel>(stage(), "imgBg")->pixmap().toImage();
         QCOMPARE(shown.size() == QSize(64, 48), replaced);
     }
 };

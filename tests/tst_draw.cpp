@@ -26,13 +26,6 @@ using State = TFrmMain::TDrawState;
 TFrmMain* stage() {
     return AppWindows().FrmMain;
 }
-template <typename T>
-T* child(const char* name) {
-    T* found = stage()->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 void press() {
     QTest::keyClick(stage(), Qt::Key_Space);
 }
@@ -40,7 +33,7 @@ void tick() {
     stage()->tmrPreviewTimer();
 }
 QString line() {
-    return child<QLabel>("lblCurrentPrize")->text();
+    return Child<QLabel>(stage(), "lblCurrentPrize")->text();
 }
 QStringList column(const QString& sql) {
     QStringList out;
@@ -103,13 +96,8 @@ class TestDraw : public QObject {
 
     void start(const QStringList& setup, const QStringList& config = {}) {
         m_folder->exec(setup);
-        for (const QString& entry : config)
-            IniWriteString(QStringLiteral("Main"), entry.section(u'=', 0, 0), entry.section(u'=', 1), kIni);
-        CreateAppWindows();
-        stage()->show();
-        QTRY_VERIFY(child<QLabel>("lblMainTitle")->isVisible());
-        if (auto* slide = stage()->findChild<QPropertyAnimation*>())
-            slide->setCurrentTime(slide->duration());
+        WriteConfig(config);
+        ShowStageForTest();
     }
 
 private Q_SLOTS:
@@ -135,10 +123,10 @@ private Q_SLOTS:
         QFETCH(QList<int>, rounds);
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), allNum, perNum, 1)} + nameInserts(numberedNames(30)));
         QCOMPARE(stage()->DrawState(), State::Idle);
-        QVERIFY(child<QAction>("NShowLuckyName")->isEnabled());
+        QVERIFY(Child<QAction>(stage(), "NShowLuckyName")->isEnabled());
         press();
         QCOMPARE(stage()->DrawState(), State::Ready);
-        QVERIFY(!child<QAction>("NShowLuckyName")->isEnabled());
+        QVERIFY(!Child<QAction>(stage(), "NShowLuckyName")->isEnabled());
         int had = 0;
         std::set<QString> everyWinner;
         for (int r = 0; r < rounds.size(); ++r) {
@@ -147,17 +135,17 @@ private Q_SLOTS:
             press();
             QCOMPARE(stage()->DrawState(), State::Rolling);
             QVERIFY(line().startsWith(QStringLiteral("正在抽取 一等奖")));
-            QVERIFY(child<QTimer>("tmrPreview")->isActive());
+            QVERIFY(Child<QTimer>(stage(), "tmrPreview")->isActive());
             tick();
             tick();
             const QStringList shown = stage()->shownNames();
             QCOMPARE(shown.size(), rounds[r]);
             QCOMPARE(static_cast<int>(std::set<QString>(shown.begin(), shown.end()).size()), rounds[r]);
-            QCOMPARE(child<TStageLabel>("lblLucky")->text(), shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+            QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
             if (r + 1 == rounds.size())
                 answerNext(ModalHook::Kind::Question, false); // the end-of-draw question
             press();
-            QVERIFY(!child<QTimer>("tmrPreview")->isActive());
+            QVERIFY(!Child<QTimer>(stage(), "tmrPreview")->isActive());
             for (const QString& name : shown)
                 everyWinner.insert(name);
             had += rounds[r];
@@ -165,9 +153,9 @@ private Q_SLOTS:
         }
         QCOMPARE(stage()->DrawState(), State::Finished);
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？"));
-        QVERIFY(child<QAction>("NShowLuckyName")->isEnabled());
+        QVERIFY(Child<QAction>(stage(), "NShowLuckyName")->isEnabled());
         QCOMPARE(static_cast<int>(everyWinner.size()), allNum);
-        QCOMPARE(child<TStageLabel>("lblPrizeTitle")->text(), QString()); // cleared when none is left
+        QCOMPARE(Child<TStageLabel>(stage(), "lblPrizeTitle")->text(), QString()); // cleared when none is left
     }
 
     void drawOrder_data() {
@@ -221,7 +209,7 @@ private Q_SLOTS:
         tick();
         QCOMPARE(stage()->candidatePool(), QStringList());
         QCOMPARE(stage()->shownNames(), QStringList());
-        QVERIFY(!child<QTimer>("tmrPreview")->isActive());
+        QVERIFY(!Child<QTimer>(stage(), "tmrPreview")->isActive());
     }
 
     void titlesWithApostrophesAndTitlesInsideOthers() {
@@ -256,8 +244,8 @@ private Q_SLOTS:
         press();
         press();
         tick();
-        QVERIFY(!child<QTimer>("tmrPreview")->isActive());
-        QCOMPARE(child<TStageLabel>("lblLucky")->text(), QStringLiteral("请按空格键开始抽奖"));
+        QVERIFY(!Child<QTimer>(stage(), "tmrPreview")->isActive());
+        QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), QStringLiteral("请按空格键开始抽奖"));
         press(); // stop: nothing recorded
         QCOMPARE(stage()->DrawState(), State::Ready);
         QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 1, 1, 2, 0, 2));
@@ -300,14 +288,14 @@ private Q_SLOTS:
         QCOMPARE(stage()->DrawState(), State::ShowingResults);
         const QString board = QStringLiteral("年会抽奖\r抽奖结果\r") + QString(26, QChar(0x00A8)) +
                               QStringLiteral("\r一等奖（1名）\r（奖品：笔记本电脑）\r张三\r\r二等奖（2名）\r李四\r王五\r");
-        QCOMPARE(child<TStageLabel>("lblLucky")->text(), board);
-        QVERIFY(!child<QLabel>("lblMainTitle")->isVisible());
-        QVERIFY(!child<QLabel>("lblCurrentPrize")->isVisible());
-        QVERIFY(child<QAction>("NReturnBack")->isEnabled());
-        QTimer* scroll = child<QTimer>("tmrLucky");
+        QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), board);
+        QVERIFY(!Child<QLabel>(stage(), "lblMainTitle")->isVisible());
+        QVERIFY(!Child<QLabel>(stage(), "lblCurrentPrize")->isVisible());
+        QVERIFY(Child<QAction>(stage(), "NReturnBack")->isEnabled());
+        QTimer* scroll = Child<QTimer>(stage(), "tmrLucky");
         QVERIFY(scroll->isActive());
 
-        TStageLabel* lucky = child<TStageLabel>("lblLucky");
+        TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
         const int top = lucky->y();
         stage()->tmrLuckyTimer();
         QCOMPARE(lucky->y(), top - 1);
@@ -326,13 +314,13 @@ private Q_SLOTS:
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("已经抽奖完毕，是否显示抽奖结果？"));
         QCOMPARE(stage()->DrawState(), State::ShowingResults);
 
-        child<QAction>("NReturnBack")->trigger();
+        Child<QAction>(stage(), "NReturnBack")->trigger();
         QCOMPARE(stage()->DrawState(), State::Rolling);
         QVERIFY(!scroll->isActive());
-        QVERIFY(!child<QAction>("NReturnBack")->isEnabled());
+        QVERIFY(!Child<QAction>(stage(), "NReturnBack")->isEnabled());
         QCOMPARE(lucky->text(), QStringLiteral("请按空格键开始抽奖"));
-        QVERIFY(child<QLabel>("lblMainTitle")->isVisible());
-        QVERIFY(child<QLabel>("lblCurrentPrize")->isVisible());
+        QVERIFY(Child<QLabel>(stage(), "lblMainTitle")->isVisible());
+        QVERIFY(Child<QLabel>(stage(), "lblCurrentPrize")->isVisible());
         QTest::mouseRelease(lucky, Qt::LeftButton, {}, QPoint(5, 5)); // no longer on the board
         QVERIFY(!scroll->isActive());
         QCoreApplication::sendEvent(lucky, &leave);
@@ -346,17 +334,17 @@ private Q_SLOTS:
     void startAgain() {
         start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
         answerNext(ModalHook::Kind::Question, false);
-        child<QAction>("NPrizeAgain")->trigger();
+        Child<QAction>(stage(), "NPrizeAgain")->trigger();
         QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList{QStringLiteral("A")});
         QCOMPARE(stage()->DrawState(), State::Idle);
 
         answerNext(ModalHook::Kind::Question, true);
         answerNext(ModalHook::Kind::Info);
-        child<QAction>("NPrizeAgain")->trigger();
+        Child<QAction>(stage(), "NPrizeAgain")->trigger();
         QCOMPARE(ModalHook::shown()[2].text, QStringLiteral("已经清空全部中奖记录，请重新抽奖！"));
         QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList());
         QCOMPARE(stage()->DrawState(), State::Ready);
-        QCOMPARE(child<TStageLabel>("lblLucky")->text(), QStringLiteral("请按空格键开始抽奖"));
+        QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), QStringLiteral("请按空格键开始抽奖"));
     }
 
     void noPrizesAsksAtOnce() {
@@ -376,8 +364,8 @@ private Q_SLOTS:
                QStringLiteral("update tb_Prize set PicName = '../奖品图片/pc.png' where Sort = 2"),
                QStringLiteral("insert into tb_Name(Title) values('A')"), QStringLiteral("insert into tb_Name(Title) values('B')")});
         press();
-        TStageLabel* prizeTitle = child<TStageLabel>("lblPrizeTitle");
-        QLabel* pic = child<QLabel>("imgPrizePic");
+        TStageLabel* prizeTitle = Child<TStageLabel>(stage(), "lblPrizeTitle");
+        QLabel* pic = Child<QLabel>(stage(), "imgPrizePic");
         QCOMPARE(prizeTitle->text(), QStringLiteral("奖项：一等奖\r奖品：笔记本电脑"));
         QVERIFY(!pic->pixmap().isNull());
         QCOMPARE(pic->y(), prizeTitle->y() + prizeTitle->height() + 5);
@@ -417,7 +405,7 @@ private Q_SLOTS:
         QSignalSpy status(player, &QMediaPlayer::mediaStatusChanged);
         QTRY_VERIFY_WITH_TIMEOUT(status.count(QList<QVariant>{QVariant::fromValue(QMediaPlayer::EndOfMedia)}) >= 2, 10000);
         QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
-        child<QAction>("NReturnBack")->trigger();
+        Child<QAction>(stage(), "NReturnBack")->trigger();
         QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
     }
 
@@ -430,7 +418,7 @@ private Q_SLOTS:
         QCOMPARE(ModalHook::shown().size(), 1);
         QVERIFY(ModalHook::shown()[0].text.contains(QStringLiteral("worldcup.mp3")));
         QCOMPARE(stage()->DrawState(), State::Rolling); // left without a roll
-        QVERIFY(!child<QTimer>("tmrPreview")->isActive());
+        QVERIFY(!Child<QTimer>(stage(), "tmrPreview")->isActive());
         QCOMPARE(stage()->candidatePool(), QStringList());
         press(); // the next press is a stop press that records nothing
         QCOMPARE(stage()->DrawState(), State::Ready);
@@ -450,7 +438,7 @@ private Q_SLOTS:
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), 1, 1, 1)} + nameInserts(numberedNames(names)));
         press();
         press();
-        child<QTimer>("tmrPreview")->stop();
+        Child<QTimer>(stage(), "tmrPreview")->stop();
         std::vector<int> counts(names, 0);
         const QStringList pool = stage()->candidatePool();
         for (int i = 0; i < 8000; ++i) {
@@ -467,7 +455,7 @@ private Q_SLOTS:
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), picks, picks, 1)} + nameInserts(numberedNames(names)));
         press();
         press();
-        child<QTimer>("tmrPreview")->stop();
+        Child<QTimer>(stage(), "tmrPreview")->stop();
         tick();
         const QStringList pool = stage()->candidatePool();
         QHash<QString, int> position;

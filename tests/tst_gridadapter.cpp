@@ -52,11 +52,6 @@ struct GridFixture {
     }
 };
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 class TestGridAdapter : public QObject {
@@ -268,7 +263,7 @@ private Q_SLOTS:
         ExportGridToText(f.grid, QStringLiteral("全部名单2024-01-01_120000"));
         QCOMPARE(ModalHook::shown()[0].caption, QStringLiteral("txt文件(*.txt)"));
         QCOMPARE(ModalHook::shown()[0].text, QStringLiteral("全部名单2024-01-01_120000"));
-        QCOMPARE(readFile(file + QStringLiteral(".txt")), expected); // ".txt" added to the typed name
+        QCOMPARE(ReadFile(file + QStringLiteral(".txt")), expected); // ".txt" added to the typed name
     }
 
     void cancelAndNoLeaveTheDiskAsItWas() {
@@ -288,12 +283,12 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Question, false);
         ExportGridToText(f.grid, QStringLiteral("x"));
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("该文件已经存在，要覆盖吗？"));
-        QCOMPARE(readFile(file), QByteArray("old"));
+        QCOMPARE(ReadFile(file), QByteArray("old"));
 
         answerNext(ModalHook::Kind::SaveFile, true, file);
         answerNext(ModalHook::Kind::Question, true);
         ExportGridToText(f.grid, QStringLiteral("x"));
-        QVERIFY(readFile(file).startsWith("序号\t"));
+        QVERIFY(ReadFile(file).startsWith("序号\t"));
     }
 
     void aFileThatCannotBeWrittenIsAClearError() {

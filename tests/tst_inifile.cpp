@@ -13,16 +13,6 @@
 namespace {
 const QString kIni = QStringLiteral("Data\\Config.ini");
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 } // namespace
 
 class TestIniFile : public QObject {
@@ -68,7 +58,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         TestDataFolder folder(false);
         if (file != "<none>")
-            writeFile(folder.path(QStringLiteral("Data/Config.ini")), file);
+            WriteFile(folder.path(QStringLiteral("Data/Config.ini")), file);
         QString actual;
         if (reader == u"string")
             actual = IniReadString(QStringLiteral("Main"), key, defaultValue, kIni);
@@ -95,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("年会抽奖"), kIni));
         QVERIFY(IniWriteString(QStringLiteral("MAIN"), QStringLiteral("prizesort"), QStringLiteral("asc"), kIni));
         QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("SubTitlebottom"), QStringLiteral("5"), kIni));
-        const QString text = QString::fromUtf8(readFile(file));
+        const QString text = QString::fromUtf8(ReadFile(file));
         QCOMPARE(text.count(QStringLiteral("[Main]")), 1);
         QVERIFY2(text.indexOf(QStringLiteral("PrizeSort")) < text.indexOf(QStringLiteral("MainTitle")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("prizesort")));
@@ -103,18 +93,18 @@ private Q_SLOTS:
         QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni), QStringLiteral("年会抽奖"));
         QCOMPARE(IniReadInteger(QStringLiteral("Main"), QStringLiteral("SubTitleBottom"), 0, kIni), 5);
         // Written as UTF-8 text: the Chinese value is stored byte for byte.
-        QVERIFY(readFile(file).contains(QStringLiteral("年会抽奖").toUtf8()));
+        QVERIFY(ReadFile(file).contains(QStringLiteral("年会抽奖").toUtf8()));
     }
 
     void writeKeepsOtherContent() {
         TestDataFolder folder(false);
         const QString file = folder.path(QStringLiteral("Data/Config.ini"));
-        writeFile(file, "; operator notes\n[Other]\nA=1\n[Main]\nMainTitle=旧标题\nSubTitle=抽奖仪式\n");
+        WriteFile(file, "; operator notes\n[Other]\nA=1\n[Main]\nMainTitle=旧标题\nSubTitle=抽奖仪式\n");
         QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("maintitle"), QStringLiteral("新标题"), kIni));
         QCOMPARE(IniReadString(QStringLiteral("Other"), QStringLiteral("A"), QString(), kIni), QStringLiteral("1"));
         QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("SubTitle"), QString(), kIni), QStringLiteral("抽奖仪式"));
         QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni), QStringLiteral("新标题"));
-        QVERIFY(readFile(file).contains("; operator notes"));
+        QVERIFY(ReadFile(file).contains("; operator notes"));
     }
 
     void failedWritesChangeNothing() {
@@ -126,10 +116,10 @@ private Q_SLOTS:
 
         QDir().mkpath(folder.path(QStringLiteral("Data")));
         const QString file = folder.path(QStringLiteral("Data/Config.ini"));
-        writeFile(file, "[Main]\nMainTitle=a\n");
+        WriteFile(file, "[Main]\nMainTitle=a\n");
         QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther);
         QVERIFY(!IniWriteString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("b"), kIni));
-        QCOMPARE(readFile(file), QByteArray("[Main]\nMainTitle=a\n"));
+        QCOMPARE(ReadFile(file), QByteArray("[Main]\nMainTitle=a\n"));
     }
 
     void damagedFileIsReportedAndKept() {
@@ -137,11 +127,11 @@ private Q_SLOTS:
         const QString file = folder.path(QStringLiteral("Data/Config.ini"));
         QCOMPARE(IniFileProblem(kIni), QString());
         const QByteArray gbk = "[Main]\nMainTitle=\xC4\xEA\xBB\xE1\nSubTitle=ok\n"; // GBK bytes
-        writeFile(file, gbk);
+        WriteFile(file, gbk);
         QVERIFY(IniFileProblem(kIni).contains(QStringLiteral("UTF-8")));
         QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("SubTitle"), QString(), kIni), QStringLiteral("ok"));
         QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("asc"), kIni));
-        QCOMPARE(readFile(file + QStringLiteral(".bak")), gbk);
+        QCOMPARE(ReadFile(file + QStringLiteral(".bak")), gbk);
         QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QString(), kIni), QStringLiteral("asc"));
     }
 

@@ -33,15 +33,8 @@ TfrmNameImport* importer() {
 TfrmCreateNum* generator() {
     return AppWindows().frmCreateNum;
 }
-template <typename T>
-T* in(QWidget* window, const char* name) {
-    T* found = window->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 void click(QWidget* window, const char* button) {
-    QTest::mouseClick(in<QPushButton>(window, button), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
 }
 QStringList stored() {
     QStringList out;
@@ -57,24 +50,20 @@ QStringList column(int c) {
     return out;
 }
 QString caption() {
-    return in<QGroupBox>(names(), "gbName")->title();
+    return Child<QGroupBox>(names(), "gbName")->title();
 }
 QStringList counters(QWidget* window, const QStringList& labels) {
     QStringList out;
     for (const QString& l : labels)
-        out << in<QLabel>(window, qPrintable(l))->text();
+        out << Child<QLabel>(window, qPrintable(l))->text();
     return out;
 }
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 QLineEdit* cellEditor() {
-    return in<QTableView>(names(), "vst")->viewport()->findChild<QLineEdit*>();
+    return Child<QTableView>(names(), "vst")->viewport()->findChild<QLineEdit*>();
 }
 // Clicks a participant's text, types over it and ends the edit with Enter.
 void editCell(int row, const QString& text) {
-    QTableView* view = in<QTableView>(names(), "vst");
+    QTableView* view = Child<QTableView>(names(), "vst");
     const QRect cell = view->visualRect(view->model()->index(row, 2));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTRY_VERIFY(cellEditor() && cellEditor()->isVisible());
@@ -226,7 +215,7 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::SaveFile, true, all);
         click(names(), "btnExportAll");
         QVERIFY(QRegularExpression(QStringLiteral("^全部名单\\d{4}-\\d\\d-\\d\\d_\\d{6}$")).match(ModalHook::shown().last().text).hasMatch());
-        QCOMPARE(readFile(all), QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\tTom\t\t\r\n2\tAnn\t一等奖\t\r\n").toUtf8());
+        QCOMPARE(ReadFile(all), QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\tTom\t\t\r\n2\tAnn\t一等奖\t\r\n").toUtf8());
 
         // The stage's menu exports the winners while the participant window is hidden.
         names()->hide();
@@ -234,14 +223,14 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::SaveFile, true, winners);
         AppWindows().FrmMain->findChild<QAction*>(QStringLiteral("NExportLucky"))->trigger();
         QVERIFY(QRegularExpression(QStringLiteral("^中奖名单\\d{4}-\\d\\d-\\d\\d_\\d{6}$")).match(ModalHook::shown().last().text).hasMatch());
-        QCOMPARE(readFile(winners), QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\tAnn\t一等奖\t\r\n").toUtf8());
+        QCOMPARE(ReadFile(winners), QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\tAnn\t一等奖\t\r\n").toUtf8());
     }
 
     void importTheSampleTwice() {
         open();
         names()->hide();
         importer()->show();
-        QCOMPARE(in<QLabel>(importer(), "lblRowCount")->text(), QStringLiteral("4"));
+        QCOMPARE(Child<QLabel>(importer(), "lblRowCount")->text(), QStringLiteral("4"));
         const QStringList labels = {"lblSaveCount", "lblRepeatCount", "lblEmptyCount"};
         click(importer(), "btnImport");
         QCOMPARE(counters(importer(), labels), QStringList({"4", "0", "0"}));
@@ -268,7 +257,7 @@ private Q_SLOTS:
         QFETCH(QStringList, counts);
         open();
         importer()->show();
-        in<QPlainTextEdit>(importer(), "mmName")->setPlainText(text);
+        Child<QPlainTextEdit>(importer(), "mmName")->setPlainText(text);
         click(importer(), "btnImport");
         QCOMPARE(::stored(), stored);
         QCOMPARE(counters(importer(), {"lblSaveCount", "lblRepeatCount", "lblEmptyCount"}), counts);
@@ -279,25 +268,25 @@ private Q_SLOTS:
         importer()->resize(720, 520);
         importer()->show();
         QVERIFY(QTest::qWaitForWindowExposed(importer()));
-        QPlainTextEdit* memo = in<QPlainTextEdit>(importer(), "mmName");
+        QPlainTextEdit* memo = Child<QPlainTextEdit>(importer(), "mmName");
         QString longName;
         for (int i = 0; i < 60; ++i)
             longName += QChar(0x4E00 + i);
         memo->setPlainText(QStringLiteral("短\n") + longName + u'\n');
         const int lines = importer()->MemoLines().size();
         QVERIFY2(lines >= 3, qPrintable(QString::number(lines)));
-        QCOMPARE(in<QLabel>(importer(), "lblRowCount")->text(), QString::number(lines));
+        QCOMPARE(Child<QLabel>(importer(), "lblRowCount")->text(), QString::number(lines));
         click(importer(), "btnImport");
         QCOMPARE(::stored().size(), lines);
         QCOMPARE(::stored().join(QString()), QStringLiteral("短") + longName);
         click(importer(), "btnClean");
         QCOMPARE(memo->toPlainText(), QString());
-        QCOMPARE(in<QLabel>(importer(), "lblRowCount")->text(), QStringLiteral("0"));
+        QCOMPARE(Child<QLabel>(importer(), "lblRowCount")->text(), QStringLiteral("0"));
     }
 
     void generatorDefaultRunTwice() {
         open();
-        QCOMPARE(in<QLabel>(generator(), "lblPreviewData")->text(), QStringLiteral("001 - 100"));
+        QCOMPARE(Child<QLabel>(generator(), "lblPreviewData")->text(), QStringLiteral("001 - 100"));
         const QStringList labels = {"lblSaveCount", "lblRepeatCount", "lblRemoveCount"};
         generator()->btnOKClick();
         QCOMPARE(counters(generator(), labels), QStringList({"81", "0", "19"}));
@@ -341,13 +330,13 @@ private Q_SLOTS:
         QFETCH(QStringList, counts);
         QFETCH(QStringList, first);
         open();
-        in<QLineEdit>(generator(), "edtEndNum")->setText(end);
-        in<QLineEdit>(generator(), "edtStartNum")->setText(start);
-        in<QLineEdit>(generator(), "edtPrefix")->setText(prefix);
-        in<QLineEdit>(generator(), "edtSuffix")->setText(suffix);
-        in<QCheckBox>(generator(), "chkRemoveStr")->setChecked(exclude);
-        QCOMPARE(in<QLineEdit>(generator(), "edtRemoveStr")->isEnabled(), exclude);
-        QCOMPARE(in<QLabel>(generator(), "lblPreviewData")->text(), preview);
+        Child<QLineEdit>(generator(), "edtEndNum")->setText(end);
+        Child<QLineEdit>(generator(), "edtStartNum")->setText(start);
+        Child<QLineEdit>(generator(), "edtPrefix")->setText(prefix);
+        Child<QLineEdit>(generator(), "edtSuffix")->setText(suffix);
+        Child<QCheckBox>(generator(), "chkRemoveStr")->setChecked(exclude);
+        QCOMPARE(Child<QLineEdit>(generator(), "edtRemoveStr")->isEnabled(), exclude);
+        QCOMPARE(Child<QLabel>(generator(), "lblPreviewData")->text(), preview);
         generator()->btnOKClick();
         QCOMPARE(counters(generator(), {"lblSaveCount", "lblRepeatCount", "lblRemoveCount"}), counts);
         QCOMPARE(stored().mid(0, first.size()), first);
@@ -356,22 +345,22 @@ private Q_SLOTS:
     void widthFollowsTheEndText() {
         open();
         generator()->show();
-        QLineEdit* end = in<QLineEdit>(generator(), "edtEndNum");
-        QLineEdit* width = in<QLineEdit>(generator(), "edtFixLong");
+        QLineEdit* end = Child<QLineEdit>(generator(), "edtEndNum");
+        QLineEdit* width = Child<QLineEdit>(generator(), "edtFixLong");
         end->setFocus();
         end->selectAll();
         QTest::keyClicks(end, QStringLiteral("1000"));
         QCOMPARE(width->text(), QStringLiteral("4"));
-        QCOMPARE(in<QLabel>(generator(), "lblPreviewData")->text(), QStringLiteral("0001 - 1000"));
+        QCOMPARE(Child<QLabel>(generator(), "lblPreviewData")->text(), QStringLiteral("0001 - 1000"));
         end->setText(QStringLiteral("100"));
         width->setFocus();
         width->selectAll();
         QTest::keyClicks(width, QStringLiteral("2"));
         QCOMPARE(width->text(), QStringLiteral("3")); // never below the end text's length
         width->setText(QStringLiteral("20"));
-        QCOMPARE(in<QLabel>(generator(), "lblPreviewData")->text(),
+        QCOMPARE(Child<QLabel>(generator(), "lblPreviewData")->text(),
                  QStringLiteral("00000000000000000001 - 00000000000000000100"));
-        QLineEdit* start = in<QLineEdit>(generator(), "edtStartNum");
+        QLineEdit* start = Child<QLineEdit>(generator(), "edtStartNum");
         start->setText(QStringLiteral("999"));
         QTest::keyClick(start, Qt::Key_Up);
         QCOMPARE(start->text(), QStringLiteral("1000"));
@@ -400,16 +389,16 @@ private Q_SLOTS:
     void aFieldThatIsNoWholeNumber() {
         open();
         answerNext(ModalHook::Kind::Exception);
-        in<QLineEdit>(generator(), "edtStartNum")->setText(QString());
+        Child<QLineEdit>(generator(), "edtStartNum")->setText(QString());
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("'''' is not a valid integer value"));
-        QCOMPARE(in<QLabel>(generator(), "lblPreviewData")->text(), QStringLiteral("001 - 100"));
+        QCOMPARE(Child<QLabel>(generator(), "lblPreviewData")->text(), QStringLiteral("001 - 100"));
         answerNext(ModalHook::Kind::Exception);
-        in<QLineEdit>(generator(), "edtStartNum")->setText(QStringLiteral("9999999999"));
+        Child<QLineEdit>(generator(), "edtStartNum")->setText(QStringLiteral("9999999999"));
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("''9999999999'' is not a valid integer value"));
         answerNext(ModalHook::Kind::Exception);
-        QTest::mouseClick(in<QPushButton>(generator(), "btnOK"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(generator(), "btnOK"), Qt::LeftButton);
         QCOMPARE(stored(), QStringList());
-        QCOMPARE(in<QLabel>(generator(), "lblSaveCount")->text(), QStringLiteral("0"));
+        QCOMPARE(Child<QLabel>(generator(), "lblSaveCount")->text(), QStringLiteral("0"));
     }
 };
 

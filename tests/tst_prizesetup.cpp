@@ -29,13 +29,6 @@ TFrmPrize* list() {
 TfrmPrizeEdit* editor() {
     return AppWindows().frmPrizeEdit;
 }
-template <typename T>
-T* in(QWidget* window, const char* name) {
-    T* found = window->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 QStringList prizes() {
     QStringList out;
     const auto rows = RunQuery(QStringLiteral("select Title, AllNum, PerNum, PrizeTitle, PicName, Sort from tb_Prize order by Sort"),
@@ -74,7 +67,7 @@ void typeInto(QLineEdit* edit, const QString& text) {
         edit->setText(text);
 }
 void click(QWidget* window, const char* button) {
-    QTest::mouseClick(in<QPushButton>(window, button), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
 }
 // Runs the work while the modal editor is open, then closes it.
 void whileEditorOpen(const std::function<void()>& work) {
@@ -93,8 +86,7 @@ class TestPrizeSetup : public QObject {
 
     void open(const QStringList& setup = {}, const QStringList& config = {}) {
         m_folder->exec(setup);
-        for (const QString& entry : config)
-            IniWriteString(QStringLiteral("Main"), entry.section(u'=', 0, 0), entry.section(u'=', 1), kIni);
+        WriteConfig(config);
         CreateAppWindows();
         list()->show();
     }
@@ -120,7 +112,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(int, entry);
         open({}, stored.isEmpty() ? QStringList() : QStringList{QStringLiteral("PrizeSort=") + stored});
-        QComboBox* order = in<QComboBox>(list(), "cbbPrizeSort");
+        QComboBox* order = Child<QComboBox>(list(), "cbbPrizeSort");
         QCOMPARE(order->count(), 2);
         QCOMPARE(order->itemText(0), QStringLiteral("从后面奖项开始抽奖（小奖 -> 大奖）"));
         QCOMPARE(order->itemText(1), QStringLiteral("从前面奖项开始抽奖（大奖 -> 小奖）"));
@@ -128,7 +120,7 @@ private Q_SLOTS:
         // Showing the stored value writes nothing; the repeat rule is written back as checked.
         QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("<none>"), kIni),
                  stored.isEmpty() ? QStringLiteral("<none>") : stored);
-        QVERIFY(in<QCheckBox>(list(), "chkNotAllowRepeat")->isChecked());
+        QVERIFY(Child<QCheckBox>(list(), "chkNotAllowRepeat")->isChecked());
         QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), QString(), kIni), QStringLiteral("True"));
 
         order->setFocus();
@@ -139,12 +131,12 @@ private Q_SLOTS:
 
     void repeatRuleIsWrittenAtOnceAndReadAtTheNextStart() {
         open();
-        QCheckBox* box = in<QCheckBox>(list(), "chkNotAllowRepeat");
+        QCheckBox* box = Child<QCheckBox>(list(), "chkNotAllowRepeat");
         QTest::mouseClick(box, Qt::LeftButton);
         QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), QString(), kIni), QStringLiteral("False"));
         DestroyAppWindows();
         CreateAppWindows();
-        QVERIFY(!in<QCheckBox>(list(), "chkNotAllowRepeat")->isChecked());
+        QVERIFY(!Child<QCheckBox>(list(), "chkNotAllowRepeat")->isChecked());
         QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), QString(), kIni), QStringLiteral("False"));
     }
 
@@ -157,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(captions, QStringList({"序号", "id(hidden)", "奖项名称", "中奖名额", "每次抽取", "已抽取", "奖品名称",
                                         "奖品图片", "排序(hidden)"}));
         QCOMPARE(gridTitles(), QStringList({"一等奖", "二等奖"}));
-        QTableView* view = in<QTableView>(list(), "vst");
+        QTableView* view = Child<QTableView>(list(), "vst");
         QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(100, 5));
         QCOMPARE(gridTitles(), QStringList({"一等奖", "二等奖"})); // no sorting on a header click
     }
@@ -181,17 +173,17 @@ private Q_SLOTS:
         QFETCH(QString, description);
         QFETCH(QString, message);
         open();
-        QCOMPARE(in<QLabel>(editor(), "lblPrizeTimes")->text(), QStringLiteral("暂无说明"));
-        in<QLineEdit>(editor(), "edtPerNum")->setText(per);
-        in<QLineEdit>(editor(), "edtAllNum")->setText(all);
-        QCOMPARE(in<QLabel>(editor(), "lblPrizeTimes")->text(), description);
-        QCOMPARE(in<QLabel>(editor(), "lblMsg")->text(), message);
+        QCOMPARE(Child<QLabel>(editor(), "lblPrizeTimes")->text(), QStringLiteral("暂无说明"));
+        Child<QLineEdit>(editor(), "edtPerNum")->setText(per);
+        Child<QLineEdit>(editor(), "edtAllNum")->setText(all);
+        QCOMPARE(Child<QLabel>(editor(), "lblPrizeTimes")->text(), description);
+        QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(), message);
     }
 
     void countFieldsTakeDigitsAndStepWithinTheirRange() {
         open();
         editor()->show();
-        QLineEdit* all = in<QLineEdit>(editor(), "edtAllNum");
+        QLineEdit* all = Child<QLineEdit>(editor(), "edtAllNum");
         typeInto(all, QStringLiteral("1a2-3 "));
         QCOMPARE(all->text(), QStringLiteral("123"));
         QTest::keyClick(all, Qt::Key_Backspace);
@@ -204,7 +196,7 @@ private Q_SLOTS:
         all->setText(QStringLiteral("1"));
         QTest::keyClick(all, Qt::Key_Down);
         QCOMPARE(all->text(), QStringLiteral("1"));
-        QLineEdit* per = in<QLineEdit>(editor(), "edtPerNum");
+        QLineEdit* per = Child<QLineEdit>(editor(), "edtPerNum");
         per->setText(QStringLiteral("150")); // typed values are not limited
         QCOMPARE(per->text(), QStringLiteral("150"));
         editor()->reject();
@@ -235,17 +227,17 @@ private Q_SLOTS:
         editor()->setSaveCaption(QStringLiteral("增加"));
         editor()->show();
         QApplication::setActiveWindow(editor());
-        in<QLineEdit>(editor(), "edtTitle")->setText(title);
+        Child<QLineEdit>(editor(), "edtTitle")->setText(title);
         // The description cannot read an empty count: the general error box says so, once for
         // each change while a count is empty.
         for (int i = 0; i < 2; ++i)
             answerNext(ModalHook::Kind::Exception);
-        in<QLineEdit>(editor(), "edtAllNum")->setText(QStringLiteral("1"));
-        in<QLineEdit>(editor(), "edtPerNum")->setText(per);
-        in<QLineEdit>(editor(), "edtAllNum")->setText(all);
+        Child<QLineEdit>(editor(), "edtAllNum")->setText(QStringLiteral("1"));
+        Child<QLineEdit>(editor(), "edtPerNum")->setText(per);
+        Child<QLineEdit>(editor(), "edtAllNum")->setText(all);
         ModalHook::clear();
         click(editor(), "btnSave");
-        QCOMPARE(in<QLabel>(editor(), "lblMsg")->text(), message);
+        QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(), message);
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         QCOMPARE(prizes(), QStringList());
         answerNext(ModalHook::Kind::Exception); // closing resets the counts, one at a time
@@ -259,26 +251,26 @@ private Q_SLOTS:
         QVERIFY(picture.save(m_folder->path(QStringLiteral("Data/奖品图片/pc.png"))));
         open();
         whileEditorOpen([] {
-            QCOMPARE(in<QPushButton>(editor(), "btnSave")->text(), QStringLiteral("增加"));
-            QComboBox* pictures = in<QComboBox>(editor(), "cbbPicName");
+            QCOMPARE(Child<QPushButton>(editor(), "btnSave")->text(), QStringLiteral("增加"));
+            QComboBox* pictures = Child<QComboBox>(editor(), "cbbPicName");
             QCOMPARE(pictures->count(), 2);
             QCOMPARE(pictures->itemText(1), QStringLiteral("不显示奖品图片"));
             QCOMPARE(pictures->currentIndex(), -1);
-            typeInto(in<QLineEdit>(editor(), "edtTitle"), QStringLiteral("Tom's prize"));
-            typeInto(in<QLineEdit>(editor(), "edtAllNum"), QStringLiteral("10"));
-            typeInto(in<QLineEdit>(editor(), "edtPerNum"), QStringLiteral("3"));
-            typeInto(in<QLineEdit>(editor(), "edtPrizeTitle"), QStringLiteral("笔记本电脑"));
+            typeInto(Child<QLineEdit>(editor(), "edtTitle"), QStringLiteral("Tom's prize"));
+            typeInto(Child<QLineEdit>(editor(), "edtAllNum"), QStringLiteral("10"));
+            typeInto(Child<QLineEdit>(editor(), "edtPerNum"), QStringLiteral("3"));
+            typeInto(Child<QLineEdit>(editor(), "edtPrizeTitle"), QStringLiteral("笔记本电脑"));
             pictures->setCurrentIndex(0);
             Q_EMIT pictures->activated(0);
-            QVERIFY(!in<QLabel>(editor(), "imgPrize")->pixmap().isNull());
+            QVERIFY(!Child<QLabel>(editor(), "imgPrize")->pixmap().isNull());
             click(editor(), "btnSave");
             QVERIFY(editor()->isVisible()); // add keeps the dialog open
-            QCOMPARE(in<QLabel>(editor(), "lblMsg")->text(), QString()); // the counts changed back to 1
-            QCOMPARE(in<QLabel>(editor(), "lblPrizeTimes")->text(), QStringLiteral("该奖项分成 1 次抽取：每次抽取 1 名！"));
-            QVERIFY(in<QLabel>(editor(), "imgPrize")->pixmap().isNull());
-            typeInto(in<QLineEdit>(editor(), "edtTitle"), QStringLiteral("二等奖"));
+            QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(), QString()); // the counts changed back to 1
+            QCOMPARE(Child<QLabel>(editor(), "lblPrizeTimes")->text(), QStringLiteral("该奖项分成 1 次抽取：每次抽取 1 名！"));
+            QVERIFY(Child<QLabel>(editor(), "imgPrize")->pixmap().isNull());
+            typeInto(Child<QLineEdit>(editor(), "edtTitle"), QStringLiteral("二等奖"));
             click(editor(), "btnSave");
-            QCOMPARE(in<QLabel>(editor(), "lblMsg")->text(), QStringLiteral("新增成功！")); // both counts held 1
+            QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(), QStringLiteral("新增成功！")); // both counts held 1
             QCOMPARE(gridTitles(), QStringList({"Tom's prize", "二等奖"}));
         });
         click(list(), "btnAdd");
@@ -291,20 +283,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(list()));
         list()->grid().SelectRow(1, true);
         whileEditorOpen([] {
-            QCOMPARE(in<QPushButton>(editor(), "btnSave")->text(), QStringLiteral("修改"));
-            QCOMPARE(in<QLineEdit>(editor(), "edtTitle")->text(), QStringLiteral("二等奖"));
-            QCOMPARE(in<QLineEdit>(editor(), "edtAllNum")->text(), QStringLiteral("5"));
-            QCOMPARE(in<QLabel>(editor(), "lblPrizeTimes")->text(), QStringLiteral("该奖项分成 1 次抽取：每次抽取 5 名！"));
-            typeInto(in<QLineEdit>(editor(), "edtTitle"), QStringLiteral("O'Brien奖"));
-            typeInto(in<QLineEdit>(editor(), "edtPerNum"), QStringLiteral("2"));
+            QCOMPARE(Child<QPushButton>(editor(), "btnSave")->text(), QStringLiteral("修改"));
+            QCOMPARE(Child<QLineEdit>(editor(), "edtTitle")->text(), QStringLiteral("二等奖"));
+            QCOMPARE(Child<QLineEdit>(editor(), "edtAllNum")->text(), QStringLiteral("5"));
+            QCOMPARE(Child<QLabel>(editor(), "lblPrizeTimes")->text(), QStringLiteral("该奖项分成 1 次抽取：每次抽取 5 名！"));
+            typeInto(Child<QLineEdit>(editor(), "edtTitle"), QStringLiteral("O'Brien奖"));
+            typeInto(Child<QLineEdit>(editor(), "edtPerNum"), QStringLiteral("2"));
             click(editor(), "btnSave");
             QVERIFY(!editor()->isVisible()); // modify closes
         });
-        QTableView* view = in<QTableView>(list(), "vst");
+        QTableView* view = Child<QTableView>(list(), "vst");
         Q_EMIT view->doubleClicked(view->model()->index(1, 2)); // a double click in the grid opens the editor
         QCOMPARE(prizes(), QStringList({"一等奖|2|1|||1", "O'Brien奖|5|2|||2"}));
         QCOMPARE(list()->grid().Cell(5, 1), QStringLiteral("1")); // its winner stays
-        QCOMPARE(in<QLineEdit>(editor(), "edtTitle")->text(), QString()); // closing reset the fields
+        QCOMPARE(Child<QLineEdit>(editor(), "edtTitle")->text(), QString()); // closing reset the fields
     }
 
     void editWithoutAFocusedRowDoesNothing() {
@@ -328,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(prizes().size(), 2);
         answerNext(ModalHook::Kind::Question, true);
         click(list(), "btnDelete");
-        QCOMPARE(in<QLabel>(list(), "lblMsg")->text(), QStringLiteral("删除成功！"));
+        QCOMPARE(Child<QLabel>(list(), "lblMsg")->text(), QStringLiteral("删除成功！"));
         QCOMPARE(gridTitles(), QStringList{QStringLiteral("二等奖")});
         const auto free = RunQuery(QStringLiteral("select count(*) as n from tb_Name where PrizeID is null"),
                                    QStringLiteral("Data/Data.dll"));
@@ -369,7 +361,7 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Question, true);
         click(list(), "btnCleanLucky");
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？"));
-        QCOMPARE(in<QLabel>(list(), "lblMsg")->text(), QStringLiteral("清空成功！"));
+        QCOMPARE(Child<QLabel>(list(), "lblMsg")->text(), QStringLiteral("清空成功！"));
         QCOMPARE(list()->grid().Cell(5, 0), QStringLiteral("0"));
         answerNext(ModalHook::Kind::Question, false);
         click(list(), "btnCleanAll");
@@ -388,11 +380,11 @@ private Q_SLOTS:
         list()->tmrAutoHideTimer();
         QVERIFY(!timer->isActive());
         click(list(), "btnRefresh");
-        QCOMPARE(in<QLabel>(list(), "lblMsg")->text(), QStringLiteral("刷新成功！"));
+        QCOMPARE(Child<QLabel>(list(), "lblMsg")->text(), QStringLiteral("刷新成功！"));
         QTest::qWait(1000);
         click(list(), "btnRefresh");
         QVERIFY2(timer->remainingTime() <= 2500, qPrintable(QString::number(timer->remainingTime())));
-        QTRY_COMPARE_WITH_TIMEOUT(in<QLabel>(list(), "lblMsg")->text(), QString(), 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(list(), "lblMsg")->text(), QString(), 4000);
         QVERIFY(!timer->isActive());
     }
 
@@ -401,7 +393,7 @@ private Q_SLOTS:
         picture.fill(Qt::green);
         QVERIFY(picture.save(m_folder->path(QStringLiteral("Data/奖品图片/a.png"))));
         open();
-        QComboBox* pictures = in<QComboBox>(editor(), "cbbPicName");
+        QComboBox* pictures = Child<QComboBox>(editor(), "cbbPicName");
         QCOMPARE(pictures->count(), 2);
         QVERIFY(picture.save(m_folder->path(QStringLiteral("Data/奖品图片/b.png"))));
         QCOMPARE(pictures->count(), 2); // built at creation only

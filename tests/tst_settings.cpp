@@ -23,13 +23,6 @@ const QString kIni = QStringLiteral("Data/Config.ini");
 TfrmSetting* settings() {
     return AppWindows().frmSetting;
 }
-template <typename T>
-T* in(QWidget* window, const char* name) {
-    T* found = window->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 QString stored(const char* key) {
     return IniReadString(QStringLiteral("Main"), QLatin1String(key), QStringLiteral("<missing>"), kIni);
 }
@@ -51,14 +44,8 @@ class TestSettings : public QObject {
     std::unique_ptr<TestDataFolder> m_folder;
 
     void open(const QStringList& config = {}) {
-        for (const QString& entry : config)
-            IniWriteString(QStringLiteral("Main"), entry.section(u'=', 0, 0), entry.section(u'=', 1), kIni);
-        CreateAppWindows();
-        AppWindows().FrmMain->show();
-        QTRY_VERIFY(AppWindows().FrmMain->findChild<QLabel*>(QStringLiteral("lblMainTitle"))->isVisible() ||
-                    !ModalHook::shown().isEmpty());
-        if (auto* slide = AppWindows().FrmMain->findChild<QPropertyAnimation*>())
-            slide->setCurrentTime(slide->duration());
+        WriteConfig(config);
+        ShowStageForTest();
         settings()->show();
     }
 
@@ -73,19 +60,19 @@ private Q_SLOTS:
     void freshInstallation() {
         open();
         QVERIFY(settings()->SettingsLoaded());
-        QCOMPARE(in<QLineEdit>(settings(), "edtMainTitle")->text(), QStringLiteral("瑞澜抽奖软件"));
-        QCOMPARE(in<QLineEdit>(settings(), "edtSubTitle")->text(), QStringLiteral("抽奖仪式"));
-        QCOMPARE(in<QComboBox>(settings(), "cbbMainTitleFontSize")->currentText(), QStringLiteral("30"));
-        QCOMPARE(in<QComboBox>(settings(), "cbbSubTitleFontSize")->currentText(), QStringLiteral("25"));
-        QCOMPARE(in<QComboBox>(settings(), "cbbLuckyFontSize")->currentText(), QStringLiteral("30"));
-        QCOMPARE(in<QComboBox>(settings(), "clrbxMainTitleFontColor")->currentText(), QStringLiteral("clWhite"));
-        QCOMPARE(in<QComboBox>(settings(), "clrbxSubTitleFontColor")->currentText(), QStringLiteral("clYellow"));
-        QCOMPARE(in<QComboBox>(settings(), "clrbxLuckyFontColor")->currentText(), QStringLiteral("clYellow"));
+        QCOMPARE(Child<QLineEdit>(settings(), "edtMainTitle")->text(), QStringLiteral("瑞澜抽奖软件"));
+        QCOMPARE(Child<QLineEdit>(settings(), "edtSubTitle")->text(), QStringLiteral("抽奖仪式"));
+        QCOMPARE(Child<QComboBox>(settings(), "cbbMainTitleFontSize")->currentText(), QStringLiteral("30"));
+        QCOMPARE(Child<QComboBox>(settings(), "cbbSubTitleFontSize")->currentText(), QStringLiteral("25"));
+        QCOMPARE(Child<QComboBox>(settings(), "cbbLuckyFontSize")->currentText(), QStringLiteral("30"));
+        QCOMPARE(Child<QComboBox>(settings(), "clrbxMainTitleFontColor")->currentText(), QStringLiteral("clWhite"));
+        QCOMPARE(Child<QComboBox>(settings(), "clrbxSubTitleFontColor")->currentText(), QStringLiteral("clYellow"));
+        QCOMPARE(Child<QComboBox>(settings(), "clrbxLuckyFontColor")->currentText(), QStringLiteral("clYellow"));
         const bool songti = QFontDatabase::families().contains(QStringLiteral("宋体"));
-        QCOMPARE(in<QComboBox>(settings(), "cbbMainTitleFont")->currentText(), songti ? QStringLiteral("宋体") : QString());
-        QCOMPARE(in<QLabel>(settings(), "lblFileSize")->text(), QStringLiteral("0 KB"));
+        QCOMPARE(Child<QComboBox>(settings(), "cbbMainTitleFont")->currentText(), songti ? QStringLiteral("宋体") : QString());
+        QCOMPARE(Child<QLabel>(settings(), "lblFileSize")->text(), QStringLiteral("0 KB"));
         QCOMPARE(stored("MainTitle"), QStringLiteral("<missing>")); // loading writes nothing
-        QComboBox* colors = in<QComboBox>(settings(), "clrbxLuckyFontColor");
+        QComboBox* colors = Child<QComboBox>(settings(), "clrbxLuckyFontColor");
         QCOMPARE(colors->count(), 50);
         QCOMPARE(colors->itemText(0), QStringLiteral("clBlack"));
         QCOMPARE(colors->itemText(49), QStringLiteral("clWindowText"));
@@ -94,12 +81,12 @@ private Q_SLOTS:
 
     void saveWritesAllKeysInOrderAndTheStageFollows() {
         open();
-        QLineEdit* title = in<QLineEdit>(settings(), "edtMainTitle");
+        QLineEdit* title = Child<QLineEdit>(settings(), "edtMainTitle");
         title->setText(QStringLiteral("  年会抽奖  "));
         QCOMPARE(stored("MainTitle"), QStringLiteral("年会抽奖"));
         QCOMPARE(title->text(), QStringLiteral("  年会抽奖  ")); // the field keeps what was typed
         QVERIFY(QRegularExpression(QStringLiteral("^在 \\d\\d:\\d\\d:\\d\\d 保存成功！ $"))
-                    .match(in<QLabel>(settings(), "lblMsg")->text())
+                    .match(Child<QLabel>(settings(), "lblMsg")->text())
                     .hasMatch());
         QLabel* stageTitle = AppWindows().FrmMain->findChild<QLabel*>(QStringLiteral("lblMainTitle"));
         QCOMPARE(stageTitle->text(), QStringLiteral("年会抽奖"));
@@ -117,10 +104,10 @@ private Q_SLOTS:
                                     "SubTitleFontColor", "SubTitleTop", "SubTitlebottom", "SubTitleLeft",
                                     "SubTitleRight", "LuckyFont", "LuckyFontSize", "LuckyFontColor"}));
 
-        in<QComboBox>(settings(), "clrbxMainTitleFontColor")->setCurrentText(QStringLiteral("clRed"));
+        Child<QComboBox>(settings(), "clrbxMainTitleFontColor")->setCurrentText(QStringLiteral("clRed"));
         QCOMPARE(stored("MainTitleFontColor"), QStringLiteral("clRed"));
         QCOMPARE(stageTitle->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        in<QComboBox>(settings(), "cbbMainTitleFontSize")->setCurrentText(QStringLiteral("50"));
+        Child<QComboBox>(settings(), "cbbMainTitleFontSize")->setCurrentText(QStringLiteral("50"));
         QCOMPARE(stageTitle->font().pointSize(), 50);
     }
 
@@ -143,20 +130,20 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(QString, saved);
         open({key + u'=' + value});
-        QCOMPARE(in<QComboBox>(settings(), qPrintable(control))->currentText(), shown);
-        QTest::mouseClick(in<QPushButton>(settings(), "btnSave"), Qt::LeftButton);
+        QCOMPARE(Child<QComboBox>(settings(), qPrintable(control))->currentText(), shown);
+        QTest::mouseClick(Child<QPushButton>(settings(), "btnSave"), Qt::LeftButton);
         QCOMPARE(stored(qPrintable(key)), saved);
     }
 
     void paddings() {
         open();
-        QLineEdit* top = in<QLineEdit>(settings(), "edtSubTitleTop");
+        QLineEdit* top = Child<QLineEdit>(settings(), "edtSubTitleTop");
         top->setFocus();
         top->selectAll();
         QTest::keyClicks(top, QStringLiteral("9x9"));
         QCOMPARE(top->text(), QStringLiteral("99"));
         QCOMPARE(stored("SubTitleTop"), QStringLiteral("99"));
-        QLineEdit* bottom = in<QLineEdit>(settings(), "edtSubTitleBottom");
+        QLineEdit* bottom = Child<QLineEdit>(settings(), "edtSubTitleBottom");
         bottom->setText(QStringLiteral("70"));
         QTest::keyClick(bottom, Qt::Key_Up);
         QCOMPARE(bottom->text(), QStringLiteral("70"));
@@ -170,7 +157,7 @@ private Q_SLOTS:
         settings()->hide();
         settings()->show();
         for (const char* name : {"cbbMainTitleFontSize", "cbbSubTitleFontSize", "cbbLuckyFontSize"}) {
-            QComboBox* box = in<QComboBox>(settings(), name);
+            QComboBox* box = Child<QComboBox>(settings(), name);
             QCOMPARE(box->count(), 56);
             QCOMPARE(box->itemText(0), QStringLiteral("15"));
             QCOMPARE(box->itemText(55), QStringLiteral("70"));
@@ -182,28 +169,28 @@ private Q_SLOTS:
         makePicture(folder + QStringLiteral("a.png"), 204800);
         makePicture(folder + QStringLiteral("b.png"), 204801);
         open();
-        QComboBox* list = in<QComboBox>(settings(), "cbbBackgroundPicList");
+        QComboBox* list = Child<QComboBox>(settings(), "cbbBackgroundPicList");
         QCOMPARE(list->count(), 2);
         list->setCurrentIndex(0);
         Q_EMIT list->activated(0);
-        QCOMPARE(in<QLabel>(settings(), "lblFileSize")->text(), QStringLiteral("200 KB"));
+        QCOMPARE(Child<QLabel>(settings(), "lblFileSize")->text(), QStringLiteral("200 KB"));
         QCOMPARE(stored("BackgroundPic"), QStringLiteral("a.png"));
         QCOMPARE(AppWindows().FrmMain->findChild<QLabel*>(QStringLiteral("imgBg"))->pixmap().size(), QSize(32, 24));
 
         answerNext(ModalHook::Kind::Error);
         list->setCurrentIndex(1);
         Q_EMIT list->activated(1);
-        QCOMPARE(in<QLabel>(settings(), "lblFileSize")->text(), QStringLiteral("201 KB"));
+        QCOMPARE(Child<QLabel>(settings(), "lblFileSize")->text(), QStringLiteral("201 KB"));
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("背景图片不能大于 200 KB！"));
         QCOMPARE(stored("BackgroundPic"), QStringLiteral("a.png"));
         // While it stays selected, no change saves.
         answerNext(ModalHook::Kind::Error);
-        in<QLineEdit>(settings(), "edtMainTitle")->setText(QStringLiteral("不会保存"));
+        Child<QLineEdit>(settings(), "edtMainTitle")->setText(QStringLiteral("不会保存"));
         QCOMPARE(stored("MainTitle"), QStringLiteral("瑞澜抽奖软件"));
 
         click(QStringLiteral("btnRefreshBackgroundPicList"));
         QCOMPARE(list->currentIndex(), -1);
-        in<QLineEdit>(settings(), "edtMainTitle")->setText(QStringLiteral("会保存"));
+        Child<QLineEdit>(settings(), "edtMainTitle")->setText(QStringLiteral("会保存"));
         QCOMPARE(stored("BackgroundPic"), QString());
     }
 
@@ -213,7 +200,7 @@ private Q_SLOTS:
         text.write("not a picture");
         text.close();
         open();
-        QComboBox* list = in<QComboBox>(settings(), "cbbBackgroundPicList");
+        QComboBox* list = Child<QComboBox>(settings(), "cbbBackgroundPicList");
         answerNext(ModalHook::Kind::Error);
         list->setCurrentIndex(0);
         Q_EMIT list->activated(0);
@@ -228,9 +215,9 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Exception);
         open({QStringLiteral("MainTitleFontColor=gold")});
         QVERIFY(!settings()->SettingsLoaded());
-        in<QLineEdit>(settings(), "edtMainTitleTop")->setText(QStringLiteral("5"));
+        Child<QLineEdit>(settings(), "edtMainTitleTop")->setText(QStringLiteral("5"));
         QCOMPARE(stored("MainTitleTop"), QStringLiteral("<missing>")); // nothing saves on change
-        QTest::mouseClick(in<QPushButton>(settings(), "btnSave"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(settings(), "btnSave"), Qt::LeftButton);
         QCOMPARE(stored("MainTitleTop"), QStringLiteral("5")); // "应用" still saves
         ModalHook::clear();
     }
@@ -245,7 +232,7 @@ private Q_SLOTS:
     }
 
 private:
-    void click(const QString& button) { QTest::mouseClick(in<QPushButton>(settings(), qPrintable(button)), Qt::LeftButton); }
+    void click(const QString& button) { QTest::mouseClick(Child<QPushButton>(settings(), qPrintable(button)), Qt::LeftButton); }
 };
 
 LUCKY_TEST_MAIN(TestSettings)

@@ -17,15 +17,8 @@ namespace {
 TFrmMain* stage() {
     return AppWindows().FrmMain;
 }
-template <typename T>
-T* child(const char* name) {
-    T* found = stage()->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 QString fullWindowCaption() {
-    return child<QAction>("NFullWindow")->text();
+    return Child<QAction>(stage(), "NFullWindow")->text();
 }
 } // namespace
 
@@ -37,12 +30,7 @@ class TestStageShell : public QObject {
 private Q_SLOTS:
     void init() {
         m_folder = std::make_unique<TestDataFolder>();
-        CreateAppWindows();
-        stage()->show();
-        QTRY_VERIFY(child<QLabel>("lblMainTitle")->isVisible()); // the show handler has run
-        // Let the slide-in reach its end at once.
-        if (auto* slide = stage()->findChild<QPropertyAnimation*>())
-            slide->setCurrentTime(slide->duration());
+        ShowStageForTest();
         QTRY_VERIFY(!stage()->findChild<QPropertyAnimation*>());
     }
     void cleanup() {
@@ -129,9 +117,9 @@ private Q_SLOTS:
             else if (how == u"key:Return")
                 QTest::keyClick(stage(), Qt::Key_Return);
             else if (how == u"menu")
-                child<QAction>("NFullWindow")->trigger();
+                Child<QAction>(stage(), "NFullWindow")->trigger();
             else {
-                QWidget* target = child<QWidget>(qPrintable(how.mid(4)));
+                QWidget* target = Child<QWidget>(stage(), qPrintable(how.mid(4)));
                 QTest::mouseDClick(target, Qt::LeftButton);
             }
         };
@@ -158,7 +146,7 @@ private Q_SLOTS:
     }
 
     void clockStartsAtZeroAndShowsTheTime() {
-        QLabel* clock = child<QLabel>("lblTime");
+        QLabel* clock = Child<QLabel>(stage(), "lblTime");
         QCOMPARE(clock->text(), QStringLiteral("00:00:00"));
         stage()->tmrTimeTimer();
         QVERIFY(QRegularExpression(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$"))
@@ -172,7 +160,7 @@ private Q_SLOTS:
         const QList<std::tuple<const char*, int, bool>> timers = {
             {"tmrPreview", 100, false}, {"tmrLucky", 20, false}, {"tmrTime", 1000, true}, {"tmrClearMemory", 5000, true}};
         for (const auto& [name, interval, active] : timers) {
-            QTimer* timer = child<QTimer>(name);
+            QTimer* timer = Child<QTimer>(stage(), name);
             QCOMPARE(timer->interval(), interval);
             QCOMPARE(timer->isActive(), active);
         }
@@ -188,17 +176,17 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         stage()->resize(size);
         QTRY_COMPARE(stage()->size(), size);
-        QLabel* tips = child<QLabel>("lblTips");
-        QLabel* clock = child<QLabel>("lblTime");
+        QLabel* tips = Child<QLabel>(stage(), "lblTips");
+        QLabel* clock = Child<QLabel>(stage(), "lblTime");
         QCOMPARE(tips->text(), QStringLiteral("所有功能尽在右键菜单中"));
         QCOMPARE(stage()->width() - tips->geometry().right() - 1, 7);
         QCOMPARE(stage()->height() - tips->geometry().bottom() - 1, 8);
         QCOMPARE(clock->x(), 6);
         QCOMPARE(stage()->height() - clock->geometry().bottom() - 1, 8);
-        QLabel* prizeLine = child<QLabel>("lblCurrentPrize");
+        QLabel* prizeLine = Child<QLabel>(stage(), "lblCurrentPrize");
         QCOMPARE(stage()->height() - prizeLine->geometry().bottom() - 1, 5);
-        QWidget* background = child<QWidget>("imgBg");
-        QWidget* strip = child<QWidget>("imgBottom");
+        QWidget* background = Child<QWidget>(stage(), "imgBg");
+        QWidget* strip = Child<QWidget>(stage(), "imgBottom");
         QCOMPARE(background->geometry(), QRect(0, 0, size.width(), size.height() - 35));
         QCOMPARE(strip->geometry(), QRect(0, size.height() - 35, size.width(), 35));
     }
@@ -213,7 +201,7 @@ private Q_SLOTS:
     void menuShowsTheSetUpWindowsWithoutWaiting() {
         QFETCH(QString, item);
         QFETCH(QString, caption);
-        child<QAction>(qPrintable(item))->trigger(); // returns at once: the window is modeless
+        Child<QAction>(stage(), qPrintable(item))->trigger(); // returns at once: the window is modeless
         QWidget* shown = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowTitle() == caption)
@@ -228,7 +216,7 @@ private Q_SLOTS:
     void exitEndsTheProgramAtOnce() {
         QEventLoop loop;
         bool ended = false;
-        QTimer::singleShot(0, stage(), [] { child<QAction>("NCloseAll")->trigger(); });
+        QTimer::singleShot(0, stage(), [] { Child<QAction>(stage(), "NCloseAll")->trigger(); });
         QTimer::singleShot(5000, &loop, [&] { loop.exit(1); });
         ended = loop.exec() == 0;
         QVERIFY(ended);

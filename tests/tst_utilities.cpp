@@ -32,16 +32,6 @@ protected:
     }
 };
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 class TestUtilities : public QObject {
@@ -76,9 +66,9 @@ private Q_SLOTS:
     void listFilesToCombo() {
         TestDataFolder folder(false);
         const QString dir = folder.path(QStringLiteral("Data/奖品图片"));
-        writeFile(dir + QStringLiteral("/a.jpg"), "x");
-        writeFile(dir + QStringLiteral("/notes.txt"), "x");
-        writeFile(dir + QStringLiteral("/.thumbs"), "x");
+        WriteFile(dir + QStringLiteral("/a.jpg"), "x");
+        WriteFile(dir + QStringLiteral("/notes.txt"), "x");
+        WriteFile(dir + QStringLiteral("/.thumbs"), "x");
         QDir(dir).mkdir(QStringLiteral("sub"));
         QComboBox combo;
         combo.addItem(QStringLiteral("earlier"));
@@ -147,9 +137,9 @@ private Q_SLOTS:
         TestDataFolder folder(false);
         const QString db = folder.path(QStringLiteral("Data/Data.dll"));
         if (setup == u"empty")
-            writeFile(db, QByteArray());
+            WriteFile(db, QByteArray());
         else if (setup == u"garbage")
-            writeFile(db, QByteArray(5000, '\x5a'));
+            WriteFile(db, QByteArray(5000, '\x5a'));
         else if (setup == u"plain") {
             sqlite3* raw = nullptr;
             sqlite3_open(db.toUtf8().constData(), &raw);
@@ -158,10 +148,10 @@ private Q_SLOTS:
         } else if (setup == u"otherkey")
             CreateKeyedDatabase(db, QByteArrayLiteral("other"), {QStringLiteral("create table t(a)")});
         else if (setup == u"badini")
-            writeFile(folder.path(QStringLiteral("Data/Config.ini")), "[Main]\nMainTitle=\xC4\xEA\n");
+            WriteFile(folder.path(QStringLiteral("Data/Config.ini")), "[Main]\nMainTitle=\xC4\xEA\n");
         else if (setup == u"nodata")
             QDir(folder.path(QStringLiteral("Data"))).removeRecursively();
-        const QByteArray before = readFile(db);
+        const QByteArray before = ReadFile(db);
 
         if (!expected.isEmpty())
             answerNext(ModalHook::Kind::Error);
@@ -177,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(ModalHook::shown().size(), 1);
         QVERIFY2(ModalHook::shown()[0].text.contains(expected), qPrintable(ModalHook::shown()[0].text));
         if (setup != u"badini" && setup != u"nodata")
-            QCOMPARE(readFile(db), before); // nothing stored is lost
+            QCOMPARE(ReadFile(db), before); // nothing stored is lost
     }
 };
 
