@@ -123,6 +123,15 @@ void TfrmSetting::LoadBackgroundPicList() {
     ui->cbbBackgroundPicList->setCurrentIndex(-1);
 }
 
+QList<TfrmSetting::TTitleGroup> TfrmSetting::titleGroups() const {
+    return {{QStringLiteral("MainTitle"), QStringLiteral("瑞澜抽奖软件"), QStringLiteral("30"), QStringLiteral("clWhite"),
+             ui->edtMainTitle, ui->cbbMainTitleFont, ui->cbbMainTitleFontSize, ui->clrbxMainTitleFontColor,
+             ui->edtMainTitleTop, ui->edtMainTitleBottom, ui->edtMainTitleLeft, ui->edtMainTitleRight},
+            {QStringLiteral("SubTitle"), QStringLiteral("抽奖仪式"), QStringLiteral("25"), QStringLiteral("clYellow"),
+             ui->edtSubTitle, ui->cbbSubTitleFont, ui->cbbSubTitleFontSize, ui->clrbxSubTitleFontColor,
+             ui->edtSubTitleTop, ui->edtSubTitleBottom, ui->edtSubTitleLeft, ui->edtSubTitleRight}};
+}
+
 qint64 TfrmSetting::GetPicSizeKB(const QString& name) {
     const QString file = FileInsideFolder(backgroundFolder(), name);
     QFile picture(file);
@@ -152,23 +161,20 @@ void TfrmSetting::LoadDisplaySettings() {
         ui->cbbBackgroundPicList->findText(background, Qt::MatchExactly | Qt::MatchCaseSensitive));
     ui->lblFileSize->setText(QString::number(GetPicSizeKB(background)) + QStringLiteral(" KB"));
 
-    ui->edtMainTitle->setText(read("MainTitle", QStringLiteral("瑞澜抽奖软件")));
-    selectExact(ui->cbbMainTitleFont, read("MainTitleFont", QStringLiteral("宋体")));
-    selectExact(ui->cbbMainTitleFontSize, read("MainTitleFontSize", QStringLiteral("30")));
-    color(ui->clrbxMainTitleFontColor, read("MainTitleFontColor", QStringLiteral("clWhite")));
-    ui->edtMainTitleTop->setText(read("MainTitleTop", QStringLiteral("0")));
-    ui->edtMainTitleBottom->setText(read("MainTitleBottom", QStringLiteral("0")));
-    ui->edtMainTitleLeft->setText(read("MainTitleLeft", QStringLiteral("0")));
-    ui->edtMainTitleRight->setText(read("MainTitleRight", QStringLiteral("0")));
-
-    ui->edtSubTitle->setText(read("SubTitle", QStringLiteral("抽奖仪式")));
-    selectExact(ui->cbbSubTitleFont, read("SubTitleFont", QStringLiteral("宋体")));
-    selectExact(ui->cbbSubTitleFontSize, read("SubTitleFontSize", QStringLiteral("25")));
-    color(ui->clrbxSubTitleFontColor, read("SubTitleFontColor", QStringLiteral("clYellow")));
-    ui->edtSubTitleTop->setText(read("SubTitleTop", QStringLiteral("0")));
-    ui->edtSubTitleBottom->setText(read("SubTitleBottom", QStringLiteral("0")));
-    ui->edtSubTitleLeft->setText(read("SubTitleLeft", QStringLiteral("0")));
-    ui->edtSubTitleRight->setText(read("SubTitleRight", QStringLiteral("0")));
+    for (const TTitleGroup& group : titleGroups()) {
+        const auto key = [&](const char* part) { return group.prefix + QLatin1String(part); };
+        const auto readKey = [&](const QString& name, const QString& fallback) {
+            return IniReadString(kMain, name, fallback, iniFile());
+        };
+        group.text->setText(readKey(group.prefix, group.defaultText));
+        selectExact(group.font, readKey(key("Font"), QStringLiteral("宋体")));
+        selectExact(group.size, readKey(key("FontSize"), group.defaultSize));
+        color(group.color, readKey(key("FontColor"), group.defaultColor));
+        group.top->setText(readKey(key("Top"), QStringLiteral("0")));
+        group.bottom->setText(readKey(key("Bottom"), QStringLiteral("0")));
+        group.left->setText(readKey(key("Left"), QStringLiteral("0")));
+        group.right->setText(readKey(key("Right"), QStringLiteral("0")));
+    }
 
     selectExact(ui->cbbLuckyFont, read("LuckyFont", QStringLiteral("宋体")));
     selectExact(ui->cbbLuckyFontSize, read("LuckyFontSize", QStringLiteral("30")));
@@ -185,30 +191,25 @@ void TfrmSetting::SaveDisplaySettings() {
             ShowError(QStringLiteral("背景图片不能大于 200 KB！"));
             return;
         }
-        const std::pair<const char*, QString> values[] = {
-            {"BackgroundPic", background},
-            {"MainTitle", TrimText(ui->edtMainTitle->text())},
-            {"MainTitleFont", ui->cbbMainTitleFont->currentText()},
-            {"MainTitleFontSize", ui->cbbMainTitleFontSize->currentText()},
-            {"MainTitleFontColor", ColorToString(selectedColor(ui->clrbxMainTitleFontColor))},
-            {"MainTitleTop", TrimText(ui->edtMainTitleTop->text())},
-            {"MainTitleBottom", TrimText(ui->edtMainTitleBottom->text())},
-            {"MainTitleLeft", TrimText(ui->edtMainTitleLeft->text())},
-            {"MainTitleRight", TrimText(ui->edtMainTitleRight->text())},
-            {"SubTitle", TrimText(ui->edtSubTitle->text())},
-            {"SubTitleFont", ui->cbbSubTitleFont->currentText()},
-            {"SubTitleFontSize", ui->cbbSubTitleFontSize->currentText()},
-            {"SubTitleFontColor", ColorToString(selectedColor(ui->clrbxSubTitleFontColor))},
-            {"SubTitleTop", TrimText(ui->edtSubTitleTop->text())},
-            {"SubTitlebottom", TrimText(ui->edtSubTitleBottom->text())},
-            {"SubTitleLeft", TrimText(ui->edtSubTitleLeft->text())},
-            {"SubTitleRight", TrimText(ui->edtSubTitleRight->text())},
-            {"LuckyFont", ui->cbbLuckyFont->currentText()},
-            {"LuckyFontSize", ui->cbbLuckyFontSize->currentText()},
-            {"LuckyFontColor", ColorToString(selectedColor(ui->clrbxLuckyFontColor))},
-        };
-        for (const auto& [key, value] : values)
-            IniWriteString(kMain, QLatin1String(key), value, iniFile());
+        QList<std::pair<QString, QString>> values = {{QStringLiteral("BackgroundPic"), background}};
+        for (const TTitleGroup& group : titleGroups()) {
+            const auto key = [&](const char* part) { return group.prefix + QLatin1String(part); };
+            values.append({{group.prefix, TrimText(group.text->text())},
+                           {key("Font"), group.font->currentText()},
+                           {key("FontSize"), group.size->currentText()},
+                           {key("FontColor"), ColorToString(selectedColor(group.color))},
+                           {key("Top"), TrimText(group.top->text())},
+                           // The sub-title's key has always been written with a small b.
+                           {group.prefix == u"SubTitle" ? QStringLiteral("SubTitlebottom") : key("Bottom"),
+                            TrimText(group.bottom->text())},
+                           {key("Left"), TrimText(group.left->text())},
+                           {key("Right"), TrimText(group.right->text())}});
+        }
+        values.append({{QStringLiteral("LuckyFont"), ui->cbbLuckyFont->currentText()},
+                       {QStringLiteral("LuckyFontSize"), ui->cbbLuckyFontSize->currentText()},
+                       {QStringLiteral("LuckyFontColor"), ColorToString(selectedColor(ui->clrbxLuckyFontColor))}});
+        for (const auto& [key, value] : std::as_const(values))
+            IniWriteString(kMain, key, value, iniFile());
         ui->lblMsg->setText(QStringLiteral("在 ") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
                             QStringLiteral(" 保存成功！ "));
         if (TFrmMain* stage = AppWindows().FrmMain)

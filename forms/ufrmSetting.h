@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <memory>
 
 class QComboBox;
+class QLineEdit;
 
 namespace Ui {
 class TfrmSetting;
@@ -36,6 +38,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The controls of one title's group, with the window's values for missing keys.
+    struct TTitleGroup {
+        QString prefix, defaultText, defaultSize, defaultColor;
+        QLineEdit* text;
+        QComboBox* font;
+        QComboBox* size;
+        QComboBox* color;
+        QLineEdit *top, *bottom, *left, *right;
+    };
+    QList<TTitleGroup> titleGroups() const;
+
     std::unique_ptr<Ui::TfrmSetting> ui;
     bool m_settingsLoaded = false;
 };

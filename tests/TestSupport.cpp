@@ -67,6 +67,16 @@ void ShowStageForTest() {
         slide->setCurrentTime(slide->duration());
 }
 
+void TWindowTest::init() {
+    m_folder = std::make_unique<TestDataFolder>();
+}
+
+void TWindowTest::cleanup() {
+    DestroyAppWindows();
+    m_folder.reset();
+    VERIFY_BOXES_ANSWERED();
+}
+
 int RunLuckyTest(QObject* test, int argc, char** argv) {
     TLuckyApplication app(argc, argv);
     LoadSqliteLibrary(QStringLiteral("Data/tovra.dll"));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 // A program folder of the test's own: Data/ with a fresh keyed database (unless asked not to),
 // the picture and music folders, and the program folder pointed at it.
@@ -52,6 +53,19 @@ void WriteFile(const QString& path, const QByteArray& bytes);
 void WriteConfig(const QStringList& entries);
 // Creates the program's windows and shows the stage, its show handler run and its slide-in ended.
 void ShowStageForTest();
+
+// Tests that drive the program's windows: each test function gets a fresh program folder, and
+// afterwards the windows are destroyed and every box must have had its prepared answer.
+class TWindowTest : public QObject {
+    Q_OBJECT
+
+protected:
+    std::unique_ptr<TestDataFolder> m_folder;
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+};
 
 int RunLuckyTest(QObject* test, int argc, char** argv);
 

@@ -22,10 +22,8 @@ int screenWidth() {
 }
 } // namespace
 
-class TestAppearance : public QObject {
+class TestAppearance : public TWindowTest {
     Q_OBJECT
-
-    std::unique_ptr<TestDataFolder> m_folder;
 
     void show(const QStringList& config) {
         WriteConfig(config);
@@ -33,12 +31,6 @@ class TestAppearance : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { m_folder = std::make_unique<TestDataFolder>(); }
-    void cleanup() {
-        DestroyAppWindows();
-        m_folder.reset();
-        VERIFY_BOXES_ANSWERED();
-    }
 
     void freshInstallation() {
         show({});

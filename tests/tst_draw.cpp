@@ -89,10 +89,8 @@ double chiSquare(const std::vector<int>& counts) {
 }
 } // namespace
 
-class TestDraw : public QObject {
+class TestDraw : public TWindowTest {
     Q_OBJECT
-
-    std::unique_ptr<TestDataFolder> m_folder;
 
     void start(const QStringList& setup, const QStringList& config = {}) {
         m_folder->exec(setup);
@@ -101,12 +99,6 @@ class TestDraw : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { m_folder = std::make_unique<TestDataFolder>(); }
-    void cleanup() {
-        DestroyAppWindows();
-        m_folder.reset();
-        VERIFY_BOXES_ANSWERED();
-    }
 
     void pressByPress_data() {
         QTest::addColumn<int>("allNum");

@@ -77,10 +77,8 @@ void editCell(int row, const QString& text) {
 }
 } // namespace
 
-class TestParticipants : public QObject {
+class TestParticipants : public TWindowTest {
     Q_OBJECT
-
-    std::unique_ptr<TestDataFolder> m_folder;
     QTemporaryDir m_exports;
 
     void open(const QStringList& setup = {}) {
@@ -92,12 +90,6 @@ class TestParticipants : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { m_folder = std::make_unique<TestDataFolder>(); }
-    void cleanup() {
-        DestroyAppWindows();
-        m_folder.reset();
-        VERIFY_BOXES_ANSWERED();
-    }
 
     void fullListAndWinnersView() {
         open();

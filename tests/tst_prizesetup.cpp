@@ -79,10 +79,8 @@ void whileEditorOpen(const std::function<void()>& work) {
 }
 } // namespace
 
-class TestPrizeSetup : public QObject {
+class TestPrizeSetup : public TWindowTest {
     Q_OBJECT
-
-    std::unique_ptr<TestDataFolder> m_folder;
 
     void open(const QStringList& setup = {}, const QStringList& config = {}) {
         m_folder->exec(setup);
@@ -92,12 +90,6 @@ class TestPrizeSetup : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { m_folder = std::make_unique<TestDataFolder>(); }
-    void cleanup() {
-        DestroyAppWindows();
-        m_folder.reset();
-        VERIFY_BOXES_ANSWERED();
-    }
 
     void drawOrderAndRepeatRule_data() {
         QTest::addColumn<QString>("stored");

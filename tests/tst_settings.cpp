@@ -38,10 +38,8 @@ void makePicture(const QString& file, qint64 bytes) {
 }
 } // namespace
 
-class TestSettings : public QObject {
+class TestSettings : public TWindowTest {
     Q_OBJECT
-
-    std::unique_ptr<TestDataFolder> m_folder;
 
     void open(const QStringList& config = {}) {
         WriteConfig(config);
@@ -50,12 +48,6 @@ class TestSettings : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { m_folder = std::make_unique<TestDataFolder>(); }
-    void cleanup() {
-        DestroyAppWindows();
-        m_folder.reset();
-        VERIFY_BOXES_ANSWERED();
-    }
 
     void freshInstallation() {
         open();
