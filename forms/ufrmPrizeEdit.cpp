@@ -102,7 +102,8 @@ void TfrmPrizeEdit::LoadPrize(const TGridData& row) {
     ui->edtPerNum->setText(row.text(4));
     ui->edtPrizeTitle->setText(row.text(6));
     SelectComboItem(ui->cbbPicName, row.text(7));
-    showPreview(row.text(7));
+    // A damaged picture is reported, and the prize can still be edited.
+    Guarded([&] { showPreview(row.text(7)); });
 }
 
 void TfrmPrizeEdit::cbbPicNameChange() {

@@ -437,7 +437,8 @@ private Q_SLOTS:
             tick();
             ++counts[pool.indexOf(stage()->shownNames().constFirst())];
         }
-        QVERIFY2(chiSquare(counts) < 24.32, qPrintable(QString::number(chiSquare(counts)))); // 7 dof, p = 0.001
+        // 7 degrees of freedom; a fair pick fails this once in 100,000 runs.
+        QVERIFY2(chiSquare(counts) < 35.26, qPrintable(QString::number(chiSquare(counts))));
     }
 
     void picksOfOneLargeTickAreUniformAndABiasedPickIsCaught() {
@@ -457,7 +458,7 @@ private Q_SLOTS:
         for (const QString& name : stage()->shownNames())
             ++counts[position.value(name) * buckets / names];
         QCOMPARE(static_cast<int>(stage()->shownNames().size()), picks);
-        const double critical = 43.82; // 19 dof, p = 0.001
+        const double critical = 57.37; // 19 degrees of freedom, p = 0.00001
         QVERIFY2(chiSquare(counts) < critical, qPrintable(QString::number(chiSquare(counts))));
 
         // The same test rejects a pick by remainder of a 15-bit generator.

@@ -291,6 +291,23 @@ private Q_SLOTS:
         QCOMPARE(Child<QLineEdit>(editor(), "edtTitle")->text(), QString()); // closing reset the fields
     }
 
+    void aDamagedPictureStillLetsThePrizeBeEdited() {
+        WriteFile(m_folder->path(QStringLiteral("Data/奖品图片/bad.png")), "not a picture");
+        open({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                             "values('一等奖', 1, 1, '', 'bad.png', 1)")});
+        list()->grid().SelectRow(0, true);
+        answerNext(ModalHook::Kind::Exception);
+        bool opened = false;
+        whileEditorOpen([&] {
+            opened = true;
+            QCOMPARE(Child<QLineEdit>(editor(), "edtTitle")->text(), QStringLiteral("一等奖"));
+            QVERIFY(Child<QLabel>(editor(), "imgPrize")->pixmap().isNull());
+        });
+        click(list(), "btnEdit");
+        QVERIFY(opened);
+        QVERIFY(ModalHook::shown().constFirst().text.contains(QStringLiteral("bad.png")));
+    }
+
     void editWithoutAFocusedRowDoesNothing() {
         open({prizeInsert(QStringLiteral("一等奖"), 2, 1, 1)});
         click(list(), "btnEdit");
