@@ -25,7 +25,6 @@ public:
     void setCentred(bool centred);
     void setTextColor(const QColor& color);
     QColor textColor() const;
-    int lineCount() const { return static_cast<int>(m_lines.size()); }
     QString line(int index) const { return m_text.mid(m_lines[index].first, m_lines[index].second); }
 
     QSize sizeHint() const override;

@@ -44,7 +44,6 @@ public:
     QString FieldAsString(int column) const;
     qint64 IntegerAt(int column) const;
     const QStringList& ColumnNames() const { return m_names; }
-    Kind ColumnKind(int column) const { return m_kinds.at(column); }
 
 private:
     friend class TSQLiteDatabase;

@@ -24,7 +24,6 @@ public:
     int add(const QString& name, const QString& themeName, Glyph fallback);
     QIcon icon(int index) const { return m_icons.value(index); }
     QIcon icon(const QString& name) const;
-    QString name(int index) const { return m_names.value(index); }
 
 private:
     int m_size;

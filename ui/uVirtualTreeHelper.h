@@ -61,7 +61,6 @@ public:
     TVirtualTreeAdapter(QTableView* grid, bool sortable, QObject* parent = nullptr);
 
     QTableView* grid() const { return m_grid; }
-    bool Sortable() const { return m_sortable; }
 
     void ClearColumns();
     void AddColumn(const QString& caption, int width, bool shown);
