@@ -38,32 +38,41 @@ namespace {
 
 
 // Keeps a child's distance to the edges it is anchored to; along an axis with neither edge
-// anchored it keeps its centre at the same fraction of the client area. The fractions are kept as
-// numbers, so passing through a tiny size (the slide-in starts one pixel high) loses nothing.
+// anchored it keeps its centre at the same fraction of the client area. Distances and fractions
+// are kept in the state, so passing through a tiny size (the slide-in starts one pixel high)
+// loses nothing.
 void reanchor(TAnchorState& state, const QSize& oldSize, const QSize& newSize) {
     QWidget* w = state.widget;
     const QRect r = w->geometry();
-    if (r != state.placed) {
+    if (r != state.placed) { // placed by the stage itself since: measure afresh
         state.centreX = (r.left() + r.width() / 2.0) / std::max(1, oldSize.width());
         state.centreY = (r.top() + r.height() / 2.0) / std::max(1, oldSize.height());
+        state.farX = oldSize.width() - (r.left() + r.width());
+        state.farY = oldSize.height() - (r.top() + r.height());
+        state.width = r.width();
+        state.height = r.height();
     }
-    const int dw = newSize.width() - oldSize.width();
-    const int dh = newSize.height() - oldSize.height();
-    QRect next = r;
+    const auto axis = [](int start, int length, int far, double centre, bool nearEdge, bool farEdge, int size,
+                         int* newLength) {
+        *newLength = length;
+        if (nearEdge && farEdge) {
+            *newLength = std::max(0, size - far - start);
+            return start;
+        }
+        if (farEdge)
+            return size - far - length;
+        if (nearEdge)
+            return start;
+        return static_cast<int>(centre * size - length / 2.0);
+    };
     const int a = state.anchors;
-    if ((a & AnchorLeft) && (a & AnchorRight))
-        next.setWidth(r.width() + dw);
-    else if (a & AnchorRight)
-        next.moveLeft(r.left() + dw);
-    else if (!(a & AnchorLeft))
-        next.moveLeft(static_cast<int>(state.centreX * newSize.width() - r.width() / 2.0));
-    if ((a & AnchorTop) && (a & AnchorBottom))
-        next.setHeight(r.height() + dh);
-    else if (a & AnchorBottom)
-        next.moveTop(r.top() + dh);
-    else if (!(a & AnchorTop))
-        next.moveTop(static_cast<int>(state.centreY * newSize.height() - r.height() / 2.0));
-    w->setGeometry(next);
+    int width = 0;
+    int height = 0;
+    const int left = axis(r.left(), state.width, state.farX, state.centreX, a & AnchorLeft, a & AnchorRight,
+                          newSize.width(), &width);
+    const int top = axis(r.top(), state.height, state.farY, state.centreY, a & AnchorTop, a & AnchorBottom,
+                         newSize.height(), &height);
+    w->setGeometry(left, top, width, height);
     state.placed = w->geometry();
 }
 

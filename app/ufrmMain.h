@@ -33,6 +33,10 @@ struct TAnchorState {
     QRect placed;         // where the anchoring last put it; another place was set by the stage
     double centreX = 0.0; // centre as a fraction of the client area, for unanchored axes
     double centreY = 0.0;
+    int farX = 0;         // distance from the right and bottom edges, for anchored axes
+    int farY = 0;
+    int width = 0;        // size as placed, kept while the area is too small to hold it
+    int height = 0;
 };
 
 // The stage: the program's main window, the screen the audience sees during a draw.

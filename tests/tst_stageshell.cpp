@@ -174,6 +174,8 @@ private Q_SLOTS:
     }
     void hintAndClockKeepToTheirCorners() {
         QFETCH(QSize, size);
+        stage()->resize(QSize(size.width(), 1)); // as the slide-in starts
+        QTRY_COMPARE(stage()->height(), 1);
         stage()->resize(size);
         QTRY_COMPARE(stage()->size(), size);
         QLabel* tips = Child<QLabel>(stage(), "lblTips");
