@@ -3,39 +3,37 @@
 #include "AppPaths.h"
 #include "AppWindows.h"
 #include "ClearMemoryHelper.h"
+#include "DrawRandom.h"
+#include "EventPump.h"
+#include "HandlerGuard.h"
 #include "IniHelper.h"
+#include "LuckyHelper.h"
+#include "MessageBoxes.h"
+#include "PictureLoader.h"
+#include "SqliteHelper.h"
+#include "TStageLabel.h"
 #include "ufrmName.h"
 #include "ufrmPrize.h"
 #include "ufrmSetting.h"
 
 #include "ui_ufrmMain.h"
 
-#include "DrawRandom.h"
-#include "EventPump.h"
-#include "HandlerGuard.h"
-#include "PictureLoader.h"
-#include "LuckyHelper.h"
-#include "MessageBoxes.h"
-#include "SqliteHelper.h"
-#include "TStageLabel.h"
-
 #include <QApplication>
 #include <QAudioOutput>
 #include <QDir>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QUrl>
-#include <QSet>
 #include <QKeyEvent>
+#include <QMediaPlayer>
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QSet>
 #include <QTime>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
-
 
 // Keeps a child's distance to the edges it is anchored to; along an axis with neither edge
 // anchored it keeps its centre at the same fraction of the client area. Distances and fractions

@@ -176,10 +176,10 @@ void TFrmPrize::btnRefreshClick() {
     startAutoHide();
 }
 
-void TFrmPrize::btnCleanLuckyClick() {
-    if (!ShowQuestion(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
+void TFrmPrize::cleanAfterAsking(const QString& question, bool (*clean)()) {
+    if (!ShowQuestion(question))
         return;
-    if (ClearAllWinners()) {
+    if (clean()) {
         showMessage(QStringLiteral("清空成功！"));
         FillPrizeGrid(*m_grid);
     } else {
@@ -188,16 +188,12 @@ void TFrmPrize::btnCleanLuckyClick() {
     startAutoHide();
 }
 
+void TFrmPrize::btnCleanLuckyClick() {
+    cleanAfterAsking(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？"), &ClearAllWinners);
+}
+
 void TFrmPrize::btnCleanAllClick() {
-    if (!ShowQuestion(QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？")))
-        return;
-    if (DeleteAllPrizesAndWinners()) {
-        showMessage(QStringLiteral("清空成功！"));
-        FillPrizeGrid(*m_grid);
-    } else {
-        showMessage(QStringLiteral("清空失败！"));
-    }
-    startAutoHide();
+    cleanAfterAsking(QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？"), &DeleteAllPrizesAndWinners);
 }
 
 void TFrmPrize::tmrAutoHideTimer() {

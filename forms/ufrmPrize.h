@@ -41,6 +41,8 @@ protected:
 private:
     void showMessage(const QString& text);
     void startAutoHide();
+    // Asks, runs the clearing action and reports its result in the message label.
+    void cleanAfterAsking(const QString& question, bool (*clean)());
     QString focusedCell(int column) const;
 
     std::unique_ptr<Ui::TFrmPrize> ui;
