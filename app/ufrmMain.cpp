@@ -29,6 +29,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTime>
 #include <QTimer>
 #include <QUrl>
@@ -97,13 +98,6 @@ void styleLabel(QWidget* label, const QString& family, int pixelSize, bool bold,
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
 }
-
-// A sound file that cannot be opened, or a picture that cannot be read.
-class EMediaError : public EAppError {
-public:
-    using EAppError::EAppError;
-    QString className() const override { return QStringLiteral("EMCIDeviceError"); }
-};
 
 // The draw order as SQL accepts it: "desc" for a stored desc in any case, "asc" for anything else.
 QString DrawOrderKeyword(const QString& stored) {
@@ -200,24 +194,6 @@ void TFrmMain::FormCreate() {
     tmrClearMemory = makeTimer("tmrClearMemory", 5000, &TFrmMain::tmrClearMemoryTimer);
     tmrTime->start();
     tmrClearMemory->start();
-
-    MediaPlayer1 = new QMediaPlayer(this);
-    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
-    m_audio = new QAudioOutput(this);
-    MediaPlayer1->setAudioOutput(m_audio);
-    connect(MediaPlayer1, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
-            Guarded([this] { MediaPlayer1Notify(); });
-    });
-    // A file that turns out unplayable is reported once, when the player finds out.
-    connect(MediaPlayer1, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& message) {
-        const QUrl source = MediaPlayer1->source();
-        if (source.isEmpty() || source == m_failedSource)
-            return;
-        m_failedSource = source;
-        ShowExceptionBox(QStringLiteral("无法播放声音文件 %1：%2")
-                             .arg(QDir::toNativeSeparators(source.toLocalFile()), message));
-    });
 
     for (QWidget* w : {static_cast<QWidget*>(ui->imgBg), static_cast<QWidget*>(ui->lblLucky),
                        static_cast<QWidget*>(ui->lblMainTitle), static_cast<QWidget*>(ui->lblSubTitle),
@@ -331,36 +307,54 @@ void TFrmMain::applyTitle(QLabel* label, const QString& prefix, const QString& d
     const QString ini = QString::fromUtf16(kConfigFile);
     const QString main = QStringLiteral("Main");
     const QString text = IniReadString(main, prefix, defaultText, ini);
-    const int top = IniReadInteger(main, prefix + QStringLiteral("Top"), 0, ini);
-    const int bottom = IniReadInteger(main, prefix + QStringLiteral("Bottom"), 0, ini);
-    const int left = IniReadInteger(main, prefix + QStringLiteral("Left"), 0, ini);
-    const int right = IniReadInteger(main, prefix + QStringLiteral("Right"), 0, ini);
+    const auto margin = [&](const QString& key) { return SaneMargin(IniReadInteger(main, prefix + key, 0, ini)); };
+    const int top = margin(QStringLiteral("Top"));
+    const int bottom = margin(QStringLiteral("Bottom"));
+    const int left = margin(QStringLiteral("Left"));
+    const int right = margin(QStringLiteral("Right"));
     const QString family = IniReadString(main, prefix + QStringLiteral("Font"), QStringLiteral("Tahoma"), ini);
-    const int size = IniReadInteger(main, prefix + QStringLiteral("FontSize"), defaultSize, ini);
+    const int size = SaneFontSize(IniReadInteger(main, prefix + QStringLiteral("FontSize"), defaultSize, ini));
     const QString color = IniReadString(main, prefix + QStringLiteral("FontColor"), defaultColor, ini);
 
     label->setText(text);
     QFont font = label->font();
     font.setFamily(family);
-    font.setPointSize(std::max(1, size));
+    font.setPointSize(size);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ColorToQColor(StringToColor(color)));
-    label->setPalette(palette);
+    applySetting([&] {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, ColorToQColor(StringToColor(color)));
+        label->setPalette(palette);
+    });
     label->adjustSize();
     const int screenWidth = screen() ? screen()->geometry().width() : width();
     label->move((screenWidth - label->width()) / 2 + left - right, top + designTop - bottom);
     label->setVisible(true);
 }
 
+void TFrmMain::applySetting(const std::function<void()>& apply) {
+    try {
+        apply();
+    } catch (const EAppError& e) {
+        // A bad value is reported once; the settings after it still apply.
+        if (!m_reportedSettings.contains(e.message())) {
+            m_reportedSettings.insert(e.message());
+            ShowExceptionBox(e.message());
+        }
+    }
+}
+
 void TFrmMain::ApplyDisplaySettings() {
     const QString ini = QString::fromUtf16(kConfigFile);
     const QString main = QStringLiteral("Main");
-    const QString background = FileInsideFolder(DataFilePath(QString::fromUtf16(kBackgroundFolder)),
-                                                IniReadString(main, QStringLiteral("BackgroundPic"), QString(), ini));
-    if (!background.isEmpty() && QFileInfo(background).isFile())
-        ui->imgBg->setPixmap(LoadPicture(background));
+    RepeatRule = IniReadBool(main, QStringLiteral("NotAllowRepeat"), true, ini);
 
+    applySetting([&] {
+        const QString background = FileInsideFolder(DataFilePath(QString::fromUtf16(kBackgroundFolder)),
+                                                    IniReadString(main, QStringLiteral("BackgroundPic"), QString(), ini));
+        if (!background.isEmpty() && QFileInfo(background).isFile())
+            ui->imgBg->setPixmap(LoadPicture(background));
+    });
     applyTitle(ui->lblMainTitle, QStringLiteral("MainTitle"), QStringLiteral("瑞澜抽奖软件"), 65, 35,
                QStringLiteral("clWhite"));
     applyTitle(ui->lblSubTitle, QStringLiteral("SubTitle"), QStringLiteral("抽奖仪式"), 123, 25,
@@ -368,17 +362,16 @@ void TFrmMain::ApplyDisplaySettings() {
 
     QFont lucky = ui->lblLucky->font();
     lucky.setFamily(IniReadString(main, QStringLiteral("LuckyFont"), QStringLiteral("Tahoma"), ini));
-    lucky.setPointSize(std::max(1, IniReadInteger(main, QStringLiteral("LuckyFontSize"), 35, ini)));
-    const QColor luckyColor =
-        ColorToQColor(StringToColor(IniReadString(main, QStringLiteral("LuckyFontColor"), QStringLiteral("clYellow"), ini)));
+    lucky.setPointSize(SaneFontSize(IniReadInteger(main, QStringLiteral("LuckyFontSize"), 35, ini)));
     const QPoint centre = ui->lblLucky->geometry().center();
     ui->lblLucky->setFont(lucky);
-    ui->lblLucky->setTextColor(luckyColor);
+    applySetting([&] {
+        ui->lblLucky->setTextColor(ColorToQColor(
+            StringToColor(IniReadString(main, QStringLiteral("LuckyFontColor"), QStringLiteral("clYellow"), ini))));
+    });
     ui->lblLucky->adjustSize();
     ui->lblLucky->move(centre.x() - ui->lblLucky->width() / 2, centre.y() - ui->lblLucky->height() / 2);
     ui->lblLucky->setVisible(true);
-
-    RepeatRule = IniReadBool(main, QStringLiteral("NotAllowRepeat"), true, ini);
 }
 
 void TFrmMain::ShowPrizeDisplay(const QString& title, const QString& prizeTitle, const QString& picName) {
@@ -458,6 +451,10 @@ void TFrmMain::LoadCurrentPrize() {
 }
 
 void TFrmMain::SpacePressed() {
+    if (m_drawState == TDrawState::Ready && !m_unsavedNames.isEmpty()) {
+        StoreShownWinners(); // the names of the last stop press, again: no new roll
+        return;
+    }
     switch (m_drawState) {
     case TDrawState::Ready:
         StartPress();
@@ -486,16 +483,42 @@ void TFrmMain::StartPress() {
     m_drawState = TDrawState::Rolling;
     PlayCue(kRollingCue);
     BuildCandidatePool();
-    tmrPreview->start();
+    // The first names of this round are on the stage at once: a stop press never finds the
+    // last round's names there.
+    tmrPreviewTimer();
+    if (!CandidatePool.isEmpty() && CurrentPrize.AllNum != CurrentPrize.HadNum)
+        tmrPreview->start();
 }
 
 void TFrmMain::StopPress() {
     m_drawState = TDrawState::Ready;
-    PlayCue(kEndCue);
     tmrPreview->stop();
-    RecordWinners(ShownNames);
+    m_unsavedNames = ShownNames;
+    m_unsavedPrizeId = CurrentPrize.id;
+    StoreShownWinners();
+}
+
+// Records the names on the stage, then plays the end cue and prepares the next round. When the
+// names cannot be stored they stay on the stage with the same prize and round, and the next space
+// press tries again.
+bool TFrmMain::StoreShownWinners() {
+    if (!m_unsavedNames.isEmpty()) {
+        try {
+            RecordWinners(m_unsavedNames);
+        } catch (const EAppError& e) {
+            ShowError(QStringLiteral("舞台上的 %1 个中奖名单还没有保存！\n\n"
+                                     "名单保持不变。排除故障后再按空格键，将重新保存这些名单（不会重新抽取）。\n\n原因：%2")
+                          .arg(m_unsavedNames.size())
+                          .arg(e.message()));
+            return false;
+        }
+    }
+    m_unsavedNames.clear();
+    m_unsavedPrizeId.clear();
     ShownNames.clear();
+    PlayCue(kEndCue);
     LoadCurrentPrize();
+    return true;
 }
 
 void TFrmMain::BuildCandidatePool() {
@@ -573,13 +596,18 @@ void TFrmMain::RecordWinners(const QStringList& names) {
     if (names.isEmpty())
         return;
     TBusyScope busy(*this);
-    // One transaction for the press: every winner is on disk before the next prize is shown.
+    const qint64 prizeId = (m_unsavedPrizeId.isEmpty() ? CurrentPrize.id : m_unsavedPrizeId).toLongLong();
+    // One transaction for the press: all winners are on disk before the next prize is shown, or
+    // none is and the failure reaches the caller.
     TStatementBatch batch(QString::fromUtf16(kDatabaseFile));
+    TSQLiteStatement update(batch.database(),
+                            JoinSqlLines({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = ?"),
+                                          QStringLiteral(" where Title = ?")}));
     for (const QString& name : names) {
         KeepResponsive();
-        batch.Run(JoinSqlLines({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = ") + CurrentPrize.id,
-                                QStringLiteral(" where Title =") + QuotedStr(name)}));
+        update.RunWith({prizeId, name});
     }
+    batch.Commit();
 }
 
 void TFrmMain::centreLuckyInClient() {
@@ -593,6 +621,7 @@ void TFrmMain::NPrizeAgainClick() {
         return;
     tmrLucky->stop();
     tmrPreview->stop();
+    m_unsavedNames.clear();
     centreLuckyInClient();
     ClearAllWinners();
     ShowInfo(QStringLiteral("已经清空全部中奖记录，请重新抽奖！"));
@@ -602,7 +631,9 @@ void TFrmMain::NPrizeAgainClick() {
 
 void TFrmMain::NReturnBackClick() {
     m_drawState = TDrawState::Rolling;
-    MediaPlayer1->stop();
+    m_unsavedNames.clear();
+    for (auto& [name, cue] : m_cues)
+        cue.player->stop();
     tmrLucky->stop();
     tmrPreview->stop();
     ui->NReturnBack->setEnabled(false);
@@ -680,25 +711,75 @@ void TFrmMain::lblLuckyMouseLeave() {
 // ---------------------------------------------------------------------------------------------
 // Sound
 
-void TFrmMain::PlayCue(const QString& cue) {
-    const QString file = DataFilePath(QString::fromUtf16(kMusicFolder)) + cue;
-    // Opening a file closes the one that is open, also when the new one fails.
-    MediaPlayer1->stop();
-    MediaPlayer1->setSource(QUrl());
-    const QFileInfo info(file);
-    if (!info.isFile() || !info.isReadable() || info.size() == 0)
-        throw EMediaError(QStringLiteral("无法播放声音文件 %1：文件不存在或无法读取。").arg(QDir::toNativeSeparators(file)));
-    m_failedSource.clear();
-    MediaPlayer1->setSource(QUrl::fromLocalFile(file));
-    MediaPlayer1->setPosition(0);
-    MediaPlayer1->play();
+QMediaPlayer* TFrmMain::cuePlayer(const QString& cue) const {
+    const auto found = m_cues.find(cue);
+    return found == m_cues.end() ? nullptr : found->second.player;
 }
 
-void TFrmMain::MediaPlayer1Notify() {
-    if (m_drawState == TDrawState::Rolling)
-        PlayCue(kRollingCue);
-    if (m_drawState == TDrawState::ShowingResults)
-        PlayCue(kBackgroundCue);
+void TFrmMain::reportCueProblem(const QString& file, const QString& problem) {
+    if (m_reportedCueFiles.contains(file))
+        return;
+    m_reportedCueFiles.insert(file);
+    // After the handler that asked for the sound has done its work: a sound never holds up a press.
+    const QString text = QStringLiteral("声音文件 %1 无法播放：%2\n抽奖照常进行。").arg(QDir::toNativeSeparators(file), problem);
+    QTimer::singleShot(0, this, [text] { ShowError(text); });
+}
+
+QString TFrmMain::builtInCueCopy(const QString& cue) {
+    if (!m_builtInCues) {
+        m_builtInCues = std::make_unique<QTemporaryDir>();
+        if (!m_builtInCues->isValid())
+            return {};
+    }
+    const QString target = m_builtInCues->path() + QStringLiteral("/") + QFileInfo(cue).fileName();
+    if (!QFileInfo::exists(target))
+        QFile::copy(QStringLiteral(":/cues") + cue, target);
+    return QFileInfo::exists(target) ? target : QString();
+}
+
+TFrmMain::TCue& TFrmMain::cueFor(const QString& cue) {
+    TCue& slot = m_cues[cue];
+    if (slot.player)
+        return slot;
+    QString file = DataFilePath(QString::fromUtf16(kMusicFolder)) + cue;
+    const QFileInfo info(file);
+    if (!info.isFile() || !info.isReadable() || info.size() == 0) {
+        reportCueProblem(file, QStringLiteral("文件不存在、为空或无法读取，已改用程序自带的声音。"));
+        file = builtInCueCopy(cue);
+    }
+    slot.file = file;
+    auto* player = new QMediaPlayer(this);
+    player->setObjectName(QStringLiteral("MediaPlayer1"));
+    player->setAudioOutput(new QAudioOutput(player));
+    slot.player = player;
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, cue](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia)
+            Guarded([&] { MediaPlayer1Notify(cue); });
+    });
+    // A file that turns out unplayable is reported once, when the player finds out.
+    connect(player, &QMediaPlayer::errorOccurred, this,
+            [this, file](QMediaPlayer::Error, const QString& message) { reportCueProblem(file, message); });
+    if (!file.isEmpty())
+        player->setSource(QUrl::fromLocalFile(file));
+    return slot;
+}
+
+void TFrmMain::PlayCue(const QString& cue) {
+    // One sound at a time; a sound never fails the handler that asked for it.
+    TCue& wanted = cueFor(cue);
+    for (auto& [name, other] : m_cues)
+        if (&other != &wanted && other.player->playbackState() != QMediaPlayer::StoppedState)
+            other.player->stop();
+    if (wanted.file.isEmpty())
+        return;
+    wanted.player->stop();
+    wanted.player->play();
+}
+
+void TFrmMain::MediaPlayer1Notify(const QString& cue) {
+    if ((cue == kRollingCue && m_drawState == TDrawState::Rolling) ||
+        (cue == kBackgroundCue && m_drawState == TDrawState::ShowingResults))
+        PlayCue(cue);
 }
 
 // ---------------------------------------------------------------------------------------------

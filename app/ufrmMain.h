@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
+#include <QSet>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,6 +21,7 @@ class QPropertyAnimation;
 class QMediaPlayer;
 class QAudioOutput;
 class TStageLabel;
+class QTemporaryDir;
 
 namespace Ui {
 class TFrmMain;
@@ -75,7 +79,10 @@ public:
     const QStringList& candidatePool() const { return CandidatePool; }
     const QStringList& shownNames() const { return ShownNames; }
     bool repeatRule() const { return RepeatRule; }
-    QMediaPlayer* mediaPlayer() const { return MediaPlayer1; }
+    // The player of a cue, once the cue has been played; each cue has its own, its source set once.
+    QMediaPlayer* cuePlayer(const QString& cue) const;
+    // Names shown after a stop press whose recording failed; the next space press stores them.
+    const QStringList& unsavedNames() const { return m_unsavedNames; }
 
     // The icons of the other windows' buttons.
     const TImageList& imgButton() const { return m_imgButton; }
@@ -108,7 +115,7 @@ public:
     void tmrLuckyTimer();
     void tmrTimeTimer();
     void tmrClearMemoryTimer();
-    void MediaPlayer1Notify();
+    void MediaPlayer1Notify(const QString& cue);
     void lblLuckyMouseUp();
     void lblLuckyMouseLeave();
 
@@ -127,6 +134,17 @@ private:
     void SpacePressed();
     void StartPress();
     void StopPress();
+    bool StoreShownWinners();
+    void applySetting(const std::function<void()>& apply);
+    // One cue's own player: its source is set once, afterwards it is only played and stopped, so
+    // no press ever waits for the sound system to open a file.
+    struct TCue {
+        QString file;
+        QMediaPlayer* player = nullptr; // owned by the stage, like its audio output
+    };
+    TCue& cueFor(const QString& cue);
+    void reportCueProblem(const QString& file, const QString& problem);
+    QString builtInCueCopy(const QString& cue);
     void slideIn();
     void ShowPrizeDisplay(const QString& title, const QString& prizeTitle, const QString& picName);
     void ClearPrizeDisplay();
@@ -150,9 +168,12 @@ private:
     QTimer* tmrLucky = nullptr;
     QTimer* tmrTime = nullptr;
     QTimer* tmrClearMemory = nullptr;
-    QMediaPlayer* MediaPlayer1 = nullptr;
-    QAudioOutput* m_audio = nullptr;
-    QUrl m_failedSource;
+    std::map<QString, TCue> m_cues;
+    QSet<QString> m_reportedCueFiles;
+    QSet<QString> m_reportedSettings;
+    std::unique_ptr<QTemporaryDir> m_builtInCues;
+    QStringList m_unsavedNames;
+    QString m_unsavedPrizeId;
     QPointer<QPropertyAnimation> m_slide;
     bool m_fullWindow = false;
     bool m_shownOnce = false;

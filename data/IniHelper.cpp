@@ -68,6 +68,14 @@ bool isText(const QByteArray& bytes) {
 
 } // namespace
 
+int SaneFontSize(int size) {
+    return std::clamp(size, 6, 300);
+}
+
+int SaneMargin(int margin) {
+    return std::clamp(margin, -4000, 4000);
+}
+
 QString IniFilePath(const QString& path) {
     QString normal = path;
     normal.replace(QLatin1Char('\\'), QLatin1Char('/'));

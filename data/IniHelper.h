@@ -13,6 +13,10 @@ bool IniReadBool(const QString& section, const QString& key, bool defaultValue, 
 // False when the file could not be written (missing folder, read-only file); the file is then unchanged.
 bool IniWriteString(const QString& section, const QString& key, const QString& value, const QString& path);
 
+// Font sizes and title margins from the file, kept within what a stage can show.
+int SaneFontSize(int size);
+int SaneMargin(int margin);
+
 // The file's full name: "Data\Config.ini" (or "Data/Config.ini") below the program's folder,
 // any other path unchanged.
 QString IniFilePath(const QString& path);

@@ -94,12 +94,18 @@ bool DeleteAllNames() {
     return run({QStringLiteral(" delete from tb_Name ")});
 }
 
+// Both statements in one transaction: winners never point at a prize that is gone.
 bool DeletePrizeAndFreeWinners(const QString& id) {
-    return DeletePrize(id) && ClearPrizeWinners(id);
+    return RunStatementsAtomically({JoinSqlLines({QStringLiteral(" delete from tb_Prize "), QStringLiteral(" where id =") + id}),
+                                    JoinSqlLines({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = null "),
+                                                  QStringLiteral(" where PrizeID =") + id})},
+                                   db());
 }
 
 bool DeleteAllPrizesAndWinners() {
-    return DeleteAllPrizes() && ClearAllWinners();
+    return RunStatementsAtomically({JoinSqlLines({QStringLiteral(" delete from tb_Prize ")}),
+                                    JoinSqlLines({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = null ")})},
+                                   db());
 }
 
 bool AddNameIfNew(const QString& plainText) {
@@ -129,24 +135,27 @@ bool TNameBulkWriter::NameExists(const QString& plainText) {
     return m_exists.Run(lowered);
 }
 
-bool TNameBulkWriter::InsertName(const QString& plainText) {
-    bool stored = true;
-    try {
-        m_insert.Run(plainText);
-    } catch (const ESQLiteException& e) {
-        ShowPlainMessage(e.message());
-        stored = false;
-    }
+void TNameBulkWriter::InsertName(const QString& plainText) {
+    m_insert.Run(plainText);
+    ++m_pending;
     commitWhenDue();
-    return stored;
 }
 
 void TNameBulkWriter::Commit() {
     m_batch.Commit();
+    m_stored += std::exchange(m_pending, 0);
     m_sinceCommit.restart();
 }
 
 void TNameBulkWriter::commitWhenDue() {
     if (m_sinceCommit.elapsed() >= 100)
         Commit();
+}
+
+QString StripNul(const QString& text) {
+    if (!text.contains(QChar(0)))
+        return text;
+    QString clean = text;
+    clean.remove(QChar(0));
+    return clean;
 }

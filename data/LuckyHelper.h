@@ -42,14 +42,16 @@ bool RenameIfNew(const QString& id, const QString& plainText);
 
 // Adds many participants in one run (an import, a number range) on one connection. Each name is
 // checked and stored as NameExists and InsertName do, the text bound to a statement prepared once;
-// what is stored is committed at least every 100 ms and at the end, so a run that is cut off keeps
-// nearly all it counted as saved. A failed add is shown as RunStatement shows it.
+// what is added is committed at least every 100 ms and at the end. Stored() counts only what is
+// committed, so a run that is cut off keeps everything it has shown as saved. A failed add or
+// commit throws ESQLiteException; what was not committed yet is then rolled back.
 class TNameBulkWriter {
 public:
     TNameBulkWriter();
     bool NameExists(const QString& plainText);
-    bool InsertName(const QString& plainText);
+    void InsertName(const QString& plainText);
     void Commit();
+    int Stored() const { return m_stored; }
 
 private:
     void commitWhenDue();
@@ -58,4 +60,9 @@ private:
     TSQLiteStatement m_exists;
     TSQLiteStatement m_insert;
     QElapsedTimer m_sinceCommit;
+    int m_stored = 0;
+    int m_pending = 0;
 };
+
+// The text without NUL characters, which no participant's name may hold.
+QString StripNul(const QString& text);

@@ -51,27 +51,34 @@ TStatementBatch::~TStatementBatch() {
     if (!m_inTransaction)
         return;
     try {
-        m_db->RunSql(QStringLiteral("commit"));
-    } catch (const ESQLiteException& e) {
-        ShowPlainMessage(e.message());
+        m_db->RunSql(QStringLiteral("rollback"));
+    } catch (const ESQLiteException&) {
+        // Closing the connection rolls back as well.
     }
 }
 
-bool TStatementBatch::Run(const QString& sql) {
+void TStatementBatch::Run(const QString& sql) {
+    m_db->RunSql(sql);
+}
+
+void TStatementBatch::Commit() {
+    m_db->RunSql(QStringLiteral("commit"));
+    m_inTransaction = false;
+    m_db->RunSql(QStringLiteral("begin"));
+    m_inTransaction = true;
+}
+
+bool RunStatementsAtomically(const QStringList& statements, const QString& databasePath) {
     try {
-        m_db->RunSql(sql);
+        TStatementBatch batch(databasePath);
+        for (const QString& sql : statements)
+            batch.Run(sql);
+        batch.Commit();
         return true;
     } catch (const ESQLiteException& e) {
         ShowPlainMessage(e.message());
         return false;
     }
-}
-
-void TStatementBatch::Commit() {
-    m_inTransaction = false;
-    m_db->RunSql(QStringLiteral("commit"));
-    m_db->RunSql(QStringLiteral("begin"));
-    m_inTransaction = true;
 }
 
 QString RowExistsSql(const QString& table, const QString& column, const QString& value, bool caseInsensitive) {

@@ -23,10 +23,10 @@ std::unique_ptr<TSQLiteTable> RunQuery(const QString& sql, const QString& databa
 // A failure to open the database reaches the caller.
 bool RunStatement(const QString& sql, const QString& databasePath);
 
-// The statements of one bulk action (recording winners, an import) on one connection inside a
-// transaction, so the action does not pay one synced commit per item. Each statement behaves as
-// RunStatement: a failure is shown and gives false, and the others go on. Commit makes what ran
-// durable and starts a new transaction; the end of the batch commits what is left.
+// The statements of one action on one connection inside a transaction, so a bulk action does not
+// pay one synced commit per item. A failed statement throws ESQLiteException and shows nothing;
+// what ran since the last Commit is rolled back when the batch ends without a Commit, so each
+// commit is stored all or nothing. Commit makes what ran durable and starts a new transaction.
 class TStatementBatch {
 public:
     explicit TStatementBatch(const QString& databasePath);
@@ -34,7 +34,7 @@ public:
     TStatementBatch(const TStatementBatch&) = delete;
     TStatementBatch& operator=(const TStatementBatch&) = delete;
 
-    bool Run(const QString& sql);
+    void Run(const QString& sql);
     void Commit();
     TSQLiteDatabase& database() { return *m_db; }
 
@@ -42,6 +42,10 @@ private:
     std::unique_ptr<TSQLiteDatabase> m_db;
     bool m_inTransaction = false;
 };
+
+// Runs statements as one transaction: all are stored or none. A failure is shown in a plain box
+// and gives false.
+bool RunStatementsAtomically(const QStringList& statements, const QString& databasePath);
 
 // The query RowExists runs: one row per match.
 QString RowExistsSql(const QString& table, const QString& column, const QString& value, bool caseInsensitive);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <climits>
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
@@ -13,6 +14,11 @@ struct EngineInfo {
     bool keySupported = false;
     int kdfIterations = 64000;
 };
+
+int& busyTimeout() {
+    static int milliseconds = 5000;
+    return milliseconds;
+}
 
 EngineInfo& engine() {
     static EngineInfo info;
@@ -154,6 +160,14 @@ QString floatToText(double v) {
 
 } // namespace
 
+int BusyTimeoutMs() {
+    return busyTimeout();
+}
+
+int SetBusyTimeoutMs(int milliseconds) {
+    return std::exchange(busyTimeout(), milliseconds);
+}
+
 bool LoadSqliteLibrary(const QString& relativePath) {
     Q_UNUSED(relativePath);
     checkEngine();
@@ -263,6 +277,8 @@ TSQLiteDatabase::TSQLiteDatabase(const QString& fileName, const QByteArray& key)
         m_db = nullptr;
         throw ESQLiteException(QStringLiteral("Failed to open database \"%1\" : %2").arg(fileName, message));
     }
+    // Another reader (a backup, the SQLCipher shell) holds a lock only briefly: wait for it.
+    sqlite3_busy_timeout(m_db, busyTimeout());
     try {
         if (!engine().keySupported)
             throw ESQLiteException(QStringLiteral("Loaded SQLite library does not support database encryption"));
@@ -312,6 +328,7 @@ void TSQLiteDatabase::applyKey(const QString& fileName, const QByteArray& key) {
     if (sqlite3_open(fileName.toUtf8().constData(), &m_db) != SQLITE_OK)
         throw ESQLiteException(QStringLiteral("Failed to open database \"%1\" : %2")
                                    .arg(fileName, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString()));
+    sqlite3_busy_timeout(m_db, busyTimeout());
     if (keyHandle(m_db, key) != SQLITE_OK)
         fail(QStringLiteral("Cannot encrypt database"), QString());
     if (probe(m_db) == SQLITE_OK)
@@ -329,7 +346,9 @@ void TSQLiteDatabase::fail(const QString& base, const QString& sql) const {
 
 sqlite3_stmt* TSQLiteDatabase::prepare(const QString& sql) const {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare16_v2(m_db, sql.utf16(), -1, &statement, nullptr) != SQLITE_OK) {
+    // The byte length, so that the whole text is compiled even where it holds a NUL.
+    const auto bytes = static_cast<int>(std::min<qsizetype>(sql.size() * 2, INT_MAX - 1));
+    if (sqlite3_prepare16_v2(m_db, sql.utf16(), bytes, &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
         fail(QStringLiteral("Error executing SQL"), sql);
     }
@@ -408,8 +427,21 @@ TSQLiteStatement::~TSQLiteStatement() {
 }
 
 bool TSQLiteStatement::Run(const QString& value) {
+    return RunWith({value});
+}
+
+bool TSQLiteStatement::RunWith(std::initializer_list<Parameter> values) {
     sqlite3_reset(m_statement);
-    sqlite3_bind_text16(m_statement, 1, value.utf16(), static_cast<int>(value.size() * 2), SQLITE_TRANSIENT);
+    sqlite3_clear_bindings(m_statement);
+    int index = 1;
+    for (const Parameter& value : values) {
+        if (const auto* number = std::get_if<qint64>(&value)) {
+            sqlite3_bind_int64(m_statement, index++, *number);
+        } else {
+            const QString& text = std::get<QString>(value);
+            sqlite3_bind_text16(m_statement, index++, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+        }
+    }
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
         sqlite3_reset(m_statement);
@@ -422,6 +454,10 @@ bool TSQLiteStatement::Run(const QString& value) {
         sqlite3_reset(m_statement);
         throw;
     }
+}
+
+int TSQLiteStatement::Changes() const {
+    return sqlite3_changes(m_db.m_db);
 }
 
 void CreateKeyedDatabase(const QString& fileName, const QByteArray& key, const QStringList& statements) {

@@ -5,11 +5,17 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <memory>
 #include <variant>
 #include <vector>
 
 struct sqlite3;
+
+// How long a new connection waits for another one's lock before a statement fails as busy:
+// 5 seconds. Setting it gives the previous value.
+int BusyTimeoutMs();
+int SetBusyTimeoutMs(int milliseconds);
 
 // Every failure of the database classes.
 class ESQLiteException : public EAppError {
@@ -91,8 +97,13 @@ public:
     TSQLiteStatement(const TSQLiteStatement&) = delete;
     TSQLiteStatement& operator=(const TSQLiteStatement&) = delete;
 
+    using Parameter = std::variant<qint64, QString>;
     // Runs with the text bound to its one parameter; true when it yields a row.
     bool Run(const QString& value);
+    // Runs with the values bound to its parameters in order; true when it yields a row.
+    bool RunWith(std::initializer_list<Parameter> values);
+    // Rows the last run changed.
+    int Changes() const;
 
 private:
     TSQLiteDatabase& m_db;

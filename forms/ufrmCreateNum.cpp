@@ -1,7 +1,8 @@
 #include "ufrmCreateNum.h"
 
 #include "AppWindows.h"
-#include "EventPump.h"
+#include "BulkRun.h"
+#include "MessageBoxes.h"
 #include "HandlerGuard.h"
 #include "LuckyHelper.h"
 #include "NumberFields.h"
@@ -19,6 +20,11 @@ int fieldNumber(const QString& text) {
     throw EConvertError(QStringLiteral("''%1'' is not a valid integer value").arg(text));
 }
 
+// The widest number the arrows offer; a wider typed width would only make huge names.
+constexpr int kMaxWidth = 20;
+// The most numbers one run makes.
+constexpr qint64 kMaxNumbersPerRun = 1000000;
+
 QString padded(qint64 number, int width) {
     return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
 }
@@ -35,7 +41,7 @@ TfrmCreateNum::TfrmCreateNum(QWidget* parent) : QDialog(parent), ui(std::make_un
     ui->udEndNum->setBuddy(ui->edtEndNum);
     ui->udEndNum->setRange(1, 100000);
     ui->udFixLong->setBuddy(ui->edtFixLong);
-    ui->udFixLong->setRange(1, 20);
+    ui->udFixLong->setRange(1, kMaxWidth);
     for (QLineEdit* edit : {ui->edtStartNum, ui->edtEndNum, ui->edtRemoveStr, ui->edtFixLong})
         InstallDigitFilter(edit);
     QFont big = ui->lblPreviewData->font();
@@ -62,10 +68,14 @@ void TfrmCreateNum::chkRemoveStrClick() {
 void TfrmCreateNum::UpdatePreview() {
     const QString start = ui->edtStartNum->text();
     const QString end = ui->edtEndNum->text();
-    const QString prefix = TrimText(ui->edtPrefix->text());
-    const QString suffix = TrimText(ui->edtSuffix->text());
+    const QString prefix = TrimText(StripNul(ui->edtPrefix->text()));
+    const QString suffix = TrimText(StripNul(ui->edtSuffix->text()));
     const int endLength = static_cast<int>(end.size());
     int width = fieldNumber(TrimText(ui->edtFixLong->text()));
+    if (width > kMaxWidth) {
+        ui->edtFixLong->setText(QString::number(kMaxWidth));
+        return; // setting it runs the preview again
+    }
     if (width < endLength) {
         // The width never stays below the end text's length; setting it runs the preview again.
         ui->edtFixLong->setText(QString::number(endLength));
@@ -84,31 +94,33 @@ void TfrmCreateNum::btnOKClick() {
     const auto done = qScopeGuard([this] { m_running = false; });
     const int first = fieldNumber(TrimText(ui->edtStartNum->text()));
     const int last = fieldNumber(TrimText(ui->edtEndNum->text()));
-    const QString prefix = TrimText(ui->edtPrefix->text());
-    const QString suffix = TrimText(ui->edtSuffix->text());
+    const QString prefix = TrimText(StripNul(ui->edtPrefix->text()));
+    const QString suffix = TrimText(StripNul(ui->edtSuffix->text()));
     const QString removed = TrimText(ui->edtRemoveStr->text());
-    const int width = std::max(fieldNumber(TrimText(ui->edtFixLong->text())),
-                               static_cast<int>(QString::number(last).size()));
-    int saved = 0;
+    const int width = std::min(kMaxWidth, std::max(fieldNumber(TrimText(ui->edtFixLong->text())),
+                                                   static_cast<int>(QString::number(last).size())));
+    const qint64 count = last >= first ? qint64(last) - first + 1 : 0;
+    if (count > kMaxNumbersPerRun) {
+        ShowError(QStringLiteral("一次最多生成 %1 个号码，请缩小起止范围，分几次生成。").arg(kMaxNumbersPerRun));
+        return;
+    }
     int repeated = 0;
     int excluded = 0;
-    if (last >= first) {
-        TNameBulkWriter writer;
-        for (qint64 n = first; n <= last; ++n) {
-            KeepResponsive();
-            const QString text = prefix + padded(n, width) + suffix;
-            if (writer.NameExists(text)) {
+    const bool exclude = ui->chkRemoveStr->isChecked() && !removed.isEmpty();
+    const TBulkOutcome outcome = RunBulkAdd(
+        this, count,
+        [&](TNameBulkWriter& writer, qint64 i) {
+            const QString text = prefix + padded(first + i, width) + suffix;
+            if (writer.NameExists(text))
                 ui->lblRepeatCount->setText(QString::number(++repeated));
-            } else if (ui->chkRemoveStr->isChecked() && !removed.isEmpty() && text.contains(removed)) {
+            else if (exclude && text.contains(removed))
                 ui->lblRemoveCount->setText(QString::number(++excluded));
-            } else if (writer.InsertName(text)) {
-                ui->lblSaveCount->setText(QString::number(++saved));
-            }
-        }
-        writer.Commit();
-    }
+            else
+                writer.InsertName(text);
+        },
+        [this](int stored) { ui->lblSaveCount->setText(QString::number(stored)); });
     ui->lblRepeatCount->setText(QString::number(repeated));
-    ui->lblSaveCount->setText(QString::number(saved));
     ui->lblRemoveCount->setText(QString::number(excluded));
     AppWindows().frmName->LoadNames(false);
+    ReportBulkOutcome(outcome);
 }

@@ -1,7 +1,7 @@
 #include "ufrmNameImport.h"
 
 #include "AppWindows.h"
-#include "EventPump.h"
+#include "BulkRun.h"
 #include "HandlerGuard.h"
 #include "LuckyHelper.h"
 #include "SqliteHelper.h"
@@ -10,10 +10,8 @@
 
 #include "ui_ufrmNameImport.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextLayout>
 
 TfrmNameImport::TfrmNameImport(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmNameImport>()) {
     ui->setupUi(this);
@@ -54,41 +52,27 @@ TfrmNameImport::TfrmNameImport(QWidget* parent) : QDialog(parent), ui(std::make_
 TfrmNameImport::~TfrmNameImport() = default;
 
 QStringList TfrmNameImport::MemoLines() const {
-    // Wrapped as the memo wraps them: at the width its text area gives each line.
-    const QPlainTextEdit* memo = ui->mmName;
-    const qreal margin = memo->document()->documentMargin();
-    const qreal width = std::max<qreal>(1, memo->viewport()->width() - 2 * margin);
+    // One line of text is one participant, whatever the memo's width: its blocks are the text's
+    // lines, ended by CR, LF or CR LF.
+    const QTextDocument* document = ui->mmName->document();
     QStringList lines;
-    const QFont font = memo->font();
-    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
-        if (!block.next().isValid() && text.isEmpty())
+    lines.reserve(document->blockCount());
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!block.next().isValid() && block.length() <= 1)
             break; // the empty line after a final line break
-        if (text.isEmpty()) {
-            lines << QString();
-            continue;
-        }
-        QTextLayout layout(text, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            lines << text.mid(line.textStart(), line.textLength());
-        }
-        layout.endLayout();
+        lines << block.text();
     }
     return lines;
 }
 
-void TfrmNameImport::mmNameChange() {
-    ui->lblRowCount->setText(QString::number(MemoLines().size()));
+int TfrmNameImport::MemoLineCount() const {
+    const QTextDocument* document = ui->mmName->document();
+    const int blocks = document->blockCount();
+    return document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
 }
 
-void TfrmNameImport::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    Guarded([this] { mmNameChange(); }); // wrapping follows the width
+void TfrmNameImport::mmNameChange() {
+    ui->lblRowCount->setText(QString::number(MemoLineCount()));
 }
 
 void TfrmNameImport::btnCleanClick() {
@@ -101,30 +85,24 @@ void TfrmNameImport::btnImportClick() {
         return;
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
-    int saved = 0;
     int repeated = 0;
     int empty = 0;
     ui->lblSaveCount->setText(QStringLiteral("0"));
     ui->lblRepeatCount->setText(QStringLiteral("0"));
     ui->lblEmptyCount->setText(QStringLiteral("0"));
     const QStringList lines = MemoLines();
-    {
-        TNameBulkWriter writer;
-        for (const QString& line : lines) {
-            KeepResponsive();
-            const QString name = TrimText(line);
-            if (name.isEmpty()) {
+    const TBulkOutcome outcome = RunBulkAdd(
+        this, lines.size(),
+        [&](TNameBulkWriter& writer, qint64 i) {
+            const QString name = TrimText(StripNul(lines[i]));
+            if (name.isEmpty())
                 ui->lblEmptyCount->setText(QString::number(++empty));
-            } else if (writer.NameExists(name)) {
+            else if (writer.NameExists(name))
                 ui->lblRepeatCount->setText(QString::number(++repeated));
-            } else if (writer.InsertName(name)) {
-                ui->lblSaveCount->setText(QString::number(++saved));
-            }
-        }
-        writer.Commit();
-    }
-    ui->lblSaveCount->setText(QString::number(saved));
-    ui->lblRepeatCount->setText(QString::number(repeated));
-    ui->lblEmptyCount->setText(QString::number(empty));
+            else
+                writer.InsertName(name);
+        },
+        [this](int stored) { ui->lblSaveCount->setText(QString::number(stored)); });
     AppWindows().frmName->LoadNames(false);
+    ReportBulkOutcome(outcome);
 }

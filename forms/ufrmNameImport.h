@@ -16,15 +16,13 @@ public:
     explicit TfrmNameImport(QWidget* parent = nullptr);
     ~TfrmNameImport() override;
 
-    // The memo's lines as it shows them: a line it wraps at its width counts as two or more;
-    // an empty line after a final line break does not count.
+    // The memo's lines of text, each ended by CR, LF or CR LF, however the memo wraps them; an
+    // empty line after a final line break does not count. MemoLineCount is their number.
     QStringList MemoLines() const;
+    int MemoLineCount() const;
     void btnImportClick();
     void btnCleanClick();
     void mmNameChange();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::unique_ptr<Ui::TfrmNameImport> ui;

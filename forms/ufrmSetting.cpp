@@ -153,8 +153,13 @@ void TfrmSetting::LoadDisplaySettings() {
     const auto read = [](const char* key, const QString& fallback) {
         return IniReadString(kMain, QLatin1String(key), fallback, iniFile());
     };
+    // A colour that is no colour leaves its box empty; the settings after it still load.
     const auto color = [](QComboBox* box, const QString& text) {
-        box->setCurrentIndex(box->findData(StringToColor(text)));
+        try {
+            box->setCurrentIndex(box->findData(StringToColor(text)));
+        } catch (const EConvertError&) {
+            box->setCurrentIndex(-1);
+        }
     };
     const QString background = read("BackgroundPic", QString());
     ui->cbbBackgroundPicList->setCurrentIndex(

@@ -1,5 +1,5 @@
 // Stores numbered participants through the bulk writer until it is killed, reporting on stdout
-// how many it counted as saved. A test kills it mid-run and checks what the file kept.
+// how many it has shown as saved (committed). A test kills it mid-run and checks what the file kept.
 #include "AppPaths.h"
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
@@ -16,12 +16,14 @@ int main(int argc, char** argv) {
     LoadSqliteLibrary(QStringLiteral("Data/tovra.dll"));
     ModalHook::setEnabled(true);
     TNameBulkWriter writer;
-    for (int saved = 0;;) {
-        const QString name = QStringLiteral("中断测试%1").arg(saved);
-        if (!writer.NameExists(name) && writer.InsertName(name))
-            ++saved;
-        if (saved % 1000 == 0) {
-            std::printf("%d\n", saved);
+    int shown = 0;
+    for (int added = 0;; ++added) {
+        const QString name = QStringLiteral("中断测试%1").arg(added);
+        if (!writer.NameExists(name))
+            writer.InsertName(name);
+        if (writer.Stored() != shown) {
+            shown = writer.Stored();
+            std::printf("%d\n", shown);
             std::fflush(stdout);
         }
     }

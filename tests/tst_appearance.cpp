@@ -97,12 +97,36 @@ private Q_SLOTS:
         QCOMPARE(sub->x(), (screenWidth() - sub->width()) / 2);
     }
 
-    void aColourThatIsNoColourStopsTheRest() {
-        answerNext(ModalHook::Kind::Exception);
-        show({QStringLiteral("MainTitleFontColor=gold"), QStringLiteral("SubTitle=不会出现")});
-        QTRY_COMPARE(ModalHook::shown().size(), 1);
-        QCOMPARE(ModalHook::shown()[0].text, QStringLiteral("'gold' is not a valid integer value"));
-        QVERIFY(!Child<QLabel>(stage(), "lblSubTitle")->isVisible());
+    void aBadSettingIsReportedOnceAndTheRestApply_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("box"); // empty: none
+        QTest::newRow("colour that is no colour") << "MainTitleFontColor=gold" << "'gold' is not a valid integer value";
+        QTest::newRow("negative font size") << "MainTitleFontSize=-40" << "";
+        QTest::newRow("huge font size") << "MainTitleFontSize=2147483647" << "";
+        QTest::newRow("huge margin") << "MainTitleTop=2147483647" << "";
+        QTest::newRow("huge negative margin") << "MainTitleBottom=2147483647" << "";
+    }
+    void aBadSettingIsReportedOnceAndTheRestApply() {
+        QFETCH(QString, entry);
+        QFETCH(QString, box);
+        if (!box.isEmpty())
+            answerNext(ModalHook::Kind::Exception);
+        show({entry, QStringLiteral("SubTitle=照常显示"), QStringLiteral("NotAllowRepeat=False")});
+        if (!box.isEmpty()) {
+            QTRY_COMPARE(ModalHook::shown().size(), 1);
+            QCOMPARE(ModalHook::shown()[0].text, box);
+        }
+        stage()->ApplyDisplaySettings(); // a second application reports nothing new
+        QCOMPARE(ModalHook::shown().size(), box.isEmpty() ? 0 : 1);
+        QLabel* main = Child<QLabel>(stage(), "lblMainTitle");
+        QLabel* sub = Child<QLabel>(stage(), "lblSubTitle");
+        QVERIFY(sub->isVisible());
+        QCOMPARE(sub->text(), QStringLiteral("照常显示"));
+        QVERIFY(!stage()->repeatRule());
+        QVERIFY(main->isVisible());
+        QVERIFY(main->font().pointSize() >= 6 && main->font().pointSize() <= 300);
+        QVERIFY2(main->y() > -5000 && main->y() < 5000, qPrintable(QString::number(main->y())));
+        QVERIFY(main->height() > 0);
     }
 
     void background_data() {
@@ -139,7 +163,7 @@ private Q_SLOTS:
         if (error) {
             QTRY_COMPARE(ModalHook::shown().size(), 1);
             QVERIFY2(ModalHook::shown()[0].text.contains(QStringLiteral("无法显示图片")), qPrintable(ModalHook::shown()[0].text));
-            QVERIFY(!Child<QLabel>(stage(), "lblMainTitle")->isVisible());
+            QVERIFY(Child<QLabel>(stage(), "lblMainTitle")->isVisible()); // the other settings still apply
         }
         const QImage shown = Child<QLabel>(stage(), "imgBg")->pixmap().toImage();
         QCOMPARE(shown.size() == QSize(64, 48), replaced);

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPropertyAnimation>
@@ -220,15 +221,65 @@ private Q_SLOTS:
         QCOMPARE(winnersOf(QStringLiteral("特等奖")), expected);
     }
 
-    void stopBeforeTheFirstTickRecordsNothing() {
+    void aStopRightAfterTheStartRecordsWhatIsShown() {
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), 3, 3, 1)} + nameInserts(numberedNames(5)));
         press();
         press();
+        const QStringList shown = stage()->shownNames();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        answerNext(ModalHook::Kind::Question, false);
         press();
-        QCOMPARE(stage()->DrawState(), State::Ready);
-        QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")),
-                 QStringList{QStringLiteral("0")});
-        QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 3, 1, 1, 0, 3));
+        QStringList expected = shown;
+        expected.sort();
+        QCOMPARE(winnersOf(QStringLiteral("一等奖")), expected);
+    }
+
+    void aFailedRecordKeepsTheNamesAndStoresThemOnTheNextPress_data() {
+        QTest::addColumn<QStringList>("faultOn");
+        QTest::addColumn<QStringList>("faultOff");
+        // A statement that fails on the second name: the press is stored all or nothing.
+        QTest::newRow("disk full part-way")
+            << QStringList{QStringLiteral("create trigger full before update of PrizeID on tb_Name "
+                                          "when (select count(*) from tb_Name where PrizeID is not null) = 1 "
+                                          "begin select raise(abort, 'database or disk is full'); end")}
+            << QStringList{QStringLiteral("drop trigger full")};
+        QTest::newRow("locked by another program") << QStringList{QStringLiteral("begin exclusive")}
+                                                   << QStringList{QStringLiteral("rollback")};
+    }
+    void aFailedRecordKeepsTheNamesAndStoresThemOnTheNextPress() {
+        QFETCH(QStringList, faultOn);
+        QFETCH(QStringList, faultOff);
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 6, 3, 1)} + nameInserts(numberedNames(10)));
+        press();
+        press();
+        const QStringList shown = stage()->shownNames();
+        const QString rollingLine = line();
+        TSQLiteDatabase other(m_folder->path(kDb), DatabaseKey());
+        for (const QString& sql : faultOn)
+            other.RunSql(sql);
+        const int waited = SetBusyTimeoutMs(200);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            answerNext(ModalHook::Kind::Error);
+            press();
+            QCOMPARE(ModalHook::shown().size(), attempt + 1); // one box for the press, not one per name
+            QVERIFY(ModalHook::shown().last().text.contains(QStringLiteral("还没有保存")));
+            QCOMPARE(stage()->unsavedNames(), shown);
+            QCOMPARE(stage()->shownNames(), shown); // no new roll
+            QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+            QCOMPARE(line(), rollingLine);
+            QCOMPARE(stage()->currentPrize().RoundNumber, 1);
+        }
+        for (const QString& sql : faultOff)
+            other.RunSql(sql);
+        SetBusyTimeoutMs(waited);
+        QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")), QStringList{"0"});
+        press();
+        QStringList expected = shown;
+        expected.sort();
+        QCOMPARE(winnersOf(QStringLiteral("一等奖")), expected);
+        QCOMPARE(stage()->unsavedNames(), QStringList());
+        QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 3, 2, 2, 3, 6));
     }
 
     void noCandidatesKeepsTheSamePrize() {
@@ -371,28 +422,29 @@ private Q_SLOTS:
 
     void rollingMusicLoopsOnlyWhileRolling() {
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), 2, 1, 1)} + nameInserts(numberedNames(5)));
-        QMediaPlayer* player = stage()->mediaPlayer();
-        QTRY_VERIFY(player->source().toLocalFile().endsWith(QStringLiteral("ExeRun.mp3")));
+        QTRY_VERIFY(stage()->cuePlayer(TFrmMain::kStartCue));
         press();
         press();
-        QVERIFY(player->source().toLocalFile().endsWith(QStringLiteral("worldcup.mp3")));
-        QSignalSpy status(player, &QMediaPlayer::mediaStatusChanged);
+        QMediaPlayer* rolling = stage()->cuePlayer(TFrmMain::kRollingCue);
+        QVERIFY(rolling->source().toLocalFile().endsWith(QStringLiteral("Data/抽奖音乐/Start/worldcup.mp3")));
+        QSignalSpy status(rolling, &QMediaPlayer::mediaStatusChanged);
         QTRY_VERIFY_WITH_TIMEOUT(status.count(QList<QVariant>{QVariant::fromValue(QMediaPlayer::EndOfMedia)}) >= 2, 10000);
-        QCOMPARE(player->source().toLocalFile().endsWith(QStringLiteral("worldcup.mp3")), true);
-        QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        QCOMPARE(rolling->playbackState(), QMediaPlayer::PlayingState);
         press(); // stop: the end cue, once
-        QVERIFY(player->source().toLocalFile().endsWith(QStringLiteral("end.mp3")));
-        QTRY_COMPARE_WITH_TIMEOUT(player->mediaStatus(), QMediaPlayer::EndOfMedia, 10000);
+        QMediaPlayer* end = stage()->cuePlayer(TFrmMain::kEndCue);
+        QVERIFY(end->source().toLocalFile().endsWith(QStringLiteral("end.mp3")));
+        QCOMPARE(rolling->playbackState(), QMediaPlayer::StoppedState);
+        QTRY_COMPARE_WITH_TIMEOUT(end->mediaStatus(), QMediaPlayer::EndOfMedia, 10000);
         QTest::qWait(300);
-        QVERIFY(player->source().toLocalFile().endsWith(QStringLiteral("end.mp3")));
-        QVERIFY(player->playbackState() != QMediaPlayer::PlayingState);
+        QVERIFY(end->playbackState() != QMediaPlayer::PlayingState);
+        QCOMPARE(rolling->playbackState(), QMediaPlayer::StoppedState);
     }
 
     void backgroundMusicLoopsUnderTheBoardAndStopsOnReturn() {
         start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
-        QMediaPlayer* player = stage()->mediaPlayer();
         answerNext(ModalHook::Kind::Question, true);
         press();
+        QMediaPlayer* player = stage()->cuePlayer(TFrmMain::kBackgroundCue);
         QVERIFY(player->source().toLocalFile().endsWith(QStringLiteral("背景音乐1.mp3")));
         QSignalSpy status(player, &QMediaPlayer::mediaStatusChanged);
         QTRY_VERIFY_WITH_TIMEOUT(status.count(QList<QVariant>{QVariant::fromValue(QMediaPlayer::EndOfMedia)}) >= 2, 10000);
@@ -401,28 +453,61 @@ private Q_SLOTS:
         QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
     }
 
-    void aMissingCueIsReportedAndTheHandlerStops() {
-        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 1, 1, 1)} + nameInserts({"A"}));
-        QVERIFY(QFile::remove(m_folder->path(QStringLiteral("Data/抽奖音乐/Start/worldcup.mp3"))));
+    void aBrokenCueNeverStopsTheDraw_data() {
+        QTest::addColumn<QString>("cue");
+        QTest::addColumn<QByteArray>("bytes"); // "<missing>" removes the file
+        QTest::addColumn<bool>("builtIn");
+        QTest::newRow("end cue missing") << TFrmMain::kEndCue << QByteArray("<missing>") << true;
+        QTest::newRow("rolling cue empty") << TFrmMain::kRollingCue << QByteArray() << true;
+        QTest::newRow("end cue undecodable") << TFrmMain::kEndCue << QByteArray(4000, 'x') << false;
+    }
+    void aBrokenCueNeverStopsTheDraw() {
+        QFETCH(QString, cue);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, builtIn);
+        const QString file = m_folder->path(QStringLiteral("Data/抽奖音乐") + cue);
+        QVERIFY(QFile::remove(file));
+        if (bytes != "<missing>")
+            WriteFile(file, bytes);
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 3, 1, 1)} + nameInserts(numberedNames(5)));
+        answerNext(ModalHook::Kind::Error); // reported once, however often the cue is asked for
         press();
-        answerNext(ModalHook::Kind::Exception);
-        press();
-        QCOMPARE(ModalHook::shown().size(), 1);
-        QVERIFY(ModalHook::shown()[0].text.contains(QStringLiteral("worldcup.mp3")));
-        QCOMPARE(stage()->DrawState(), State::Rolling); // left without a roll
-        QVERIFY(!Child<QTimer>(stage(), "tmrPreview")->isActive());
-        QCOMPARE(stage()->candidatePool(), QStringList());
-        press(); // the next press is a stop press that records nothing
-        QCOMPARE(stage()->DrawState(), State::Ready);
-        QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList());
+        for (int round = 1; round <= 3; ++round) {
+            press();
+            QCOMPARE(stage()->DrawState(), State::Rolling);
+            const QStringList shown = stage()->shownNames();
+            if (round == 3)
+                answerNext(ModalHook::Kind::Question, false);
+            press();
+            QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")),
+                     QStringList{QString::number(round)});
+            QVERIFY(winnersOf(QStringLiteral("一等奖")).contains(shown.constFirst()));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ModalHook::pending() == 0, 10000);
+        QTest::qWait(200);
+        int reports = 0;
+        for (const ModalHook::Shown& box : ModalHook::shown())
+            reports += box.kind == ModalHook::Kind::Error && box.text.contains(QFileInfo(cue).fileName());
+        QCOMPARE(reports, 1);
+        const QString source = stage()->cuePlayer(cue)->source().toLocalFile();
+        QCOMPARE(source != file, builtIn);
+        QVERIFY(source.endsWith(QFileInfo(cue).fileName()));
     }
 
-    void aMissingStartCueIsReportedAtShow() {
-        QVERIFY(QFile::remove(m_folder->path(QStringLiteral("Data/抽奖音乐/Start/ExeRun.mp3"))));
-        answerNext(ModalHook::Kind::Exception);
-        start({});
-        QTRY_COMPARE(ModalHook::shown().size(), 1);
-        QVERIFY(ModalHook::shown()[0].text.contains(QStringLiteral("ExeRun.mp3")));
+    void fiveHundredBackToBackPressesWithTheRealPlayer() {
+        const int rounds = 500;
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), rounds, 1, 1)} + nameInserts(numberedNames(rounds + 20)));
+        press();
+        for (int i = 0; i < rounds; ++i) {
+            press();
+            if (i + 1 == rounds)
+                answerNext(ModalHook::Kind::Question, false);
+            press();
+            if (i % 50 == 0)
+                QCoreApplication::processEvents();
+        }
+        QCOMPARE(winnersOf(QStringLiteral("一等奖")).size(), rounds);
+        QCOMPARE(stage()->DrawState(), State::Finished);
     }
 
     void picksAreUniformOverManyTicks() {

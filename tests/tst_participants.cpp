@@ -255,22 +255,21 @@ private Q_SLOTS:
         QCOMPARE(counters(importer(), {"lblSaveCount", "lblRepeatCount", "lblEmptyCount"}), counts);
     }
 
-    void wrappedLinesCountAsLines() {
+    void aLineIsOneParticipantWhateverTheWidth() {
         open();
-        importer()->resize(720, 520);
+        importer()->resize(420, 520);
         importer()->show();
         QVERIFY(QTest::qWaitForWindowExposed(importer()));
         QPlainTextEdit* memo = Child<QPlainTextEdit>(importer(), "mmName");
         QString longName;
         for (int i = 0; i < 60; ++i)
             longName += QChar(0x4E00 + i);
-        memo->setPlainText(QStringLiteral("短\n") + longName + u'\n');
-        const int lines = importer()->MemoLines().size();
-        QVERIFY2(lines >= 3, qPrintable(QString::number(lines)));
-        QCOMPARE(Child<QLabel>(importer(), "lblRowCount")->text(), QString::number(lines));
+        memo->setPlainText(QStringLiteral("短\r\n") + longName + QStringLiteral("\r末\n"));
+        QCOMPARE(Child<QLabel>(importer(), "lblRowCount")->text(), QStringLiteral("3"));
+        importer()->resize(900, 520); // the count does not follow the wrapping
+        QCOMPARE(Child<QLabel>(importer(), "lblRowCount")->text(), QStringLiteral("3"));
         click(importer(), "btnImport");
-        QCOMPARE(::stored().size(), lines);
-        QCOMPARE(::stored().join(QString()), QStringLiteral("短") + longName);
+        QCOMPARE(::stored(), QStringList({QStringLiteral("短"), longName, QStringLiteral("末")}));
         click(importer(), "btnClean");
         QCOMPARE(memo->toPlainText(), QString());
         QCOMPARE(Child<QLabel>(importer(), "lblRowCount")->text(), QStringLiteral("0"));

@@ -193,25 +193,25 @@ private Q_SLOTS:
         text.close();
         open();
         QComboBox* list = Child<QComboBox>(settings(), "cbbBackgroundPicList");
-        answerNext(ModalHook::Kind::Error);
+        answerNext(ModalHook::Kind::Exception);
         list->setCurrentIndex(0);
         Q_EMIT list->activated(0);
         QCOMPARE(stored("BackgroundPic"), QStringLiteral("notes.txt")); // written before the stage refused it
         const QString box = ModalHook::shown().last().text;
-        QVERIFY2(box.startsWith(QStringLiteral("异常类名 Exception class：EInvalidGraphic\r异常信息 Exception Information：无法显示图片 notes.txt")),
-                 qPrintable(box));
+        QVERIFY2(box.startsWith(QStringLiteral("无法显示图片 notes.txt")), qPrintable(box));
+        // The rest of the window still saves on every change.
+        Child<QLineEdit>(settings(), "edtSubTitle")->setText(QStringLiteral("照常保存"));
+        QCOMPARE(stored("SubTitle"), QStringLiteral("照常保存"));
     }
 
-    void aColourThatIsNoColourStopsTheLoad() {
-        answerNext(ModalHook::Kind::Exception); // the stage refuses it too
-        answerNext(ModalHook::Kind::Exception);
+    void aColourThatIsNoColourLeavesTheRestWorking() {
+        answerNext(ModalHook::Kind::Exception); // the stage reports it, once
         open({QStringLiteral("MainTitleFontColor=gold")});
-        QVERIFY(!settings()->SettingsLoaded());
+        QVERIFY(settings()->SettingsLoaded());
+        QCOMPARE(Child<QComboBox>(settings(), "clrbxMainTitleFontColor")->currentIndex(), -1);
         Child<QLineEdit>(settings(), "edtMainTitleTop")->setText(QStringLiteral("5"));
-        QCOMPARE(stored("MainTitleTop"), QStringLiteral("<missing>")); // nothing saves on change
-        QTest::mouseClick(Child<QPushButton>(settings(), "btnSave"), Qt::LeftButton);
-        QCOMPARE(stored("MainTitleTop"), QStringLiteral("5")); // "应用" still saves
-        ModalHook::clear();
+        QCOMPARE(stored("MainTitleTop"), QStringLiteral("5")); // saved on change
+        QCOMPARE(ModalHook::shown().size(), 1);
     }
 
     void openFolder() {
