@@ -13,6 +13,8 @@
 #include "ufrmPrizeEdit.h"
 #include "ufrmSetting.h"
 
+#include <QDir>
+#include <QLockFile>
 #include <QStringList>
 
 TAppWindows& AppWindows() {
@@ -34,6 +36,23 @@ void CreateAppWindows() {
 void DestroyAppWindows() {
     delete AppWindows().FrmMain; // the other windows are its children
     AppWindows() = TAppWindows{};
+}
+
+bool ClaimDataFolder(std::unique_ptr<QLockFile>& lock) {
+    const QString folder = DataFilePath(QString::fromUtf16(kDataFolder));
+    auto candidate = std::make_unique<QLockFile>(folder + QStringLiteral("/luckydraw.lock"));
+    // Only a program that is no longer running leaves a stale lock; a long evening is no reason.
+    candidate->setStaleLockTime(0);
+    if (candidate->tryLock(0)) {
+        lock = std::move(candidate);
+        return true;
+    }
+    if (candidate->error() != QLockFile::LockFailedError)
+        return true; // no lock can be made there; the start-up report tells what is wrong
+    ShowError(QStringLiteral("抽奖程序已经在使用这个数据文件夹运行：\n%1\n\n"
+                             "同一个数据文件夹不能同时打开两个抽奖程序，请切换到已经打开的窗口。")
+                  .arg(QDir::toNativeSeparators(folder)));
+    return false;
 }
 
 void PrepareDataStore() {

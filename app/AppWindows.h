@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+class QLockFile;
 class TFrmMain;
 class TfrmNameImport;
 class TfrmName;
@@ -23,6 +26,11 @@ TAppWindows& AppWindows();
 // Creates every window in the start-up order; the stage owns the others. Shows none of them.
 void CreateAppWindows();
 void DestroyAppWindows();
+
+// One program per Data folder: takes the lock file in it, or shows one box and gives false when
+// another running program holds it. A lock left by a program that crashed is taken over. Without
+// a Data folder to lock in, the program goes on unlocked and the start-up report tells why.
+bool ClaimDataFolder(std::unique_ptr<QLockFile>& lock);
 
 // Creates a missing database before the windows read it; problems are told by the report below.
 void PrepareDataStore();

@@ -5,6 +5,7 @@
 #include "SqliteTable3.h"
 #include "ufrmMain.h"
 
+#include <QLockFile>
 #include <QTimer>
 
 int main(int argc, char** argv) {
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
     SeedDrawRandom();
 
     TLuckyApplication app(argc, argv);
+    std::unique_ptr<QLockFile> dataLock;
+    if (!ClaimDataFolder(dataLock))
+        return 1; // another program works on this Data folder: touch nothing
     PrepareDataStore();
     CreateAppWindows();
     AppWindows().FrmMain->showMaximized();

@@ -133,9 +133,15 @@ void TfrmName::vstClick() {
         m_grid->EditCell(column, row);
 }
 
-void TfrmName::vstNewText(int column, int row, const QString& text) {
+void TfrmName::vstNewText(int column, int row, const QString& typed) {
     if (column != 2)
         return;
+    // A name as the import would take it: no NUL, no blanks around it, never empty.
+    const QString text = TrimText(StripNul(typed));
+    if (text.isEmpty()) {
+        ShowError(QStringLiteral("抽奖显示内容不能为空！"));
+        return;
+    }
     if (NameExists(text)) {
         ShowError(QStringLiteral("抽奖名单已存在！"));
         return;
@@ -148,6 +154,10 @@ void TfrmName::vstNewText(int column, int row, const QString& text) {
     } else {
         UpdateName(id, QuotedStr(text));
         LoadNames(false);
+        // Focus stays with the participant just renamed.
+        const int renamed = m_grid->FindRow(1, id, false);
+        if (renamed >= 0)
+            m_grid->SelectRow(renamed, true);
     }
 }
 

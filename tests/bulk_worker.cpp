@@ -1,20 +1,32 @@
-// Stores numbered participants through the bulk writer until it is killed, reporting on stdout
-// how many it has shown as saved (committed). A test kills it mid-run and checks what the file kept.
+// A second program for the tests, on the program folder given:
+//   bulk_worker FOLDER            stores numbered participants through the bulk writer until it is
+//                                 killed, reporting on stdout how many it has shown as saved
+//   bulk_worker FOLDER hold-lock  claims the Data folder, says "locked" and waits to be killed
 #include "AppPaths.h"
+#include "AppWindows.h"
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
 #include "SqliteTable3.h"
 
 #include <QCoreApplication>
+#include <QLockFile>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
         return 2;
     SetProgramFolder(QString::fromLocal8Bit(argv[1]));
     LoadSqliteLibrary(QStringLiteral("Data/tovra.dll"));
     ModalHook::setEnabled(true);
+    if (argc == 3) {
+        std::unique_ptr<QLockFile> lock;
+        if (!ClaimDataFolder(lock) || !lock)
+            return 1;
+        std::printf("locked\n");
+        std::fflush(stdout);
+        return app.exec();
+    }
     TNameBulkWriter writer;
     int shown = 0;
     for (int added = 0;; ++added) {

@@ -2,11 +2,17 @@
 #include "TestSupport.h"
 
 #include "AppPaths.h"
+#include "AppWindows.h"
 #include "Schema.h"
 #include "SqliteHelper.h"
 #include "SqliteTable3.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QThread>
+#include <thread>
 #include <sqlite3.h>
 
 namespace {
@@ -223,6 +229,45 @@ private Q_SLOTS:
             const QString detail = plan->FieldValByNameAsString(QStringLiteral("detail"));
             QVERIFY2(!detail.contains(QStringLiteral("SCAN TABLE tb_Name")), qPrintable(detail));
         }
+    }
+
+    void aSecondProgramOnTheSameDataFolderTouchesNothing() {
+        TestDataFolder folder;
+        const QString dbFile = folder.path(QStringLiteral("Data/Data.dll"));
+        QProcess first;
+        first.start(QStringLiteral(LUCKY_BULK_WORKER), {folder.root(), QStringLiteral("hold-lock")});
+        QVERIFY(first.waitForReadyRead(10000));
+        QCOMPARE(first.readLine().trimmed(), QByteArray("locked"));
+        const QByteArray before = ReadFile(dbFile);
+        std::unique_ptr<QLockFile> lock;
+        answerNext(ModalHook::Kind::Error);
+        QVERIFY(!ClaimDataFolder(lock));
+        QVERIFY(!lock);
+        QVERIFY(ModalHook::shown().last().text.startsWith(QStringLiteral("抽奖程序已经在使用这个数据文件夹运行")));
+        QCOMPARE(ReadFile(dbFile), before);
+        // A program that crashed leaves its lock behind; the next start takes it over.
+        first.kill();
+        first.waitForFinished();
+        QVERIFY(ClaimDataFolder(lock));
+        QVERIFY(lock && lock->isLocked());
+    }
+
+    void aReaderHoldingALockOnlyDelaysAWrite() {
+        TestDataFolder folder;
+        TSQLiteDatabase reader(folder.path(QStringLiteral("Data/Data.dll")), DatabaseKey());
+        reader.RunSql(QStringLiteral("begin immediate"));
+        QElapsedTimer waited;
+        waited.start();
+        // The write waits for the lock instead of failing at once; the event loop of this test
+        // is not running, so the lock is given back from another thread.
+        std::thread release([&] {
+            QThread::msleep(300);
+            reader.RunSql(QStringLiteral("commit"));
+        });
+        const bool stored = RunStatement(QStringLiteral("insert into tb_Name(Title) values('等一下')"), QStringLiteral("Data/Data.dll"));
+        release.join();
+        QVERIFY(stored);
+        QVERIFY(waited.elapsed() >= 250);
     }
 
     void newFileGetsTheSchemaAndAnExistingOneIsKept() {

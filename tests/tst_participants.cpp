@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -150,18 +151,43 @@ private Q_SLOTS:
         QCOMPARE(stored(), QStringList({"Tom", "O'Brien"}));
         QCOMPARE(names()->grid().Cell(2, 0), QStringLiteral("Tom"));
 
-        editCell(0, QStringLiteral("Tom "));
-        QTRY_COMPARE(stored(), QStringList({"Tom ", "O'Brien"})); // the space stays
+        editCell(0, QStringLiteral("  Tom  Ford "));
+        QTRY_COMPARE(stored(), QStringList({"Tom  Ford", "O'Brien"})); // trimmed, inner blanks stay
     }
 
-    void emptyTextRules() {
+    void anEmptyOrNulNameIsMended() {
         open({QStringLiteral("insert into tb_Name(Title) values('A')"), QStringLiteral("insert into tb_Name(Title) values('B')")});
-        editCell(0, QString());
-        QTRY_COMPARE(stored(), QStringList({"", "B"}));
         answerNext(ModalHook::Kind::Error);
-        editCell(1, QString());
+        editCell(0, QStringLiteral("   "));
         QTRY_COMPARE(ModalHook::shown().size(), 1);
-        QCOMPARE(stored(), QStringList({"", "B"}));
+        QCOMPARE(ModalHook::shown()[0].text, QStringLiteral("抽奖显示内容不能为空！"));
+        QCOMPARE(stored(), QStringList({"A", "B"}));
+        QTableView* view = Child<QTableView>(names(), "vst");
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 2)).center());
+        QTRY_VERIFY(cellEditor() && cellEditor()->isVisible());
+        cellEditor()->selectAll();
+        cellEditor()->insert(QStringLiteral("C") + QChar(0) + QStringLiteral("D"));
+        QTest::keyClick(cellEditor(), Qt::Key_Return);
+        QTRY_COMPARE(stored(), QStringList({"A", "CD"}));
+    }
+
+    void anEditAndTheFocusFollowTheParticipantThroughASort() {
+        open({QStringLiteral("insert into tb_Name(Title) values('Alice')"), QStringLiteral("insert into tb_Name(Title) values('Bob')"),
+              QStringLiteral("insert into tb_Name(Title) values('Carol')")});
+        QTableView* view = Child<QTableView>(names(), "vst");
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 2)).center());
+        QTRY_VERIFY(cellEditor() && cellEditor()->isVisible());
+        cellEditor()->selectAll();
+        QTest::keyClicks(cellEditor(), QStringLiteral("Alicia"));
+        // A header click sorts by name, descending: Carol moves into Alice's row.
+        QHeaderView* header = view->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(2) + 10, header->height() / 2));
+        QCOMPARE(names()->grid().Cell(2, 0), QStringLiteral("Carol"));
+        QCOMPARE(names()->grid().Cell(2, names()->grid().FocusedRow()), QStringLiteral("Alice"));
+        // The click took the focus from the editor, which handed its text on before the sort.
+        QTRY_COMPARE(stored(), QStringList({"Alicia", "Bob", "Carol"}));
+        QCOMPARE(names()->grid().Cell(2, names()->grid().FocusedRow()), QStringLiteral("Alicia"));
     }
 
     void editingInTheWinnersViewSwitchesToAll() {

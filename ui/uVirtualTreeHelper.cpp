@@ -144,8 +144,18 @@ TVirtualTreeAdapter::TVirtualTreeAdapter(QTableView* grid, bool sortable, QObjec
     connect(header, &QHeaderView::sectionClicked, this, &TVirtualTreeAdapter::headerClicked);
     connect(header, &QHeaderView::sectionHandleDoubleClicked, grid, &QTableView::resizeColumnToContents);
     grid->setItemDelegate(new TCellDelegate(grid));
-    // Handed on once the editor has closed, so the window may reload the grid at once.
-    connect(m_model, &TGridModel::cellEdited, this, &TVirtualTreeAdapter::cellEdited, Qt::QueuedConnection);
+    // Handed on once the editor has closed, so the window may reload the grid at once. The row is
+    // the one the edited participant stands in by then: a sort in between moves it.
+    connect(m_model, &TGridModel::cellEdited, this, [this](int column, int row, const QString& text) {
+        const QPersistentModelIndex edited(m_model->index(row, column));
+        QMetaObject::invokeMethod(
+            this,
+            [this, edited, column, text] {
+                if (edited.isValid())
+                    Q_EMIT cellEdited(column, edited.row(), text);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TVirtualTreeAdapter::SetEditableColumns(const QList<int>& columns) {
@@ -307,11 +317,29 @@ void TVirtualTreeAdapter::SortByColumn(int column, bool ascending) {
     if (column < 0 || column >= ColumnCount())
         return;
     Q_EMIT m_model->layoutAboutToBeChanged();
-    std::stable_sort(m_model->m_rows.begin(), m_model->m_rows.end(),
-                     [column, ascending](const TGridData& x, const TGridData& y) {
-                         const int order = CompareCells(x.view(column), y.view(column));
-                         return ascending ? order < 0 : order > 0;
-                     });
+    std::vector<TGridData>& rows = m_model->m_rows;
+    std::vector<int> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&rows, column, ascending](int x, int y) {
+        const int c = CompareCells(rows[x].view(column), rows[y].view(column));
+        return ascending ? c < 0 : c > 0;
+    });
+    std::vector<TGridData> sorted;
+    sorted.reserve(rows.size());
+    std::vector<int> newRowOf(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(std::move(rows[order[i]]));
+        newRowOf[order[i]] = static_cast<int>(i);
+    }
+    rows = std::move(sorted);
+    // Focus, selection and an open editor follow their row to its new place.
+    const QModelIndexList before = m_model->persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after << m_model->index(newRowOf[index.row()], index.column());
+    m_model->changePersistentIndexList(before, after);
     Q_EMIT m_model->layoutChanged();
     m_grid->horizontalHeader()->setSortIndicatorShown(true);
     m_grid->horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
