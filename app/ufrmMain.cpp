@@ -431,7 +431,7 @@ void TFrmMain::LoadCurrentPrize() {
     p.PerNum = std::max(1, StrToInt(prize->FieldValByNameAsString(QStringLiteral("PerNum"))));
     p.Remaining = p.AllNum - p.HadNum;
     p.PressCount = p.Remaining >= p.PerNum ? p.PerNum : p.Remaining;
-    p.TotalRounds = (p.AllNum + p.PerNum - 1) / p.PerNum;
+    p.TotalRounds = static_cast<int>((qint64(p.AllNum) + p.PerNum - 1) / p.PerNum); // no overflow at the limit
     p.RoundNumber = p.HadNum / p.PerNum + 1;
     CurrentPrize = p;
 

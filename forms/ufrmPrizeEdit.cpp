@@ -154,18 +154,30 @@ bool TfrmPrizeEdit::ValidateFields() {
         return refuse(QStringLiteral("请输入奖项名称！"), ui->edtTitle);
     const QString all = ui->edtAllNum->text();
     const QString per = ui->edtPerNum->text();
-    if (all.isEmpty() || all == u"0")
-        return refuse(QStringLiteral("请输入中奖名额！"), ui->edtAllNum);
+    // Counts are whole numbers from 1 to 2147483647, written in decimal digits only.
+    const auto digitsOnly = [](const QString& text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (!digitsOnly(all))
+        return refuse(QStringLiteral("中奖名额只能填写数字！"), ui->edtAllNum);
+    if (!digitsOnly(per))
+        return refuse(QStringLiteral("每次抽取名额只能填写数字！"), ui->edtPerNum);
+    int allCount = 0;
+    int perCount = 0;
     try {
+        if (all.isEmpty() || countOf(all) == 0)
+            return refuse(QStringLiteral("请输入中奖名额！"), ui->edtAllNum);
         if (per.isEmpty() || countOf(per) == 0)
             return refuse(QStringLiteral("请输入每次抽取名额！"), ui->edtPerNum);
-        if (countOf(all) < countOf(per))
+        allCount = countOf(all);
+        perCount = countOf(per);
+        if (allCount < perCount)
             return refuse(QStringLiteral("总中奖名额不能小于每次抽取名额！"), ui->edtAllNum);
     } catch (const ECountTooLarge& e) {
         return refuse(e.message(), TryStrToInt(all) ? ui->edtPerNum : ui->edtAllNum);
     }
-    m_fields.allNum = all;
-    m_fields.perNum = per;
+    m_fields.allNum = QString::number(allCount);
+    m_fields.perNum = QString::number(perCount);
     m_fields.prizeTitle = QuotedStr(ui->edtPrizeTitle->text());
     m_fields.picName = QuotedStr(ui->cbbPicName->currentText() == kNoPicture ? QString() : ui->cbbPicName->currentText());
     m_fields.sort = QString::number(NextFieldValue(QStringLiteral("tb_Prize"), QStringLiteral("Sort"),
@@ -195,6 +207,16 @@ void TfrmPrizeEdit::AddPrize() {
 void TfrmPrizeEdit::ModifyPrize() {
     if (!ValidateFields())
         return;
+    // A prize never has fewer places than winners already drawn.
+    const auto had = RunQuery(QStringLiteral("select HadNum from vb_Prize_HadNum where id = ") +
+                                  QString::number(m_fields.id.toLongLong()),
+                              QString::fromUtf16(kDatabaseFile));
+    const qint64 drawn = had->RowCount() > 0 ? had->IntegerAt(0) : 0;
+    if (m_fields.allNum.toLongLong() < drawn) {
+        ui->lblMsg->setText(QStringLiteral("该奖项已经抽出 %1 名，中奖名额不能少于 %1！").arg(drawn));
+        ui->edtAllNum->setFocus();
+        return;
+    }
     if (UpdatePrize(m_fields.id, m_fields.title, m_fields.allNum, m_fields.perNum, m_fields.prizeTitle,
                     m_fields.picName)) {
         ui->lblMsg->setText(QStringLiteral("修改成功！"));

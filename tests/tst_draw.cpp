@@ -151,6 +151,12 @@ private Q_SLOTS:
         QCOMPARE(Child<TStageLabel>(stage(), "lblPrizeTitle")->text(), QString()); // cleared when none is left
     }
 
+    void roundsAtTheLargestCount() {
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 2147483647, 2, 1)} + nameInserts({"A"}));
+        press();
+        QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 2, 1, 1073741824, 0, 2147483647));
+    }
+
     void drawOrder_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("first");

@@ -188,6 +188,18 @@ private Q_SLOTS:
         all->setText(QStringLiteral("1"));
         QTest::keyClick(all, Qt::Key_Down);
         QCOMPARE(all->text(), QStringLiteral("1"));
+        // Pasted text that is not all digits is refused as a whole.
+        for (const QString& pasted : {QStringLiteral("-5"), QStringLiteral("$A"), QStringLiteral(" 7"), QStringLiteral("1e3")}) {
+            all->selectAll();
+            all->insert(pasted);
+            QCOMPARE(all->text(), QStringLiteral("1"));
+        }
+        all->selectAll();
+        all->insert(QStringLiteral("42"));
+        QCOMPARE(all->text(), QStringLiteral("42"));
+        all->setText(QStringLiteral("2147483647"));
+        QTest::keyClick(all, Qt::Key_Up); // stops at the limit, never wraps
+        QCOMPARE(all->text(), QStringLiteral("100"));
         QLineEdit* per = Child<QLineEdit>(editor(), "edtPerNum");
         per->setText(QStringLiteral("150")); // typed values are not limited
         QCOMPARE(per->text(), QStringLiteral("150"));
@@ -206,7 +218,10 @@ private Q_SLOTS:
         QTest::newRow("no per press") << "一等奖" << "5" << "" << "请输入每次抽取名额！" << "edtPerNum";
         QTest::newRow("per press 00") << "一等奖" << "5" << "00" << "请输入每次抽取名额！" << "edtPerNum";
         QTest::newRow("total below per press") << "一等奖" << "3" << "5" << "总中奖名额不能小于每次抽取名额！" << "edtAllNum";
-        QTest::newRow("total 00") << "一等奖" << "00" << "1" << "总中奖名额不能小于每次抽取名额！" << "edtAllNum";
+        QTest::newRow("total 00") << "一等奖" << "00" << "1" << "请输入中奖名额！" << "edtAllNum";
+        QTest::newRow("negative total") << "一等奖" << "-5" << "1" << "中奖名额只能填写数字！" << "edtAllNum";
+        QTest::newRow("total with a blank") << "一等奖" << " 5" << "1" << "中奖名额只能填写数字！" << "edtAllNum";
+        QTest::newRow("per press in hex") << "一等奖" << "5" << "$A" << "每次抽取名额只能填写数字！" << "edtPerNum";
         QTest::newRow("total too long") << "一等奖" << "99999999999" << "1" << "99999999999 太大，名额最多为 2147483647！" << "edtAllNum";
     }
     void checksInOrderWithFocus() {
@@ -289,6 +304,24 @@ private Q_SLOTS:
         QCOMPARE(prizes(), QStringList({"一等奖|2|1|||1", "O'Brien奖|5|2|||2"}));
         QCOMPARE(list()->grid().Cell(5, 1), QStringLiteral("1")); // its winner stays
         QCOMPARE(Child<QLineEdit>(editor(), "edtTitle")->text(), QString()); // closing reset the fields
+    }
+
+    void aPrizeKeepsAtLeastTheWinnersDrawn() {
+        open({prizeInsert(QStringLiteral("一等奖"), 5, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('B', 1)"),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('C', 1)")});
+        list()->grid().SelectRow(0, true);
+        whileEditorOpen([] {
+            typeInto(Child<QLineEdit>(editor(), "edtAllNum"), QStringLiteral("2"));
+            click(editor(), "btnSave");
+            QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(), QStringLiteral("该奖项已经抽出 3 名，中奖名额不能少于 3！"));
+            QVERIFY(editor()->isVisible());
+            typeInto(Child<QLineEdit>(editor(), "edtAllNum"), QStringLiteral("007"));
+            click(editor(), "btnSave");
+            QVERIFY(!editor()->isVisible());
+        });
+        click(list(), "btnEdit");
+        QCOMPARE(prizes(), QStringList({"一等奖|7|1|||1"}));
     }
 
     void aDamagedPictureStillLetsThePrizeBeEdited() {

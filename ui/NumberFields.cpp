@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,6 +31,8 @@ protected:
 
 void InstallDigitFilter(QLineEdit* edit) {
     edit->installEventFilter(new TDigitFilter(edit));
+    // Pasted text and input-method text go through the validator: digits only there too.
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
 }
 
 TUpDown::TUpDown(QWidget* parent) : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this)) {
@@ -72,8 +75,8 @@ void TUpDown::stepDown() {
 void TUpDown::step(int delta) {
     if (!m_buddy)
         return;
-    const int current = TryStrToInt(m_buddy->text()).value_or(m_minimum);
-    const int next = std::clamp(current + delta, m_minimum, m_maximum);
+    const qint64 current = TryStrToInt(m_buddy->text()).value_or(m_minimum);
+    const auto next = std::clamp<qint64>(current + delta, m_minimum, m_maximum); // stops at the limits
     m_buddy->setText(QString::number(next));
 }
 

@@ -6,11 +6,11 @@ class QLineEdit;
 class QToolButton;
 
 // Number-only text boxes take the typed digits 0 to 9 and Backspace; every other typed
-// character is discarded.
+// character is discarded, and pasted or input-method text that is not all digits is refused.
 void InstallDigitFilter(QLineEdit* edit);
 
 // Up and down arrows beside a text box: each step adds or takes 1 within the limits, as do the
-// arrow keys in the box. A typed value is not limited.
+// arrow keys in the box; at a limit they stop. A typed value is not limited.
 class TUpDown : public QWidget {
     Q_OBJECT
 
