@@ -26,9 +26,12 @@ Load loadIni(const QString& fileName, CSimpleIniA& ini, QByteArray* bytes = null
         return Load::Missing;
     if (!file.open(QIODevice::ReadOnly))
         return Load::Failed;
-    const QByteArray data = file.readAll();
+    QByteArray data = file.readAll();
     if (bytes)
         *bytes = data;
+    // A file written on a Chinese Windows in its ANSI code page: read it as GB18030.
+    if (!data.contains('\0') && !QUtf8StringView(data).isValidUtf8())
+        data = DecodeText(data, QByteArrayLiteral("GB18030")).toUtf8();
     ini.SetUnicode(true);
     ini.SetMultiKey(false);
     return ini.LoadData(data.constData(), static_cast<size_t>(data.size())) < 0 ? Load::Failed : Load::Loaded;
@@ -131,10 +134,10 @@ bool IniWriteString(const QString& section, const QString& key, const QString& v
     if (!info.absoluteDir().exists())
         return false;
     if (load == Load::Loaded && !isText(old)) {
-        // Keep what the operator had before a damaged file is rewritten.
+        // Keep what the operator had before the file is first rewritten as UTF-8; a backup made
+        // earlier holds the original bytes and is never replaced.
         const QString backup = fileName + QStringLiteral(".bak");
-        QFile::remove(backup);
-        if (!QFile::copy(fileName, backup))
+        if (!QFileInfo::exists(backup) && !QFile::copy(fileName, backup))
             return false;
     }
     ini.SetUnicode(true);
@@ -161,7 +164,9 @@ QString IniFileProblem(const QString& path) {
         return {};
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("配置文件 %1 无法读取，将使用默认设置。").arg(fileName);
-    if (!isText(file.readAll()))
+    // A file in the Chinese ANSI code page is read as such; only a file that is no text at all is
+    // a problem.
+    if (file.readAll().contains('\0'))
         return QStringLiteral("配置文件 %1 已损坏或不是 UTF-8 文本，无法识别的设置将使用默认值。"
                               "下次保存设置前，原文件会另存为 %1.bak。")
             .arg(fileName);

@@ -1,5 +1,13 @@
 #include "TextConvert.h"
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <iconv.h>
+#include <langinfo.h>
+#endif
+
 std::optional<int> TryStrToInt(const QString& text) {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -63,4 +71,113 @@ QString TrimText(const QString& text) {
     while (end > begin && text[end - 1].unicode() <= 32)
         --end;
     return text.mid(begin, end - begin);
+}
+
+QByteArray SystemAnsiCharset() {
+#if defined(Q_OS_WIN)
+    return QByteArrayLiteral("CP") + QByteArray::number(GetACP());
+#else
+    const QByteArray codeset = nl_langinfo(CODESET);
+    if (codeset.isEmpty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset == "US-ASCII")
+        return QByteArrayLiteral("UTF-8");
+    return codeset;
+#endif
+}
+
+QByteArray EncodeText(const QString& text, const QByteArray& charset) {
+#if defined(Q_OS_WIN)
+    UINT codePage = CP_ACP;
+    if (charset.startsWith("CP"))
+        codePage = charset.mid(2).toUInt();
+    else if (charset.compare("UTF-8", Qt::CaseInsensitive) == 0)
+        codePage = CP_UTF8;
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
+    const int length = static_cast<int>(text.size());
+    if (length == 0)
+        return {};
+    const int size = WideCharToMultiByte(codePage, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    QByteArray out(size, Qt::Uninitialized);
+    WideCharToMultiByte(codePage, 0, wide, length, out.data(), size, nullptr, nullptr);
+    return out;
+#else
+    const QByteArray utf8 = text.toUtf8();
+    if (charset.compare("UTF-8", Qt::CaseInsensitive) == 0 || charset.compare("UTF8", Qt::CaseInsensitive) == 0)
+        return utf8;
+    iconv_t cd = iconv_open(charset.constData(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return utf8;
+    QByteArray out;
+    out.reserve(utf8.size() * 2 + 16);
+    char* in = const_cast<char*>(utf8.constData());
+    size_t inLeft = static_cast<size_t>(utf8.size());
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        out.append(buffer, static_cast<qsizetype>(dst - buffer));
+        if (rc != static_cast<size_t>(-1))
+            continue;
+        if (errno == E2BIG)
+            continue;
+        // A character the set cannot hold (or a broken sequence): put "?" and skip it.
+        out.append('?');
+        size_t skip = 1;
+        const auto lead = static_cast<unsigned char>(*in);
+        if (lead >= 0xF0)
+            skip = 4;
+        else if (lead >= 0xE0)
+            skip = 3;
+        else if (lead >= 0xC0)
+            skip = 2;
+        skip = std::min(skip, inLeft);
+        in += skip;
+        inLeft -= skip;
+    }
+    char* dst = buffer;
+    size_t dstLeft = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    out.append(buffer, static_cast<qsizetype>(dst - buffer));
+    iconv_close(cd);
+    return out;
+#endif
+}
+
+QString DecodeText(const QByteArray& bytes, const QByteArray& charset) {
+#if defined(Q_OS_WIN)
+    UINT codePage = CP_ACP;
+    if (charset.startsWith("CP"))
+        codePage = charset.mid(2).toUInt();
+    else if (charset.compare("GB18030", Qt::CaseInsensitive) == 0)
+        codePage = 54936;
+    const int length = static_cast<int>(bytes.size());
+    if (length == 0)
+        return {};
+    const int size = MultiByteToWideChar(codePage, 0, bytes.constData(), length, nullptr, 0);
+    QString out(size, Qt::Uninitialized);
+    MultiByteToWideChar(codePage, 0, bytes.constData(), length, reinterpret_cast<wchar_t*>(out.data()), size);
+    return out;
+#else
+    iconv_t cd = iconv_open("UTF-8", charset.constData());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return QString::fromUtf8(bytes);
+    QByteArray out;
+    out.reserve(bytes.size() * 2 + 16);
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        out.append(buffer, static_cast<qsizetype>(dst - buffer));
+        if (rc != static_cast<size_t>(-1) || errno == E2BIG)
+            continue;
+        out.append("\xEF\xBF\xBD"); // a byte that is no character there
+        ++in;
+        --inLeft;
+    }
+    iconv_close(cd);
+    return QString::fromUtf8(out);
+#endif
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <stdexcept>
@@ -31,3 +32,11 @@ int StrToInt(const QString& text);
 
 // Removes leading and trailing characters with a code of 32 or less; inner blanks stay.
 QString TrimText(const QString& text);
+
+// The system's narrow character set: the ANSI code page on Windows; elsewhere the locale's
+// character set, a C or POSIX locale counting as UTF-8.
+QByteArray SystemAnsiCharset();
+// The text in a character set; a character it cannot represent becomes "?".
+QByteArray EncodeText(const QString& text, const QByteArray& charset);
+// Bytes in a character set as text; a byte that is no character there becomes U+FFFD.
+QString DecodeText(const QByteArray& bytes, const QByteArray& charset);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -294,12 +295,11 @@ private Q_SLOTS:
     void aFileThatCannotBeWrittenIsAClearError() {
         GridFixture f({{"1", "10", "Tom", ""}});
         answerNext(ModalHook::Kind::SaveFile, true, m_dir.filePath(QStringLiteral("no/such/folder/a.txt")));
-        try {
-            ExportGridToText(f.grid, QStringLiteral("x"));
-            QFAIL("no error");
-        } catch (const EAppError& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("无法创建文件")), qPrintable(e.message()));
-        }
+        answerNext(ModalHook::Kind::Error);
+        ExportGridToText(f.grid, QStringLiteral("x"));
+        QCOMPARE(ModalHook::shown().size(), 2);
+        QVERIFY2(ModalHook::shown().last().text.startsWith(QStringLiteral("导出失败")), qPrintable(ModalHook::shown().last().text));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("no"))));
     }
 
     void encodings_data() {

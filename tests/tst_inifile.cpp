@@ -122,17 +122,32 @@ private Q_SLOTS:
         QCOMPARE(ReadFile(file), QByteArray("[Main]\nMainTitle=a\n"));
     }
 
-    void damagedFileIsReportedAndKept() {
+    void aFileInTheChineseCodePageIsReadAndKeptOnce() {
         TestDataFolder folder(false);
         const QString file = folder.path(QStringLiteral("Data/Config.ini"));
         QCOMPARE(IniFileProblem(kIni), QString());
         const QByteArray gbk = "[Main]\nMainTitle=\xC4\xEA\xBB\xE1\nSubTitle=ok\n"; // GBK bytes
         WriteFile(file, gbk);
-        QVERIFY(IniFileProblem(kIni).contains(QStringLiteral("UTF-8")));
+        QCOMPARE(IniFileProblem(kIni), QString());
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni), QStringLiteral("年会"));
         QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("SubTitle"), QString(), kIni), QStringLiteral("ok"));
         QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("asc"), kIni));
         QCOMPARE(ReadFile(file + QStringLiteral(".bak")), gbk);
         QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QString(), kIni), QStringLiteral("asc"));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni), QStringLiteral("年会"));
+        QVERIFY(ReadFile(file).contains(QStringLiteral("MainTitle=年会").toUtf8())); // rewritten as UTF-8
+
+        // Another file from elsewhere later: the first backup keeps the original bytes.
+        WriteFile(file, "[Main]\nSubTitle=\xB3\xE9\xBD\xB1\n");
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("SubTitle"), QString(), kIni), QStringLiteral("抽奖"));
+        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("desc"), kIni));
+        QCOMPARE(ReadFile(file + QStringLiteral(".bak")), gbk);
+    }
+
+    void aFileThatIsNoTextIsReported() {
+        TestDataFolder folder(false);
+        WriteFile(folder.path(QStringLiteral("Data/Config.ini")), QByteArray("[Main]\nSubTitle=ok\n\0\0", 20));
+        QVERIFY(IniFileProblem(kIni).contains(QStringLiteral("UTF-8")));
     }
 
     void otherPathsAreUsedUnchanged() {

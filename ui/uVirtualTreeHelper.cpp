@@ -3,7 +3,9 @@
 #include "MessageBoxes.h"
 #include "TextConvert.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -12,22 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#else
-#include <cerrno>
-#include <iconv.h>
-#include <langinfo.h>
-#endif
 
 namespace {
-
-// A file that cannot be deleted, created or written.
-class EInOutError : public EAppError {
-public:
-    using EAppError::EAppError;
-    QString className() const override { return QStringLiteral("EInOutError"); }
-};
 
 inline char16_t foldAscii(char16_t c) {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
@@ -354,87 +342,13 @@ void TVirtualTreeAdapter::headerClicked(int column) {
 
 // ---------------------------------------------------------------------------------------------
 
-QByteArray SystemAnsiCharset() {
-#if defined(Q_OS_WIN)
-    return QByteArrayLiteral("CP") + QByteArray::number(GetACP());
-#else
-    const QByteArray codeset = nl_langinfo(CODESET);
-    if (codeset.isEmpty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset == "US-ASCII")
-        return QByteArrayLiteral("UTF-8");
-    return codeset;
-#endif
-}
-
-QByteArray EncodeText(const QString& text, const QByteArray& charset) {
-#if defined(Q_OS_WIN)
-    UINT codePage = CP_ACP;
-    if (charset.startsWith("CP"))
-        codePage = charset.mid(2).toUInt();
-    else if (charset.compare("UTF-8", Qt::CaseInsensitive) == 0)
-        codePage = CP_UTF8;
-    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
-    const int length = static_cast<int>(text.size());
-    if (length == 0)
-        return {};
-    const int size = WideCharToMultiByte(codePage, 0, wide, length, nullptr, 0, nullptr, nullptr);
-    QByteArray out(size, Qt::Uninitialized);
-    WideCharToMultiByte(codePage, 0, wide, length, out.data(), size, nullptr, nullptr);
-    return out;
-#else
-    const QByteArray utf8 = text.toUtf8();
-    if (charset.compare("UTF-8", Qt::CaseInsensitive) == 0 || charset.compare("UTF8", Qt::CaseInsensitive) == 0)
-        return utf8;
-    iconv_t cd = iconv_open(charset.constData(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return utf8;
-    QByteArray out;
-    out.reserve(utf8.size() * 2 + 16);
-    char* in = const_cast<char*>(utf8.constData());
-    size_t inLeft = static_cast<size_t>(utf8.size());
-    char buffer[4096];
-    while (inLeft > 0) {
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
-        out.append(buffer, static_cast<qsizetype>(dst - buffer));
-        if (rc != static_cast<size_t>(-1))
-            continue;
-        if (errno == E2BIG)
-            continue;
-        // A character the set cannot hold (or a broken sequence): put "?" and skip it.
-        out.append('?');
-        size_t skip = 1;
-        const auto lead = static_cast<unsigned char>(*in);
-        if (lead >= 0xF0)
-            skip = 4;
-        else if (lead >= 0xE0)
-            skip = 3;
-        else if (lead >= 0xC0)
-            skip = 2;
-        skip = std::min(skip, inLeft);
-        in += skip;
-        inLeft -= skip;
-    }
-    char* dst = buffer;
-    size_t dstLeft = sizeof buffer;
-    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-    out.append(buffer, static_cast<qsizetype>(dst - buffer));
-    iconv_close(cd);
-    return out;
-#endif
-}
-
 void ExportGridToText(const TVirtualTreeAdapter& grid, const QString& proposedName) {
     const auto chosen = AskSaveFileName(QStringLiteral("txt文件(*.txt)"), QStringLiteral("txt"), proposedName);
     if (!chosen)
         return;
     const QString fileName = *chosen;
-    if (QFile::exists(fileName)) {
-        if (!ShowQuestion(QStringLiteral("该文件已经存在，要覆盖吗？")))
-            return;
-        if (!QFile::remove(fileName))
-            throw EInOutError(QStringLiteral("无法删除文件 %1").arg(fileName));
-    }
+    if (QFile::exists(fileName) && !ShowQuestion(QStringLiteral("该文件已经存在，要覆盖吗？")))
+        return;
     QString text;
     for (int column = 0; column < grid.ColumnCount(); ++column) {
         if (grid.ColumnAt(column).shown)
@@ -449,10 +363,10 @@ void ExportGridToText(const TVirtualTreeAdapter& grid, const QString& proposedNa
         }
         text += QLatin1String("\r\n");
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("无法创建文件 %1：%2").arg(fileName, file.errorString()));
+    // Written beside the target and moved over it only when complete: a full disk or a refused
+    // write leaves an existing file as it was.
+    QSaveFile file(fileName);
     const QByteArray bytes = EncodeText(text, SystemAnsiCharset());
-    if (file.write(bytes) != bytes.size())
-        throw EInOutError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        ShowError(QStringLiteral("导出失败，文件 %1 没有写成：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextConvert.h"
+
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QList>
@@ -115,9 +117,3 @@ private:
 
 // Asks for a file and writes the grid as tab-separated text in the system's narrow encoding.
 void ExportGridToText(const TVirtualTreeAdapter& grid, const QString& proposedName);
-
-// The system's narrow character set: the ANSI code page on Windows; elsewhere the locale's
-// character set, a C or POSIX locale counting as UTF-8.
-QByteArray SystemAnsiCharset();
-// The text in a character set; a character it cannot represent becomes "?".
-QByteArray EncodeText(const QString& text, const QByteArray& charset);
