@@ -128,7 +128,7 @@ private Q_SLOTS:
         QTest::newRow("damaged database") << "garbage" << "无法使用";
         QTest::newRow("plain SQLite file") << "plain" << "无法使用";
         QTest::newRow("another key") << "otherkey" << "无法使用";
-        QTest::newRow("configuration not UTF-8") << "badini" << "UTF-8";
+        QTest::newRow("configuration that is no text") << "badini" << "UTF-8";
         QTest::newRow("no Data folder") << "nodata" << "找不到数据文件夹";
     }
     void startupReport() {
@@ -148,7 +148,7 @@ private Q_SLOTS:
         } else if (setup == u"otherkey")
             CreateKeyedDatabase(db, QByteArrayLiteral("other"), {QStringLiteral("create table t(a)")});
         else if (setup == u"badini")
-            WriteFile(folder.path(QStringLiteral("Data/Config.ini")), "[Main]\nMainTitle=\xC4\xEA\n");
+            WriteFile(folder.path(QStringLiteral("Data/Config.ini")), QByteArray("[Main]\nMainTitle=\0\n", 20));
         else if (setup == u"nodata")
             QDir(folder.path(QStringLiteral("Data"))).removeRecursively();
         const QByteArray before = ReadFile(db);
