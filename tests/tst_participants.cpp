@@ -301,6 +301,106 @@ private Q_SLOTS:
         QCOMPARE(Child<QLabel>(importer(), "lblRowCount")->text(), QStringLiteral("0"));
     }
 
+    void hostileNamesAreImportedDrawnAndExportedWhole() {
+        const QString longLine(100000, QChar(0x540D));
+        const QStringList memoLines = {QStringLiteral("O'Brien"),
+                                       QStringLiteral("x'); drop table tb_Name; --"),
+                                       QStringLiteral("A") + QChar(0) + QStringLiteral("B"),
+                                       longLine,
+                                       QStringLiteral("مرحبا بالعالم"),
+                                       QStringLiteral("🎉张三😀"),
+                                       QStringLiteral("甲\r乙"),
+                                       QStringLiteral("Robert\tTables")};
+        const QStringList expected = {QStringLiteral("O'Brien"), QStringLiteral("x'); drop table tb_Name; --"),
+                                      QStringLiteral("AB"), longLine, QStringLiteral("مرحبا بالعالم"),
+                                      QStringLiteral("🎉张三😀"), QStringLiteral("甲"), QStringLiteral("乙"),
+                                      QStringLiteral("Robert\tTables")};
+        open({QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '特等奖', 9, 9, 1)")});
+        importer()->show();
+        Child<QPlainTextEdit>(importer(), "mmName")->setPlainText(memoLines.join(u'\n'));
+        QCOMPARE(Child<QLabel>(importer(), "lblRowCount")->text(), QString::number(expected.size()));
+        click(importer(), "btnImport");
+        QCOMPARE(stored(), expected);
+
+        // Drawn all at once: every name shown is a stored winner.
+        TFrmMain* stage = AppWindows().FrmMain;
+        stage->show();
+        QTest::keyClick(stage, Qt::Key_Space);
+        QTest::keyClick(stage, Qt::Key_Space);
+        QStringList shown = stage->shownNames();
+        answerNext(ModalHook::Kind::Question, false);
+        QTest::keyClick(stage, Qt::Key_Space);
+        shown.sort();
+        QStringList winners;
+        const auto rows = RunQuery(QStringLiteral("select Title from tb_Name where PrizeID = 1 order by Title"),
+                                   QStringLiteral("Data/Data.dll"));
+        for (; !rows->AtEnd(); rows->Advance())
+            winners << rows->FieldValByNameAsString(QStringLiteral("Title"));
+        QStringList all = expected;
+        all.sort();
+        QCOMPARE(shown, all);
+        QCOMPARE(winners, all);
+
+        const QString file = m_exports.filePath(QStringLiteral("hostile.txt"));
+        answerNext(ModalHook::Kind::SaveFile, true, file);
+        stage->findChild<QAction*>(QStringLiteral("NExportLucky"))->trigger();
+        const QString text = QString::fromUtf8(ReadFile(file));
+        for (const QString& name : expected)
+            QVERIFY2(text.contains(u'\t' + name + u'\t'), qPrintable(name.left(40)));
+    }
+
+    void aRunThatFailsPartWayReportsWhatItStored() {
+        open({QStringLiteral("create trigger full before insert on tb_Name when new.Title = '坏' "
+                             "begin select raise(abort, 'database or disk is full'); end")});
+        QStringList lines;
+        for (int i = 0; i < 60000; ++i)
+            lines << QStringLiteral("参选人%1").arg(i);
+        lines << QStringLiteral("坏") << QStringLiteral("之后");
+        importer()->show();
+        Child<QPlainTextEdit>(importer(), "mmName")->setPlainText(lines.join(u'\n'));
+        answerNext(ModalHook::Kind::Error);
+        click(importer(), "btnImport");
+        QCOMPARE(ModalHook::shown().size(), 1); // one box for the run
+        const int count = stored().size();
+        QCOMPARE(Child<QLabel>(importer(), "lblSaveCount")->text(), QString::number(count));
+        QVERIFY2(ModalHook::shown()[0].text.startsWith(QStringLiteral("保存中断：已保存 %1 个参选人").arg(count)),
+                 qPrintable(ModalHook::shown()[0].text));
+        QVERIFY(ModalHook::shown()[0].text.contains(QStringLiteral("database or disk is full")));
+        QVERIFY(!stored().contains(QStringLiteral("之后")));
+    }
+
+    void generatorBounds() {
+        open();
+        QLineEdit* width = Child<QLineEdit>(generator(), "edtFixLong");
+        width->setText(QStringLiteral("30000000"));
+        QCOMPARE(width->text(), QStringLiteral("20"));
+        Child<QLineEdit>(generator(), "edtEndNum")->setText(QStringLiteral("2000000"));
+        answerNext(ModalHook::Kind::Error);
+        generator()->btnOKClick();
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("一次最多生成 1000000 个号码，请缩小起止范围，分几次生成。"));
+        QCOMPARE(stored(), QStringList());
+        Child<QLineEdit>(generator(), "edtPrefix")->setText(QStringLiteral("N") + QChar(0));
+        Child<QLineEdit>(generator(), "edtEndNum")->setText(QStringLiteral("2"));
+        generator()->btnOKClick();
+        QCOMPARE(stored(), QStringList({"N00000000000000000001", "N00000000000000000002"}));
+    }
+
+    void escStopsARunAndKeepsWhatItCounted() {
+        open();
+        generator()->show();
+        Child<QCheckBox>(generator(), "chkRemoveStr")->setChecked(false);
+        Child<QLineEdit>(generator(), "edtEndNum")->setText(QStringLiteral("1000000"));
+        QTimer::singleShot(400, generator(), [] { QTest::keyClick(generator(), Qt::Key_Escape); });
+        answerNext(ModalHook::Kind::Info);
+        generator()->btnOKClick();
+        const int count = stored().size();
+        QVERIFY(count > 0 && count < 1000000);
+        QCOMPARE(Child<QLabel>(generator(), "lblSaveCount")->text(), QString::number(count));
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("已停止：已保存 %1 个参选人。").arg(count));
+        QVERIFY(generator()->isVisible()); // Esc stopped the run, not the window
+        generator()->reject();
+    }
+
     void generatorDefaultRunTwice() {
         open();
         QCOMPARE(Child<QLabel>(generator(), "lblPreviewData")->text(), QStringLiteral("001 - 100"));
