@@ -224,6 +224,18 @@ private Q_SLOTS:
         QCOMPARE(ModalHook::shown().size(), 1); // the winners were not freed
         QCOMPARE(notWon(), QStringList());
     }
+
+    void aPrizeIsDeletedWithItsWinnersFreedOrNotAtAll() {
+        TestDataFolder folder;
+        addPrize(QStringLiteral("一等奖"), 1, 1);
+        folder.exec({QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"),
+                     QStringLiteral("create trigger refuse before update on tb_Name begin select raise(abort, 'no'); end")});
+        answerNext(ModalHook::Kind::Plain);
+        QVERIFY(!DeletePrizeAndFreeWinners(QStringLiteral("1")));
+        // The second step failed: the prize is still there, so no winner points at a deleted prize.
+        QCOMPARE(column(QStringLiteral("select Title from tb_Prize")), QStringList{QStringLiteral("一等奖")});
+        QCOMPARE(notWon(), QStringList());
+    }
 };
 
 LUCKY_TEST_MAIN(TestLuckyHelper)
