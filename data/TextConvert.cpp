@@ -73,6 +73,44 @@ QString TrimText(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
+#if !defined(Q_OS_WIN)
+namespace {
+// Converts with iconv; where the input cannot be converted, the replacement is written and
+// skip(first byte) bytes of input are passed over. Unknown character sets leave the bytes as
+// they are.
+template <typename Skip>
+QByteArray convertWithIconv(const QByteArray& input, const char* to, const char* from, const char* replacement,
+                            Skip skip) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return input;
+    QByteArray out;
+    out.reserve(input.size() * 2 + 16);
+    char* in = const_cast<char*>(input.constData());
+    size_t inLeft = static_cast<size_t>(input.size());
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        out.append(buffer, static_cast<qsizetype>(dst - buffer));
+        if (rc != static_cast<size_t>(-1) || errno == E2BIG)
+            continue;
+        out.append(replacement);
+        const size_t passed = std::min<size_t>(skip(static_cast<unsigned char>(*in)), inLeft);
+        in += passed;
+        inLeft -= passed;
+    }
+    char* dst = buffer;
+    size_t dstLeft = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    out.append(buffer, static_cast<qsizetype>(dst - buffer));
+    iconv_close(cd);
+    return out;
+}
+} // namespace
+#endif
+
 QByteArray SystemAnsiCharset() {
 #if defined(Q_OS_WIN)
     return QByteArrayLiteral("CP") + QByteArray::number(GetACP());
@@ -103,43 +141,10 @@ QByteArray EncodeText(const QString& text, const QByteArray& charset) {
     const QByteArray utf8 = text.toUtf8();
     if (charset.compare("UTF-8", Qt::CaseInsensitive) == 0 || charset.compare("UTF8", Qt::CaseInsensitive) == 0)
         return utf8;
-    iconv_t cd = iconv_open(charset.constData(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return utf8;
-    QByteArray out;
-    out.reserve(utf8.size() * 2 + 16);
-    char* in = const_cast<char*>(utf8.constData());
-    size_t inLeft = static_cast<size_t>(utf8.size());
-    char buffer[4096];
-    while (inLeft > 0) {
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
-        out.append(buffer, static_cast<qsizetype>(dst - buffer));
-        if (rc != static_cast<size_t>(-1))
-            continue;
-        if (errno == E2BIG)
-            continue;
-        // A character the set cannot hold (or a broken sequence): put "?" and skip it.
-        out.append('?');
-        size_t skip = 1;
-        const auto lead = static_cast<unsigned char>(*in);
-        if (lead >= 0xF0)
-            skip = 4;
-        else if (lead >= 0xE0)
-            skip = 3;
-        else if (lead >= 0xC0)
-            skip = 2;
-        skip = std::min(skip, inLeft);
-        in += skip;
-        inLeft -= skip;
-    }
-    char* dst = buffer;
-    size_t dstLeft = sizeof buffer;
-    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-    out.append(buffer, static_cast<qsizetype>(dst - buffer));
-    iconv_close(cd);
-    return out;
+    // A character the set cannot hold: "?" in its place, the whole UTF-8 sequence skipped.
+    return convertWithIconv(utf8, charset.constData(), "UTF-8", "?", [](unsigned char lead) -> size_t {
+        return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    });
 #endif
 }
 
@@ -158,26 +163,8 @@ QString DecodeText(const QByteArray& bytes, const QByteArray& charset) {
     MultiByteToWideChar(codePage, 0, bytes.constData(), length, reinterpret_cast<wchar_t*>(out.data()), size);
     return out;
 #else
-    iconv_t cd = iconv_open("UTF-8", charset.constData());
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return QString::fromUtf8(bytes);
-    QByteArray out;
-    out.reserve(bytes.size() * 2 + 16);
-    char* in = const_cast<char*>(bytes.constData());
-    size_t inLeft = static_cast<size_t>(bytes.size());
-    char buffer[4096];
-    while (inLeft > 0) {
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
-        out.append(buffer, static_cast<qsizetype>(dst - buffer));
-        if (rc != static_cast<size_t>(-1) || errno == E2BIG)
-            continue;
-        out.append("\xEF\xBF\xBD"); // a byte that is no character there
-        ++in;
-        --inLeft;
-    }
-    iconv_close(cd);
-    return QString::fromUtf8(out);
+    // A byte that is no character there: U+FFFD in its place.
+    return QString::fromUtf8(
+        convertWithIconv(bytes, "UTF-8", charset.constData(), "\xEF\xBF\xBD", [](unsigned char) -> size_t { return 1; }));
 #endif
 }
