@@ -74,9 +74,35 @@ void TStageLabel::measure() {
     updateGeometry();
 }
 
+void TStageLabel::setColumns(int columns) {
+    m_columns = std::max(1, columns);
+    updateGeometry();
+    update();
+}
+
+int TStageLabel::rowsPerColumn() const {
+    const int lines = static_cast<int>(m_lines.size());
+    return std::max(1, (lines + m_columns - 1) / m_columns);
+}
+
+int TStageLabel::columnGap() const {
+    return m_columns > 1 ? QFontMetrics(font()).height() : 0;
+}
+
+QRect TStageLabel::lineRect(int index) const {
+    const int spacing = std::max(1, QFontMetrics(font()).lineSpacing());
+    const int rows = rowsPerColumn();
+    const int column = index / rows;
+    const int left = column * (m_maxWidth + columnGap());
+    const int inColumn = m_centred ? (m_maxWidth - m_widths[index]) / 2 : 0;
+    return {left + inColumn, (index % rows) * spacing, m_widths[index], spacing};
+}
+
 QSize TStageLabel::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {m_maxWidth, metrics.lineSpacing() * static_cast<int>(m_lines.size())};
+    const int lines = static_cast<int>(m_lines.size());
+    const int columnsUsed = std::max(1, std::min(m_columns, lines));
+    return {columnsUsed * m_maxWidth + (columnsUsed - 1) * columnGap(), metrics.lineSpacing() * rowsPerColumn()};
 }
 
 void TStageLabel::changeEvent(QEvent* event) {
@@ -92,10 +118,19 @@ void TStageLabel::paintEvent(QPaintEvent* event) {
     const QFontMetrics metrics(font());
     const int spacing = std::max(1, metrics.lineSpacing());
     const QRect area = event->rect();
-    const int first = std::max(0, area.top() / spacing);
-    const int last = std::min(static_cast<int>(m_lines.size()) - 1, area.bottom() / spacing);
-    for (int i = first; i <= last; ++i) {
-        const int x = m_centred ? (width() - m_widths[i]) / 2 : 0;
-        painter.drawText(x, i * spacing + metrics.ascent(), line(i));
+    const int lines = static_cast<int>(m_lines.size());
+    if (m_columns == 1) {
+        const int first = std::max(0, area.top() / spacing);
+        const int last = std::min(lines - 1, area.bottom() / spacing);
+        for (int i = first; i <= last; ++i) {
+            const int x = m_centred ? (width() - m_widths[i]) / 2 : 0;
+            painter.drawText(x, i * spacing + metrics.ascent(), line(i));
+        }
+        return;
+    }
+    for (int i = 0; i < lines; ++i) {
+        const QRect r = lineRect(i);
+        if (r.intersects(area))
+            painter.drawText(r.left(), r.top() + metrics.ascent(), line(i));
     }
 }

@@ -26,6 +26,17 @@ public:
     void setTextColor(const QColor& color);
     QColor textColor() const;
     QString line(int index) const { return m_text.mid(m_lines[index].first, m_lines[index].second); }
+    int lineCount() const { return static_cast<int>(m_lines.size()); }
+    int widestLine() const { return m_maxWidth; }
+
+    // Lines in this many columns, filled top to bottom, then left to right; each line centred in
+    // its column. One column is the ordinary label.
+    int columns() const { return m_columns; }
+    void setColumns(int columns);
+    int rowsPerColumn() const;
+    int columnGap() const;
+    // Where a line is painted, in the label's coordinates.
+    QRect lineRect(int index) const;
 
     QSize sizeHint() const override;
 
@@ -43,4 +54,5 @@ private:
     QFont m_advanceFont;
     QHash<char16_t, int> m_advances;
     bool m_centred = false;
+    int m_columns = 1;
 };

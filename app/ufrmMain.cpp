@@ -167,6 +167,7 @@ void TFrmMain::FormCreate() {
     FillButtonImageList(m_imgButton);
     buildMenu();
     applyLayoutStyle();
+    m_luckyFont = ui->lblLucky->font();
     m_layoutSize = size();
     m_anchors = {
         {ui->imgBottom, AnchorLeft | AnchorRight | AnchorBottom},
@@ -265,6 +266,8 @@ void TFrmMain::resizeEvent(QResizeEvent* event) {
             reanchor(state, m_layoutSize, now);
     }
     m_layoutSize = now;
+    if (m_namesOnStage && ui->lblLucky->isVisible())
+        placeShownNames();
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {
@@ -280,7 +283,13 @@ void TFrmMain::FormShow() {
     if (const QScreen* s = screen())
         resize(s->size());
     slideIn();
+}
+
+// The display settings and the start-up cue, once the window has its final size.
+void TFrmMain::slideInEnded() {
     ApplyDisplaySettings();
+    if (m_drawState == TDrawState::Idle)
+        centreLuckyInClient();
     PlayCue(kStartCue);
 }
 
@@ -294,6 +303,7 @@ void TFrmMain::slideIn() {
     connect(animation, &QPropertyAnimation::finished, this, [this] {
         if (!m_fullWindow)
             setWindowState(windowState() | Qt::WindowMaximized);
+        Guarded([this] { slideInEnded(); });
     });
     m_slide = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
@@ -364,6 +374,8 @@ void TFrmMain::ApplyDisplaySettings() {
     lucky.setFamily(IniReadString(main, QStringLiteral("LuckyFont"), QStringLiteral("Tahoma"), ini));
     lucky.setPointSize(SaneFontSize(IniReadInteger(main, QStringLiteral("LuckyFontSize"), 35, ini)));
     const QPoint centre = ui->lblLucky->geometry().center();
+    m_luckyFont = lucky;
+    ui->lblLucky->setColumns(1);
     ui->lblLucky->setFont(lucky);
     applySetting([&] {
         ui->lblLucky->setTextColor(ColorToQColor(
@@ -371,6 +383,8 @@ void TFrmMain::ApplyDisplaySettings() {
     });
     ui->lblLucky->adjustSize();
     ui->lblLucky->move(centre.x() - ui->lblLucky->width() / 2, centre.y() - ui->lblLucky->height() / 2);
+    if (m_namesOnStage)
+        placeShownNames();
     ui->lblLucky->setVisible(true);
 }
 
@@ -379,9 +393,10 @@ void TFrmMain::ShowPrizeDisplay(const QString& title, const QString& prizeTitle,
     if (!TrimText(prizeTitle).isEmpty())
         text += QStringLiteral("\r奖品：") + prizeTitle;
     ui->lblPrizeTitle->setText(text);
-    const int right = ui->lblPrizeTitle->geometry().right();
     ui->lblPrizeTitle->adjustSize();
-    ui->lblPrizeTitle->move(right + 1 - ui->lblPrizeTitle->width(), ui->lblPrizeTitle->y());
+    // Its left edge on the picture's, as laid out, but never past the right edge of the stage.
+    ui->lblPrizeTitle->move(std::max(0, std::min(ui->imgPrizePic->x(), width() - 5 - ui->lblPrizeTitle->width())),
+                            ui->lblPrizeTitle->y());
     const QString picture = FileInsideFolder(DataFilePath(QString::fromUtf16(kPrizePictureFolder)), picName);
     if (!picture.isEmpty() && QFileInfo(picture).isFile()) {
         ui->imgPrizePic->setPixmap(LoadPicture(picture));
@@ -400,6 +415,10 @@ void TFrmMain::ClearPrizeDisplay() {
 // The draw
 
 void TFrmMain::LoadCurrentPrize() {
+    loadPrize(false);
+}
+
+void TFrmMain::loadPrize(bool afterStop) {
     const QString order =
         DrawOrderKeyword(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("asc"),
                                        QString::fromUtf16(kConfigFile)));
@@ -408,18 +427,30 @@ void TFrmMain::LoadCurrentPrize() {
                QStringLiteral(" limit 1 ")};
     const auto prize = RunQuery(JoinSqlLines(SqlText), QString::fromUtf16(kDatabaseFile));
     if (prize->RowCount() == 0) {
-        m_drawState = TDrawState::Finished;
-        ui->NShowLuckyName->setEnabled(true);
         CurrentPrize.PressCount = 0;
+        if (RunQuery(QStringLiteral("select count(*) from tb_Prize"), QString::fromUtf16(kDatabaseFile))->IntegerAt(0) == 0) {
+            // Nothing was set up: say where to start instead of calling the draw complete.
+            setDrawState(TDrawState::Idle);
+            ClearPrizeDisplay();
+            ShowInfo(QStringLiteral("还没有设置奖项。\n请在右键菜单中选择“第一步：设置奖项”，添加奖项后再按空格键开始抽奖。"));
+            return;
+        }
+        setDrawState(TDrawState::Finished);
+        if (afterStop) {
+            // The winners just drawn keep their prize beside them; the question comes with the
+            // next space press.
+            m_prizeDisplayStale = true;
+            return;
+        }
+        m_prizeDisplayStale = false;
         ClearPrizeDisplay();
         if (ShowQuestion(QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？"))) {
-            m_drawState = TDrawState::ShowingResults;
+            setDrawState(TDrawState::ShowingResults);
             ShowAllResults();
         }
         return;
     }
-    m_drawState = TDrawState::Ready;
-    ui->NShowLuckyName->setEnabled(false);
+    setDrawState(TDrawState::Ready);
 
     TCurrentPrize p;
     p.id = prize->FieldValByNameAsString(QStringLiteral("id"));
@@ -434,8 +465,11 @@ void TFrmMain::LoadCurrentPrize() {
     p.TotalRounds = static_cast<int>((qint64(p.AllNum) + p.PerNum - 1) / p.PerNum); // no overflow at the limit
     p.RoundNumber = p.HadNum / p.PerNum + 1;
     CurrentPrize = p;
-
-    ShowPrizeDisplay(p.Title, p.PrizeTitle, prize->FieldValByNameAsString(QStringLiteral("PicName")));
+    m_currentPicName = prize->FieldValByNameAsString(QStringLiteral("PicName"));
+    // After a stop press the prize display keeps the prize just won until the next space press.
+    m_prizeDisplayStale = afterStop;
+    if (!afterStop)
+        ShowPrizeDisplay(p.Title, p.PrizeTitle, m_currentPicName);
 
     ui->lblCurrentPrize->setText(QStringLiteral("准备抽取 ") + p.Title + QStringLiteral("，") +
                                  QStringLiteral("本轮抽取 ") + QString::number(p.PressCount) + QStringLiteral(" 名") +
@@ -450,10 +484,23 @@ void TFrmMain::LoadCurrentPrize() {
     ui->lblCurrentPrize->setVisible(true);
 }
 
+void TFrmMain::setDrawState(TDrawState state) {
+    // Leaving the results board, however it is left, stops its scroll for good.
+    if (m_drawState == TDrawState::ShowingResults && state != TDrawState::ShowingResults)
+        tmrLucky->stop();
+    m_drawState = state;
+    // The results so far can be shown at any time outside a roll.
+    ui->NShowLuckyName->setEnabled(state != TDrawState::Rolling);
+}
+
 void TFrmMain::SpacePressed() {
     if (m_drawState == TDrawState::Ready && !m_unsavedNames.isEmpty()) {
         StoreShownWinners(); // the names of the last stop press, again: no new roll
         return;
+    }
+    if (m_prizeDisplayStale && m_drawState == TDrawState::Ready) {
+        m_prizeDisplayStale = false;
+        ShowPrizeDisplay(CurrentPrize.Title, CurrentPrize.PrizeTitle, m_currentPicName);
     }
     switch (m_drawState) {
     case TDrawState::Ready:
@@ -475,14 +522,23 @@ void TFrmMain::SpacePressed() {
 }
 
 void TFrmMain::StartPress() {
+    BuildCandidatePool();
+    if (CandidatePool.isEmpty()) {
+        // Nothing would roll: say what is missing instead of a silent stage.
+        ShowInfo(QStringLiteral("没有可以抽取“%1”的参选人：名单是空的，或者参选人都已经中奖"
+                                "（已设置“限制每人只能中奖一次”）。\n\n"
+                                "请在右键菜单“第二步：设置名单”中添加参选人，"
+                                "或在“第一步：设置奖项”中取消“限制每人只能中奖一次”。")
+                     .arg(CurrentPrize.Title));
+        return;
+    }
     QString line = ui->lblCurrentPrize->text();
     const qsizetype at = line.indexOf(QStringLiteral("准备"));
     if (at >= 0)
         line.replace(at, 2, QStringLiteral("正在"));
     ui->lblCurrentPrize->setText(line);
-    m_drawState = TDrawState::Rolling;
+    setDrawState(TDrawState::Rolling);
     PlayCue(kRollingCue);
-    BuildCandidatePool();
     // The first names of this round are on the stage at once: a stop press never finds the
     // last round's names there.
     tmrPreviewTimer();
@@ -491,7 +547,7 @@ void TFrmMain::StartPress() {
 }
 
 void TFrmMain::StopPress() {
-    m_drawState = TDrawState::Ready;
+    setDrawState(TDrawState::Ready);
     tmrPreview->stop();
     m_unsavedNames = ShownNames;
     m_unsavedPrizeId = CurrentPrize.id;
@@ -517,7 +573,7 @@ bool TFrmMain::StoreShownWinners() {
     m_unsavedPrizeId.clear();
     ShownNames.clear();
     PlayCue(kEndCue);
-    LoadCurrentPrize();
+    loadPrize(true);
     return true;
 }
 
@@ -587,9 +643,8 @@ void TFrmMain::tmrPreviewTimer() {
         std::swap(m_positions[drawn], m_positions[picks[drawn]]);
 
     ui->lblLucky->setText(ShownNames.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
-    ui->lblLucky->adjustSize();
-    ui->lblLucky->move((width() - ui->lblLucky->width()) / 2,
-                       (height() + ui->lblSubTitle->y() - ui->lblSubTitle->height() - ui->lblLucky->height()) / 2);
+    m_namesOnStage = true;
+    placeShownNames();
 }
 
 void TFrmMain::RecordWinners(const QStringList& names) {
@@ -610,15 +665,93 @@ void TFrmMain::RecordWinners(const QStringList& names) {
     batch.Commit();
 }
 
-void TFrmMain::centreLuckyInClient() {
-    ui->lblLucky->setText(QStringLiteral("请按空格键开始抽奖"));
+QRect TFrmMain::freeArea() const {
+    // Between the sub-title and the bottom strip, and left of the prize display when one is shown.
+    const int margin = 8;
+    const int side = 20;
+    const int top = ui->lblSubTitle->geometry().bottom() + 1 + margin;
+    const int bottom = ui->imgBottom->y() - margin;
+    int right = width() - side;
+    const bool prizeShown = !TrimText(ui->lblPrizeTitle->text()).isEmpty() || !ui->imgPrizePic->pixmap().isNull();
+    if (prizeShown)
+        right = std::max(width() * 2 / 3, std::min(right, std::min(ui->imgPrizePic->x(), ui->lblPrizeTitle->x()) - margin));
+    return {side, top, std::max(1, right - side), std::max(1, bottom - top)};
+}
+
+void TFrmMain::placeShownNames() {
+    TStageLabel* label = ui->lblLucky;
+    const QRect area = freeArea();
+    label->setColumns(1);
+    if (label->font() != m_luckyFont)
+        label->setFont(m_luckyFont);
+    label->adjustSize();
+    if (label->width() <= area.width() && label->height() <= area.height()) {
+        // One name per line at the configured size, placed as always but never outside the area.
+        const int left = (width() - label->width()) / 2;
+        const int top = (height() + ui->lblSubTitle->y() - ui->lblSubTitle->height() - label->height()) / 2;
+        label->move(std::clamp(left, area.left(), area.right() + 1 - label->width()),
+                    std::clamp(top, area.top(), area.bottom() + 1 - label->height()));
+        return;
+    }
+    // A large press: as many columns as needed, and the largest size up to the configured one at
+    // which every name fits the area.
+    const int lines = label->lineCount();
+    const auto columnsAt = [&](double points) {
+        QFont font = m_luckyFont;
+        font.setPointSizeF(points);
+        label->setFont(font);
+        const int spacing = std::max(1, QFontMetrics(font).lineSpacing());
+        const int rows = area.height() / spacing;
+        if (rows < 1)
+            return 0;
+        const int columns = (lines + rows - 1) / rows;
+        const qint64 needed = qint64(columns) * label->widestLine() + qint64(columns - 1) * QFontMetrics(font).height();
+        return needed <= area.width() ? columns : 0;
+    };
+    double low = 2.0;
+    double high = std::max(low, m_luckyFont.pointSizeF());
+    for (int step = 0; step < 12 && high - low > 0.25; ++step) {
+        const double middle = (low + high) / 2;
+        if (columnsAt(middle) > 0)
+            low = middle;
+        else
+            high = middle;
+    }
+    int columns = columnsAt(low);
+    if (columns == 0) // more names than fit at the smallest size: as many columns as the width holds
+        columns = std::max(1, area.width() / std::max(1, label->widestLine() + QFontMetrics(label->font()).height()));
+    label->setColumns(columns);
+    label->adjustSize();
+    label->move(area.left() + (area.width() - label->width()) / 2, area.top() + std::max(0, (area.height() - label->height()) / 2));
+}
+
+void TFrmMain::showLuckyText(const QString& text) {
+    m_namesOnStage = false;
+    ui->lblLucky->setColumns(1);
+    if (ui->lblLucky->font() != m_luckyFont)
+        ui->lblLucky->setFont(m_luckyFont);
+    ui->lblLucky->setText(text);
     ui->lblLucky->adjustSize();
+}
+
+void TFrmMain::centreLuckyInClient() {
+    showLuckyText(QStringLiteral("请按空格键开始抽奖"));
+    // Never wider than the stage, whatever size is configured.
+    const int room = width() - 40;
+    if (ui->lblLucky->width() > room && room > 0) {
+        QFont smaller = m_luckyFont;
+        smaller.setPointSizeF(std::max(2.0, m_luckyFont.pointSizeF() * room / ui->lblLucky->width()));
+        ui->lblLucky->setFont(smaller);
+        ui->lblLucky->adjustSize();
+    }
     ui->lblLucky->move((width() - ui->lblLucky->width()) / 2, (height() - ui->lblLucky->height()) / 2);
 }
 
 void TFrmMain::NPrizeAgainClick() {
-    if (!ShowQuestion(QStringLiteral("执行此操作将清除所有中奖记录，且不能恢复！是否继续执行？")))
+    if (!ShowQuestion(QStringLiteral("执行此操作将清除所有中奖记录，且不能恢复！是否继续执行？"), TQuestionDefault::No))
         return;
+    if (m_drawState == TDrawState::ShowingResults)
+        setDrawState(TDrawState::Idle); // off the board before the next box can move the mouse
     tmrLucky->stop();
     tmrPreview->stop();
     m_unsavedNames.clear();
@@ -630,7 +763,8 @@ void TFrmMain::NPrizeAgainClick() {
 }
 
 void TFrmMain::NReturnBackClick() {
-    m_drawState = TDrawState::Rolling;
+    setDrawState(TDrawState::Rolling);
+    ui->NShowLuckyName->setEnabled(true); // nothing rolls
     m_unsavedNames.clear();
     for (auto& [name, cue] : m_cues)
         cue.player->stop();
@@ -676,9 +810,10 @@ void TFrmMain::ShowAllResults() {
     }
     const QString board = ui->lblMainTitle->text() + u'\r' + QStringLiteral("抽奖结果") + u'\r' +
                           QString(26, QChar(0x00A8)) + prizeText;
-    ui->lblLucky->setText(board);
-    ui->lblLucky->adjustSize();
-    ui->lblLucky->move((width() - ui->lblLucky->width()) / 2, ui->lblLucky->y());
+    showLuckyText(board);
+    // A board taller than the window starts with its head lines in view.
+    const int top = ui->lblLucky->height() > height() ? 10 : ui->lblLucky->y();
+    ui->lblLucky->move((width() - ui->lblLucky->width()) / 2, top);
     ui->lblMainTitle->setVisible(false);
     ui->lblSubTitle->setVisible(false);
     ui->lblCurrentPrize->setVisible(false);
@@ -822,8 +957,8 @@ void TFrmMain::imgBgDblClick() {
 }
 
 void TFrmMain::ToggleFullWindow() {
-    if (m_slide)
-        m_slide->stop();
+    if (m_slide) // the slide-in ends at once, with its settings applied
+        m_slide->setCurrentTime(m_slide->duration());
     const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, width(), height());
     if (m_fullWindow) {
         m_fullWindow = false;
@@ -861,7 +996,15 @@ void TFrmMain::NOpenPrizeTaskClick() {
 }
 
 void TFrmMain::NShowLuckyNameClick() {
-    LoadCurrentPrize();
+    // The results so far, at any time outside a roll; 返回抽奖界面 leads back to the same prize.
+    if (m_drawState == TDrawState::Rolling && tmrPreview->isActive())
+        return;
+    if (!m_unsavedNames.isEmpty()) {
+        ShowError(QStringLiteral("舞台上的中奖名单还没有保存，请先按空格键保存。"));
+        return;
+    }
+    setDrawState(TDrawState::ShowingResults);
+    ShowAllResults();
 }
 
 void TFrmMain::NExportLuckyClick() {

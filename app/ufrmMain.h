@@ -2,6 +2,7 @@
 
 #include "ImageLists.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
@@ -92,6 +93,9 @@ public:
     void ToggleFullWindow();
     void ApplyDisplaySettings();
     void LoadCurrentPrize();
+    // Where the names of a press may stand: between the sub-title and the bottom strip, clear of
+    // the prize display.
+    QRect freeArea() const;
     void BuildCandidatePool();
     void RecordWinners(const QStringList& names);
     void ShowAllResults();
@@ -131,6 +135,11 @@ private:
     void FormCreate();
     void buildMenu();
     void applyLayoutStyle();
+    void setDrawState(TDrawState state);
+    void loadPrize(bool afterStop);
+    void slideInEnded();
+    void placeShownNames();
+    void showLuckyText(const QString& text);
     void SpacePressed();
     void StartPress();
     void StopPress();
@@ -173,6 +182,10 @@ private:
     QSet<QString> m_reportedSettings;
     std::unique_ptr<QTemporaryDir> m_builtInCues;
     QStringList m_unsavedNames;
+    QFont m_luckyFont;
+    bool m_namesOnStage = false;
+    bool m_prizeDisplayStale = false;
+    QString m_currentPicName;
     QString m_unsavedPrizeId;
     QPointer<QPropertyAnimation> m_slide;
     bool m_fullWindow = false;

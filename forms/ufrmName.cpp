@@ -167,21 +167,21 @@ void TfrmName::btnDeleteClick() {
         return;
     const QString id = m_grid->Cell(1, row);
     const QString text = m_grid->Cell(2, row);
-    if (!ShowQuestion(QStringLiteral("删除后不能恢复，是否确定删除：") + text + QStringLiteral(" ？")))
+    if (!ShowQuestion(QStringLiteral("删除后不能恢复，是否确定删除：") + text + QStringLiteral(" ？"), TQuestionDefault::No))
         return;
     DeleteName(id);
     LoadNames(false);
 }
 
 void TfrmName::btnCleanClick() {
-    if (!ShowQuestion(QStringLiteral("将清空全部名单，且不能恢复，是否继续清空？")))
+    if (!ShowQuestion(QStringLiteral("将清空全部名单，且不能恢复，是否继续清空？"), TQuestionDefault::No))
         return;
     DeleteAllNames();
     LoadNames(false);
 }
 
 void TfrmName::btnCleanAllLuckyClick() {
-    if (!ShowQuestion(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
+    if (!ShowQuestion(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？"), TQuestionDefault::No))
         return;
     ClearAllWinners();
     LoadNames(false);

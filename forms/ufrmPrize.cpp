@@ -88,7 +88,8 @@ void TFrmPrize::InitColumns() {
 }
 
 void TFrmPrize::LoadSettings() {
-    const QString order = IniReadString(kMain, QStringLiteral("PrizeSort"), QStringLiteral("desc"), iniFile()).toLower();
+    // A missing key reads as the order the stage draws in when it is missing.
+    const QString order = IniReadString(kMain, QStringLiteral("PrizeSort"), QStringLiteral("asc"), iniFile()).toLower();
     ui->cbbPrizeSort->setCurrentIndex(order == u"desc" ? 0 : 1);
     // The box starts unchecked: checking it here counts as a click and writes the value back.
     ui->chkNotAllowRepeat->setChecked(IniReadBool(kMain, QStringLiteral("NotAllowRepeat"), true, iniFile()));
@@ -140,7 +141,8 @@ void TFrmPrize::btnDeleteClick() {
     const QString id = focusedCell(1);
     const QString title = focusedCell(2);
     if (!ShowQuestion(QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：") + title +
-                      QStringLiteral(" ？")))
+                      QStringLiteral(" ？"),
+                      TQuestionDefault::No))
         return;
     if (DeletePrizeAndFreeWinners(id)) {
         showMessage(QStringLiteral("删除成功！"));
@@ -177,7 +179,7 @@ void TFrmPrize::btnRefreshClick() {
 }
 
 void TFrmPrize::cleanAfterAsking(const QString& question, bool (*clean)()) {
-    if (!ShowQuestion(question))
+    if (!ShowQuestion(question, TQuestionDefault::No))
         return;
     if (clean()) {
         showMessage(QStringLiteral("清空成功！"));

@@ -15,6 +15,8 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QSignalBlocker>
 #include <QPainter>
 #include <QTime>
 
@@ -49,6 +51,11 @@ void fillColorBox(QComboBox* box) {
 // The colour of the box's entry; no entry stands for the system colour with index 0.
 TColor selectedColor(const QComboBox* box) {
     return box->currentIndex() < 0 ? StringToColor(QStringLiteral("clScrollBar")) : box->currentData().toInt();
+}
+
+// The family a font name gives on this system: the name itself when installed, else its look-alike.
+QString familyInEffect(const QString& name) {
+    return QFontInfo(QFont(name)).family();
 }
 
 void selectExact(QComboBox* box, const QString& text) {
@@ -172,7 +179,7 @@ void TfrmSetting::LoadDisplaySettings() {
             return IniReadString(kMain, name, fallback, iniFile());
         };
         group.text->setText(readKey(group.prefix, group.defaultText));
-        selectExact(group.font, readKey(key("Font"), QStringLiteral("宋体")));
+        selectFont(group.font, readKey(key("Font"), QStringLiteral("宋体")));
         selectExact(group.size, readKey(key("FontSize"), group.defaultSize));
         color(group.color, readKey(key("FontColor"), group.defaultColor));
         group.top->setText(readKey(key("Top"), QStringLiteral("0")));
@@ -181,7 +188,7 @@ void TfrmSetting::LoadDisplaySettings() {
         group.right->setText(readKey(key("Right"), QStringLiteral("0")));
     }
 
-    selectExact(ui->cbbLuckyFont, read("LuckyFont", QStringLiteral("宋体")));
+    selectFont(ui->cbbLuckyFont, read("LuckyFont", QStringLiteral("宋体")));
     selectExact(ui->cbbLuckyFontSize, read("LuckyFontSize", QStringLiteral("30")));
     color(ui->clrbxLuckyFontColor, read("LuckyFontColor", QStringLiteral("clYellow")));
     m_settingsLoaded = true;
@@ -193,14 +200,14 @@ void TfrmSetting::SaveDisplaySettings() {
         const qint64 size = GetPicSizeKB(background);
         ui->lblFileSize->setText(QString::number(size) + QStringLiteral(" KB"));
         if (size > 200) {
-            ShowError(QStringLiteral("背景图片不能大于 200 KB！"));
+            refuseBackground();
             return;
         }
         QList<std::pair<QString, QString>> values = {{QStringLiteral("BackgroundPic"), background}};
         for (const TTitleGroup& group : titleGroups()) {
             const auto key = [&](const char* part) { return group.prefix + QLatin1String(part); };
             values.append({{group.prefix, TrimText(group.text->text())},
-                           {key("Font"), group.font->currentText()},
+                           {key("Font"), fontNameToWrite(group.font)},
                            {key("FontSize"), group.size->currentText()},
                            {key("FontColor"), ColorToString(selectedColor(group.color))},
                            {key("Top"), TrimText(group.top->text())},
@@ -210,7 +217,7 @@ void TfrmSetting::SaveDisplaySettings() {
                            {key("Left"), TrimText(group.left->text())},
                            {key("Right"), TrimText(group.right->text())}});
         }
-        values.append({{QStringLiteral("LuckyFont"), ui->cbbLuckyFont->currentText()},
+        values.append({{QStringLiteral("LuckyFont"), fontNameToWrite(ui->cbbLuckyFont)},
                        {QStringLiteral("LuckyFontSize"), ui->cbbLuckyFontSize->currentText()},
                        {QStringLiteral("LuckyFontColor"), ColorToString(selectedColor(ui->clrbxLuckyFontColor))}});
         for (const auto& [key, value] : std::as_const(values))
@@ -228,6 +235,32 @@ void TfrmSetting::SaveDisplaySettings() {
     }
 }
 
+void TfrmSetting::selectFont(QComboBox* box, const QString& name) {
+    // A font that is not installed shows the family that stands in for it.
+    m_fontNames.insert(box, name);
+    const int exact = box->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    box->setCurrentIndex(exact >= 0 ? exact : box->findText(familyInEffect(name), Qt::MatchExactly));
+}
+
+QString TfrmSetting::fontNameToWrite(const QComboBox* box) const {
+    // The name as read, while the list still shows it or what stands in for it; never empty.
+    const QString read = m_fontNames.value(box);
+    const QString shown = box->currentText();
+    if (shown.isEmpty() || (!read.isEmpty() && shown == familyInEffect(read)))
+        return read.isEmpty() ? QStringLiteral("宋体") : read;
+    return shown;
+}
+
+void TfrmSetting::refuseBackground() {
+    ShowError(QStringLiteral("背景图片不能大于 200 KB！"));
+    // Back to the picture in use, so that the refusal is not repeated at every later change.
+    const QString inUse = IniReadString(kMain, QStringLiteral("BackgroundPic"), QString(), iniFile());
+    const QSignalBlocker quiet(ui->cbbBackgroundPicList);
+    ui->cbbBackgroundPicList->setCurrentIndex(
+        ui->cbbBackgroundPicList->findText(inUse, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ui->lblFileSize->setText(QString::number(GetPicSizeKB(inUse)) + QStringLiteral(" KB"));
+}
+
 void TfrmSetting::ContentChange() {
     if (m_settingsLoaded)
         SaveDisplaySettings();
@@ -237,7 +270,7 @@ void TfrmSetting::cbbBackgroundPicListSelect() {
     const qint64 size = GetPicSizeKB(ui->cbbBackgroundPicList->currentText());
     ui->lblFileSize->setText(QString::number(size) + QStringLiteral(" KB"));
     if (size > 200) {
-        ShowError(QStringLiteral("背景图片不能大于 200 KB！"));
+        refuseBackground();
         return;
     }
     if (m_settingsLoaded)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <memory>
 
@@ -38,6 +39,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void selectFont(QComboBox* box, const QString& name);
+    QString fontNameToWrite(const QComboBox* box) const;
+    void refuseBackground();
     // The controls of one title's group, with the window's values for missing keys.
     struct TTitleGroup {
         QString prefix, defaultText, defaultSize, defaultColor;
@@ -51,4 +55,5 @@ private:
 
     std::unique_ptr<Ui::TfrmSetting> ui;
     bool m_settingsLoaded = false;
+    QHash<const QComboBox*, QString> m_fontNames; // as read from the file
 };

@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-wqy-microhei
   xvfb xauth x11-utils xdotool
   sox libsox-fmt-mp3 imagemagick
+  qt6-translations-l10n
 )
 
 missing=()

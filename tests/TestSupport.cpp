@@ -61,10 +61,12 @@ void ShowStageForTest() {
     CreateAppWindows();
     TFrmMain* stage = AppWindows().FrmMain;
     stage->show();
-    // The show handler runs once the window is up; a box it raises ends the wait too.
-    QTRY_VERIFY(Child<QWidget>(stage, "lblMainTitle")->isVisible() || !ModalHook::shown().isEmpty());
+    // The show handler runs once the window is up and starts the slide-in, whose end applies the
+    // settings; it is run to its end at once. A box raised on the way ends the wait too.
+    QTRY_VERIFY(stage->findChild<QPropertyAnimation*>() || !ModalHook::shown().isEmpty());
     if (auto* slide = stage->findChild<QPropertyAnimation*>())
         slide->setCurrentTime(slide->duration());
+    QTRY_VERIFY(Child<QWidget>(stage, "lblMainTitle")->isVisible() || !ModalHook::shown().isEmpty());
 }
 
 void TWindowTest::init() {

@@ -3,6 +3,7 @@
 
 #include "AppWindows.h"
 #include "IniHelper.h"
+#include "SqliteHelper.h"
 #include "TStageLabel.h"
 #include "ufrmMain.h"
 
@@ -127,6 +128,89 @@ private Q_SLOTS:
         QVERIFY(main->font().pointSize() >= 6 && main->font().pointSize() <= 300);
         QVERIFY2(main->y() > -5000 && main->y() < 5000, qPrintable(QString::number(main->y())));
         QVERIFY(main->height() > 0);
+    }
+
+    void thePromptStandsInsideTheStage_data() {
+        QTest::addColumn<int>("size");
+        QTest::newRow("20 pt") << 20;
+        QTest::newRow("35 pt") << 35;
+        QTest::newRow("72 pt") << 72;
+    }
+    void thePromptStandsInsideTheStage() {
+        QFETCH(int, size);
+        show({QStringLiteral("LuckyFontSize=%1").arg(size), QStringLiteral("MainTitle=年会")});
+        TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
+        QCOMPARE(lucky->text(), QStringLiteral("请按空格键开始抽奖"));
+        QVERIFY2(stage()->rect().contains(lucky->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                           .arg(lucky->x())
+                                                                           .arg(lucky->y())
+                                                                           .arg(lucky->width())
+                                                                           .arg(lucky->height())));
+        QCOMPARE(lucky->y(), (stage()->height() - lucky->height()) / 2);
+    }
+
+    void everyNameOfAPressFitsTheFreeArea_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QSize>("size");
+        for (const QSize& size : {QSize(1024, 768), QSize(1920, 1080), QSize(3840, 2160)})
+            for (int count : {1, 10, 100, 1000})
+                QTest::addRow("%d names at %dx%d", count, size.width(), size.height()) << count << size;
+    }
+    void everyNameOfAPressFitsTheFreeArea() {
+        QFETCH(int, count);
+        QFETCH(QSize, size);
+        QStringList setup{QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                                         "values('一等奖', %1, %1, '笔记本电脑', '', 1)")
+                              .arg(count),
+                          QStringLiteral("begin")};
+        for (int i = 0; i < count; ++i)
+            setup << QStringLiteral("insert into tb_Name(Title) values('市场部 员工%1')").arg(i, 4, 10, QLatin1Char('0'));
+        setup << QStringLiteral("commit");
+        m_folder->exec(setup);
+        show({});
+        stage()->showNormal();
+        stage()->resize(size);
+        QCOMPARE(stage()->size(), size);
+        QTest::keyClick(stage(), Qt::Key_Space);
+        QTest::keyClick(stage(), Qt::Key_Space);
+        TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
+        QCOMPARE(lucky->lineCount(), count);
+        QCOMPARE(lucky->text(), stage()->shownNames().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        const QRect area = stage()->freeArea();
+        QVERIFY(area.height() > 100);
+        std::vector<QRect> rects;
+        for (int i = 0; i < count; ++i) {
+            const QRect r = lucky->lineRect(i).translated(lucky->pos());
+            QVERIFY2(area.contains(r), qPrintable(QStringLiteral("%1 outside").arg(i)));
+            rects.push_back(r);
+        }
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j)
+                QVERIFY(!rects[i].intersects(rects[j]));
+        if (count <= 10) { // small presses: one name per line at the configured size
+            QCOMPARE(lucky->columns(), 1);
+            QCOMPARE(lucky->font().pointSize(), 35);
+        }
+        // It stays inside when the operator makes the window smaller.
+        stage()->resize(1024, 768);
+        const QRect smaller = stage()->freeArea();
+        for (int i = 0; i < count; ++i)
+            QVERIFY(smaller.contains(lucky->lineRect(i).translated(lucky->pos())));
+    }
+
+    void aTallBoardStartsWithItsHeadLines() {
+        QStringList setup{QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 200, 200, 1)"),
+                          QStringLiteral("begin")};
+        for (int i = 0; i < 200; ++i)
+            setup << QStringLiteral("insert into tb_Name(Title, PrizeID) values('员工%1', 1)").arg(i);
+        setup << QStringLiteral("commit");
+        m_folder->exec(setup);
+        show({});
+        answerNext(ModalHook::Kind::Question, true);
+        QTest::keyClick(stage(), Qt::Key_Space);
+        TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
+        QVERIFY(lucky->height() > stage()->height());
+        QVERIFY(lucky->y() >= 0 && lucky->y() < 50);
     }
 
     void background_data() {

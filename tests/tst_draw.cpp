@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <set>
 
+Q_DECLARE_METATYPE(TFrmMain::TDrawState)
+
 namespace {
 const QString kDb = QStringLiteral("Data/Data.dll");
 const QString kIni = QStringLiteral("Data/Config.ini");
@@ -119,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(Child<QAction>(stage(), "NShowLuckyName")->isEnabled());
         press();
         QCOMPARE(stage()->DrawState(), State::Ready);
-        QVERIFY(!Child<QAction>(stage(), "NShowLuckyName")->isEnabled());
+        QVERIFY(Child<QAction>(stage(), "NShowLuckyName")->isEnabled()); // the results so far, outside a roll
         int had = 0;
         std::set<QString> everyWinner;
         for (int r = 0; r < rounds.size(); ++r) {
@@ -129,22 +131,26 @@ private Q_SLOTS:
             QCOMPARE(stage()->DrawState(), State::Rolling);
             QVERIFY(line().startsWith(QStringLiteral("正在抽取 一等奖")));
             QVERIFY(Child<QTimer>(stage(), "tmrPreview")->isActive());
+            QVERIFY(!Child<QAction>(stage(), "NShowLuckyName")->isEnabled());
             tick();
             tick();
             const QStringList shown = stage()->shownNames();
             QCOMPARE(shown.size(), rounds[r]);
             QCOMPARE(static_cast<int>(std::set<QString>(shown.begin(), shown.end()).size()), rounds[r]);
             QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-            if (r + 1 == rounds.size())
-                answerNext(ModalHook::Kind::Question, false); // the end-of-draw question
             press();
             QVERIFY(!Child<QTimer>(stage(), "tmrPreview")->isActive());
+            // The prize just drawn stays beside its winners until the next press.
+            QCOMPARE(Child<TStageLabel>(stage(), "lblPrizeTitle")->text(), QStringLiteral("奖项：一等奖"));
             for (const QString& name : shown)
                 everyWinner.insert(name);
             had += rounds[r];
             QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList(everyWinner.begin(), everyWinner.end()));
         }
         QCOMPARE(stage()->DrawState(), State::Finished);
+        QCOMPARE(ModalHook::shown().size(), 0); // the question does not cover the last winners
+        answerNext(ModalHook::Kind::Question, false);
+        press();
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？"));
         QVERIFY(Child<QAction>(stage(), "NShowLuckyName")->isEnabled());
         QCOMPARE(static_cast<int>(everyWinner.size()), allNum);
@@ -197,20 +203,6 @@ private Q_SLOTS:
         QCOMPARE(stage()->currentPrize().Title, QStringLiteral("一等奖")); // it lacks a winner again
     }
 
-    void repeatRuleOnLeavesWinnersOut() {
-        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), prizeInsert(QStringLiteral("二等奖"), 1, 1, 2),
-               QStringLiteral("insert into tb_Name(Title) values('Solo')")});
-        press();
-        press();
-        tick();
-        press();
-        press();
-        tick();
-        QCOMPARE(stage()->candidatePool(), QStringList());
-        QCOMPARE(stage()->shownNames(), QStringList());
-        QVERIFY(!Child<QTimer>(stage(), "tmrPreview")->isActive());
-    }
-
     void titlesWithApostrophesAndTitlesInsideOthers() {
         const QStringList names = {QStringLiteral("O'Brien"), QStringLiteral("张三"), QStringLiteral("张三丰"),
                                    QStringLiteral("1"), QStringLiteral("10")};
@@ -220,7 +212,6 @@ private Q_SLOTS:
         press();
         press();
         tick();
-        answerNext(ModalHook::Kind::Question, false);
         press();
         QStringList expected = names;
         std::sort(expected.begin(), expected.end());
@@ -234,7 +225,6 @@ private Q_SLOTS:
         const QStringList shown = stage()->shownNames();
         QCOMPARE(shown.size(), 3);
         QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-        answerNext(ModalHook::Kind::Question, false);
         press();
         QStringList expected = shown;
         expected.sort();
@@ -286,18 +276,6 @@ private Q_SLOTS:
         QCOMPARE(winnersOf(QStringLiteral("一等奖")), expected);
         QCOMPARE(stage()->unsavedNames(), QStringList());
         QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 3, 2, 2, 3, 6));
-    }
-
-    void noCandidatesKeepsTheSamePrize() {
-        start({prizeInsert(QStringLiteral("一等奖"), 2, 1, 1)});
-        press();
-        press();
-        tick();
-        QVERIFY(!Child<QTimer>(stage(), "tmrPreview")->isActive());
-        QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), QStringLiteral("请按空格键开始抽奖"));
-        press(); // stop: nothing recorded
-        QCOMPARE(stage()->DrawState(), State::Ready);
-        QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 1, 1, 2, 0, 2));
     }
 
     void fewerCandidatesThanThePressCount() {
@@ -375,9 +353,11 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(lucky, &leave);
         QVERIFY(!scroll->isActive());
 
-        answerNext(ModalHook::Kind::Question, false);
-        press(); // a stop press that records nothing and asks again
+        press(); // a stop press that records nothing
         QCOMPARE(stage()->DrawState(), State::Finished);
+        answerNext(ModalHook::Kind::Question, false);
+        press(); // and the next press asks again
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？"));
     }
 
     void startAgain() {
@@ -396,12 +376,79 @@ private Q_SLOTS:
         QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), QStringLiteral("请按空格键开始抽奖"));
     }
 
-    void noPrizesAsksAtOnce() {
-        start({});
+    void nothingToDrawSaysWhatIsMissing_data() {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<int>("presses"); // before the press that finds nothing
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<State>("state");
+        QTest::newRow("no prizes") << QStringList{} << 0 << QStringLiteral("还没有设置奖项。") << State::Idle;
+        QTest::newRow("no participants") << QStringList{prizeInsert(QStringLiteral("一等奖"), 2, 1, 1)} << 1
+                                         << QStringLiteral("没有可以抽取“一等奖”的参选人") << State::Ready;
+        // The only participant has won the first prize and may win only once.
+        QTest::newRow("everyone has won")
+            << QStringList{prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), prizeInsert(QStringLiteral("二等奖"), 1, 1, 2),
+                           QStringLiteral("insert into tb_Name(Title, PrizeID) values('Solo', 1)")}
+            << 1 << QStringLiteral("没有可以抽取“二等奖”的参选人") << State::Ready;
+    }
+    void nothingToDrawSaysWhatIsMissing() {
+        QFETCH(QStringList, setup);
+        QFETCH(int, presses);
+        QFETCH(QString, message);
+        QFETCH(State, state);
+        start(setup);
+        for (int i = 0; i < presses; ++i)
+            press();
+        const QString before = line();
+        answerNext(ModalHook::Kind::Info);
+        press();
+        QCOMPARE(ModalHook::shown().size(), 1);
+        QVERIFY2(ModalHook::shown()[0].text.startsWith(message), qPrintable(ModalHook::shown()[0].text));
+        QCOMPARE(stage()->DrawState(), state);
+        QVERIFY(!Child<QTimer>(stage(), "tmrPreview")->isActive());
+        QCOMPARE(line(), before); // nothing rolls, the line does not claim otherwise
+        QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null and PrizeID <> 1")),
+                 QStringList{QStringLiteral("0")});
+    }
+
+    void leavingTheBoardStopsItsScroll_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("返回抽奖界面") << "NReturnBack";
+        QTest::newRow("重新开始抽奖") << "NPrizeAgain";
+        QTest::newRow("第三步") << "NOpenPrizeTask";
+    }
+    void leavingTheBoardStopsItsScroll() {
+        QFETCH(QString, way);
+        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
+        answerNext(ModalHook::Kind::Question, true);
+        press();
+        QCOMPARE(stage()->DrawState(), State::ShowingResults);
+        QTimer* scroll = Child<QTimer>(stage(), "tmrLucky");
+        QVERIFY(scroll->isActive());
+        TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
+        if (way == u"NPrizeAgain") {
+            answerNext(ModalHook::Kind::Question, true);
+            answerNext(ModalHook::Kind::Info);
+        }
+        if (way == u"NOpenPrizeTask") // the draw is complete: asked again, and answered no
+            answerNext(ModalHook::Kind::Question, false);
+        Child<QAction>(stage(), qPrintable(way))->trigger();
+        QVERIFY(stage()->DrawState() != State::ShowingResults || way == u"NOpenPrizeTask");
+        // The mouse leaving the board afterwards (a box came up over it) does not set it moving.
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(lucky, &leave);
+        if (stage()->DrawState() != State::ShowingResults)
+            QVERIFY(!scroll->isActive());
+    }
+
+    void onlyTheQuestionThatDeletesDefaultsToNo() {
+        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
+        answerNext(ModalHook::Kind::Question, false);
+        Child<QAction>(stage(), "NPrizeAgain")->trigger();
+        QVERIFY(!ModalHook::shown().last().yesIsDefault);
         answerNext(ModalHook::Kind::Question, false);
         press();
-        QCOMPARE(ModalHook::shown().constFirst().text, QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？"));
-        QCOMPARE(stage()->DrawState(), State::Finished);
+        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？"));
+        QVERIFY(ModalHook::shown().last().yesIsDefault);
     }
 
     void prizeDisplay() {
@@ -418,10 +465,15 @@ private Q_SLOTS:
         QCOMPARE(prizeTitle->text(), QStringLiteral("奖项：一等奖\r奖品：笔记本电脑"));
         QVERIFY(!pic->pixmap().isNull());
         QCOMPARE(pic->y(), prizeTitle->y() + prizeTitle->height() + 5);
+        QCOMPARE(prizeTitle->x(), pic->x()); // the prize text stands on the picture's left edge
         press();
         tick();
         press();
         QCOMPARE(stage()->currentPrize().Title, QStringLiteral("二等奖"));
+        // The winner stands beside the prize won until the next press.
+        QCOMPARE(prizeTitle->text(), QStringLiteral("奖项：一等奖\r奖品：笔记本电脑"));
+        QVERIFY(!pic->pixmap().isNull());
+        press();
         QCOMPARE(prizeTitle->text(), QStringLiteral("奖项：二等奖"));
         QVERIFY(pic->pixmap().isNull()); // a name that leaves the folder shows nothing
     }
@@ -482,8 +534,6 @@ private Q_SLOTS:
             press();
             QCOMPARE(stage()->DrawState(), State::Rolling);
             const QStringList shown = stage()->shownNames();
-            if (round == 3)
-                answerNext(ModalHook::Kind::Question, false);
             press();
             QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")),
                      QStringList{QString::number(round)});
@@ -506,8 +556,6 @@ private Q_SLOTS:
         press();
         for (int i = 0; i < rounds; ++i) {
             press();
-            if (i + 1 == rounds)
-                answerNext(ModalHook::Kind::Question, false);
             press();
             if (i % 50 == 0)
                 QCoreApplication::processEvents();

@@ -208,6 +208,7 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Question, false);
         click(names(), "btnDelete");
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("删除后不能恢复，是否确定删除：B ？"));
+        QVERIFY(!ModalHook::shown().last().yesIsDefault);
         QCOMPARE(stored(), QStringList({"A", "B"}));
         names()->grid().SelectRow(1, true);
         answerNext(ModalHook::Kind::Question, true);
@@ -217,10 +218,12 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Question, true);
         click(names(), "btnCleanAllLucky");
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？"));
+        QVERIFY(!ModalHook::shown().last().yesIsDefault);
         QCOMPARE(column(3), QStringList({""}));
         answerNext(ModalHook::Kind::Question, true);
         click(names(), "btnClean");
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("将清空全部名单，且不能恢复，是否继续清空？"));
+        QVERIFY(!ModalHook::shown().last().yesIsDefault);
         QCOMPARE(stored(), QStringList());
         QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 0 个参选人"));
     }
@@ -328,7 +331,6 @@ private Q_SLOTS:
         QTest::keyClick(stage, Qt::Key_Space);
         QTest::keyClick(stage, Qt::Key_Space);
         QStringList shown = stage->shownNames();
-        answerNext(ModalHook::Kind::Question, false);
         QTest::keyClick(stage, Qt::Key_Space);
         shown.sort();
         QStringList winners;

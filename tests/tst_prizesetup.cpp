@@ -94,7 +94,7 @@ private Q_SLOTS:
     void drawOrderAndRepeatRule_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("entry");
-        QTest::newRow("missing") << QString() << 0;
+        QTest::newRow("missing: the order the stage draws in") << QString() << 1;
         QTest::newRow("desc") << "desc" << 0;
         QTest::newRow("DESC") << "DESC" << 0;
         QTest::newRow("asc") << "asc" << 1;
@@ -359,6 +359,7 @@ private Q_SLOTS:
         click(list(), "btnDelete");
         QCOMPARE(ModalHook::shown().last().text,
                  QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：一等奖 ？"));
+        QVERIFY(!ModalHook::shown().last().yesIsDefault);
         QCOMPARE(prizes().size(), 2);
         answerNext(ModalHook::Kind::Question, true);
         click(list(), "btnDelete");
@@ -403,6 +404,7 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Question, true);
         click(list(), "btnCleanLucky");
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？"));
+        QVERIFY(!ModalHook::shown().last().yesIsDefault);
         QCOMPARE(Child<QLabel>(list(), "lblMsg")->text(), QStringLiteral("清空成功！"));
         QCOMPARE(list()->grid().Cell(5, 0), QStringLiteral("0"));
         answerNext(ModalHook::Kind::Question, false);
@@ -411,6 +413,7 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Question, true);
         click(list(), "btnCleanAll");
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？"));
+        QVERIFY(!ModalHook::shown().last().yesIsDefault);
         QCOMPARE(prizes(), QStringList());
         QCOMPARE(list()->grid().RowCount(), 0);
     }

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,8 +61,10 @@ private Q_SLOTS:
         QCOMPARE(Child<QComboBox>(settings(), "clrbxMainTitleFontColor")->currentText(), QStringLiteral("clWhite"));
         QCOMPARE(Child<QComboBox>(settings(), "clrbxSubTitleFontColor")->currentText(), QStringLiteral("clYellow"));
         QCOMPARE(Child<QComboBox>(settings(), "clrbxLuckyFontColor")->currentText(), QStringLiteral("clYellow"));
-        const bool songti = QFontDatabase::families().contains(QStringLiteral("宋体"));
-        QCOMPARE(Child<QComboBox>(settings(), "cbbMainTitleFont")->currentText(), songti ? QStringLiteral("宋体") : QString());
+        // 宋体 is not installed here: the list shows the family that stands in for it.
+        QCOMPARE(Child<QComboBox>(settings(), "cbbMainTitleFont")->currentText(),
+                 QFontInfo(QFont(QStringLiteral("宋体"))).family());
+        QVERIFY(!Child<QComboBox>(settings(), "cbbMainTitleFont")->currentText().isEmpty());
         QCOMPARE(Child<QLabel>(settings(), "lblFileSize")->text(), QStringLiteral("0 KB"));
         QCOMPARE(stored("MainTitle"), QStringLiteral("<missing>")); // loading writes nothing
         QComboBox* colors = Child<QComboBox>(settings(), "clrbxLuckyFontColor");
@@ -113,7 +116,11 @@ private Q_SLOTS:
         QTest::newRow("size 80") << "LuckyFontSize" << "80" << "cbbLuckyFontSize" << "15" << "15";
         QTest::newRow("colour by number") << "SubTitleFontColor" << "$00123456" << "clrbxSubTitleFontColor" << ""
                                           << "clScrollBar";
-        QTest::newRow("font not installed") << "LuckyFont" << "没有这种字体" << "cbbLuckyFont" << "" << "";
+        // A font that is not installed: the stand-in is shown, the name as stored is kept.
+        QTest::newRow("font not installed") << "LuckyFont" << "没有这种字体" << "cbbLuckyFont"
+                                            << QFontInfo(QFont(QStringLiteral("没有这种字体"))).family() << "没有这种字体";
+        QTest::newRow("Tahoma") << "MainTitleFont" << "Tahoma" << "cbbMainTitleFont"
+                                << QFontInfo(QFont(QStringLiteral("Tahoma"))).family() << "Tahoma";
     }
     void storedValuesTheListsDoNotHold() {
         QFETCH(QString, key);
@@ -172,18 +179,16 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Error);
         list->setCurrentIndex(1);
         Q_EMIT list->activated(1);
-        QCOMPARE(Child<QLabel>(settings(), "lblFileSize")->text(), QStringLiteral("201 KB"));
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("背景图片不能大于 200 KB！"));
         QCOMPARE(stored("BackgroundPic"), QStringLiteral("a.png"));
-        // While it stays selected, no change saves.
-        answerNext(ModalHook::Kind::Error);
-        Child<QLineEdit>(settings(), "edtMainTitle")->setText(QStringLiteral("不会保存"));
-        QCOMPARE(stored("MainTitle"), QStringLiteral("瑞澜抽奖软件"));
-
-        click(QStringLiteral("btnRefreshBackgroundPicList"));
-        QCOMPARE(list->currentIndex(), -1);
+        // The list goes back to the picture in use, and later changes save without a box.
+        QCOMPARE(list->currentText(), QStringLiteral("a.png"));
+        QCOMPARE(Child<QLabel>(settings(), "lblFileSize")->text(), QStringLiteral("200 KB"));
+        const int boxes = ModalHook::shown().size();
         Child<QLineEdit>(settings(), "edtMainTitle")->setText(QStringLiteral("会保存"));
-        QCOMPARE(stored("BackgroundPic"), QString());
+        QCOMPARE(stored("MainTitle"), QStringLiteral("会保存"));
+        QCOMPARE(stored("BackgroundPic"), QStringLiteral("a.png"));
+        QCOMPARE(ModalHook::shown().size(), boxes);
     }
 
     void aTextFileAsBackground() {

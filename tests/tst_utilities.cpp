@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
@@ -55,6 +56,15 @@ private Q_SLOTS:
         QCOMPARE(shown[1].caption, QStringLiteral("错误"));
         QCOMPARE(shown[1].text, QStringLiteral("抽奖名单已存在！"));
         QCOMPARE(shown[2].caption, QStringLiteral("确认"));
+    }
+
+    void qtsOwnButtonsSpeakChineseAndCaptionsStayAsGiven() {
+        QVERIFY2(QCoreApplication::translate("QPlatformTheme", "&Yes").startsWith(QStringLiteral("是")),
+                 qPrintable(QCoreApplication::translate("QPlatformTheme", "&Yes")));
+        QVERIFY(QCoreApplication::translate("QPlatformTheme", "&No").startsWith(QStringLiteral("否")));
+        QVERIFY(QCoreApplication::translate("QPlatformTheme", "Cancel").startsWith(QStringLiteral("取消")));
+        // No display name of its own, which the platform would append to every caption.
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     }
 
     void anUnpreparedBoxIsCaughtAndAnswersNo() {

@@ -45,9 +45,9 @@ void clear() {
     state().unexpected.clear();
 }
 
-std::optional<Answer> take(Kind kind, const QString& caption, const QString& text) {
+std::optional<Answer> take(Kind kind, const QString& caption, const QString& text, bool yesIsDefault) {
     State& s = state();
-    s.shown.append(Shown{kind, caption, text});
+    s.shown.append(Shown{kind, caption, text, yesIsDefault});
     for (qsizetype i = 0; i < s.answers.size(); ++i) {
         if (s.answers[i].kind == kind)
             return s.answers.takeAt(i);
@@ -67,7 +67,7 @@ QMessageBox::StandardButton showBox(ModalHook::Kind kind, QMessageBox::Icon icon
                                     const QString& text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton) {
     if (ModalHook::enabled()) {
-        const auto answer = ModalHook::take(kind, caption, text);
+        const auto answer = ModalHook::take(kind, caption, text, defaultButton != QMessageBox::No);
         if (buttons & QMessageBox::Yes)
             return answer && answer->accept ? QMessageBox::Yes : QMessageBox::No;
         return QMessageBox::Ok;
@@ -88,9 +88,10 @@ void ShowError(const QString& text) {
             QMessageBox::Ok);
 }
 
-bool ShowQuestion(const QString& text) {
+bool ShowQuestion(const QString& text, TQuestionDefault defaultButton) {
     return showBox(ModalHook::Kind::Question, QMessageBox::Question, QStringLiteral("确认"), text,
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+                   QMessageBox::Yes | QMessageBox::No,
+                   defaultButton == TQuestionDefault::No ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 void ShowPlainMessage(const QString& text) {

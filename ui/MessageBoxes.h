@@ -16,6 +16,7 @@ struct Shown {
     Kind kind;
     QString caption;
     QString text;
+    bool yesIsDefault = true; // for questions: what Enter or Space would answer
 };
 
 struct Answer {
@@ -37,7 +38,7 @@ int pending();
 void clear();
 
 // Used by the wrappers: records the box and gives its prepared answer, if any.
-std::optional<Answer> take(Kind kind, const QString& caption, const QString& text);
+std::optional<Answer> take(Kind kind, const QString& caption, const QString& text, bool yesIsDefault = true);
 
 } // namespace ModalHook
 
@@ -46,7 +47,11 @@ QString AppTitle();
 
 void ShowInfo(const QString& text);      // caption "完成", information icon, OK
 void ShowError(const QString& text);     // caption "错误", error icon, OK
-bool ShowQuestion(const QString& text);  // caption "确认", Yes (default) and No; true only for Yes
+// Which button Enter and Space answer. A question that deletes data defaults to No: the space bar
+// is pressed all evening.
+enum class TQuestionDefault { Yes, No };
+// Caption "确认", Yes and No; true only for Yes.
+bool ShowQuestion(const QString& text, TQuestionDefault defaultButton = TQuestionDefault::Yes);
 void ShowPlainMessage(const QString& text); // the program's title as caption, no icon, OK
 // The general error box for an error that left a handler: critical icon, the program's title.
 void ShowExceptionBox(const QString& text);
