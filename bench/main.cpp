@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -190,6 +192,18 @@ void drawFigures() {
     QStringList shown;
     const double naive1000 = measure([&] { naiveTick(stage->candidatePool(), 1000, shown); }, 1000);
     report("tick, 1,000 of 100,000", tick1000, naive1000, "ms");
+    // The same tick on a full-HD stage: the names laid out in columns and the frame painted.
+    stage->resize(1920, 1080);
+    stage->ApplyDisplaySettings(); // titles and names visible, as on the stage
+    QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    const double tickPaint = measure(
+        [&] {
+            stage->tmrPreviewTimer();
+            QPainter painter(&frame);
+            stage->render(&painter);
+        },
+        1000);
+    report("tick + columns + paint, 1,000 at 1920x1080", tickPaint, 1000.0 / 60, "ms", "limit");
     {
         TSQLiteDatabase db(DataFilePath(QStringLiteral("Data/Data.dll")), DatabaseKey());
         db.RunSql(QStringLiteral("update tb_Prize set AllNum = %1, PerNum = %1").arg(participants));
