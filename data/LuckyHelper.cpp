@@ -108,6 +108,23 @@ bool DeleteAllPrizesAndWinners() {
                                    db());
 }
 
+TSheetData WinnersSheet() {
+    TSheetData sheet;
+    sheet.name = QStringLiteral("中奖名单");
+    sheet.header = {QStringLiteral("奖项"), QStringLiteral("奖品"), QStringLiteral("中奖人")};
+    sheet.countColumns = {false, false, false};
+    const auto rows = RunQuery(JoinSqlLines({QStringLiteral(" select p.Title as Grade, p.PrizeTitle as Item, n.Title as Winner "),
+                                             QStringLiteral(" from tb_Name n join tb_Prize p on n.PrizeID = p.id "),
+                                             QStringLiteral(" order by p.Sort asc, n.Title asc ")}),
+                               db());
+    const int grade = rows->FieldIndex(QStringLiteral("Grade"));
+    const int item = rows->FieldIndex(QStringLiteral("Item"));
+    const int winner = rows->FieldIndex(QStringLiteral("Winner"));
+    for (; !rows->AtEnd(); rows->Advance())
+        sheet.rows.push_back({rows->FieldAsString(grade), rows->FieldAsString(item), rows->FieldAsString(winner)});
+    return sheet;
+}
+
 bool AddNameIfNew(const QString& plainText) {
     return !NameExists(plainText) && InsertName(QuotedStr(plainText));
 }

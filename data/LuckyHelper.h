@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "Spreadsheet.h"
 #include "SqliteHelper.h"
 
 #include <QElapsedTimer>
@@ -39,6 +40,9 @@ bool DeleteAllPrizesAndWinners();
 bool AddNameIfNew(const QString& plainText);
 // Renames a participant unless the new text exists. False when it exists or failed.
 bool RenameIfNew(const QString& id, const QString& plainText);
+
+// The winners as a sheet: 奖项, 奖品, 中奖人, by prize position, then name.
+TSheetData WinnersSheet();
 
 // Adds many participants in one run (an import, a number range) on one connection. Each name is
 // checked and stored as NameExists and InsertName do, the text bound to a statement prepared once;

@@ -198,12 +198,26 @@ void TfrmName::btnImportClick() {
 
 void TfrmName::btnExportAllClick() {
     LoadNames(false);
-    ExportGridToText(*m_grid, QStringLiteral("全部名单") +
-                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")));
+    exportList(QStringLiteral("全部名单"), false);
 }
 
 void TfrmName::btnExportLuckyClick() {
     LoadNames(true);
-    ExportGridToText(*m_grid, QStringLiteral("中奖名单") +
-                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")));
+    exportList(QStringLiteral("中奖名单"), true);
+}
+
+void TfrmName::exportList(const QString& what, bool winners) {
+    const auto fileName =
+        AskExportFileName(what + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")), true);
+    if (!fileName)
+        return;
+    if (!IsXlsxFileName(*fileName)) {
+        WriteGridText(*m_grid, *fileName);
+        return;
+    }
+    try {
+        WriteXlsx(*fileName, {winners ? WinnersSheet() : GridSheet(*m_grid, what)});
+    } catch (const ESpreadsheetError& e) {
+        ShowError(e.message());
+    }
 }

@@ -4,13 +4,16 @@
 #include "BulkRun.h"
 #include "HandlerGuard.h"
 #include "LuckyHelper.h"
+#include "MessageBoxes.h"
+#include "Spreadsheet.h"
+#include "ufrmNameColumns.h"
 #include "SqliteHelper.h"
 #include "ufrmMain.h"
 #include "ufrmName.h"
 
 #include "ui_ufrmNameImport.h"
 
-#include <QScrollBar>
+#include <QFileInfo>
 #include <QTextBlock>
 
 TfrmNameImport::TfrmNameImport(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmNameImport>()) {
@@ -47,6 +50,7 @@ TfrmNameImport::TfrmNameImport(QWidget* parent) : QDialog(parent), ui(std::make_
     ConnectHandler(ui->btnImport, &QPushButton::clicked, this, &TfrmNameImport::btnImportClick);
     ConnectHandler(ui->btnClean, &QPushButton::clicked, this, &TfrmNameImport::btnCleanClick);
     ConnectHandler(ui->mmName, &QPlainTextEdit::textChanged, this, &TfrmNameImport::mmNameChange);
+    ConnectHandler(ui->btnFromFile, &QPushButton::clicked, this, &TfrmNameImport::btnFromFileClick);
 }
 
 TfrmNameImport::~TfrmNameImport() = default;
@@ -78,6 +82,36 @@ void TfrmNameImport::mmNameChange() {
 void TfrmNameImport::btnCleanClick() {
     ui->mmName->clear();
     ui->lblRowCount->setText(QStringLiteral("0"));
+}
+
+void TfrmNameImport::btnFromFileClick() {
+    const auto file = AskOpenFileName(QStringLiteral("名单文件(*.xlsx *.csv *.txt);;Excel 工作簿(*.xlsx);;"
+                                                     "CSV 文件(*.csv);;文本文件(*.txt)"));
+    if (!file)
+        return;
+    // The file fills the memo only; nothing is stored before "导入左侧名单".
+    try {
+        const bool workbook = QFileInfo(*file).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+        TTableRows rows = ReadTableFile(*file, 0);
+        const QStringList sheets = workbook ? XlsxSheetNames(*file) : QStringList();
+        TNameColumns chosen;
+        chosen.columns = {0};
+        if (ColumnCount(rows) > 1 || sheets.size() > 1) {
+            const auto answer =
+                AskNameColumns(sheets, rows, [&file](int sheet) { return ReadXlsxSheet(*file, sheet); });
+            if (!answer)
+                return;
+            chosen = *answer;
+        }
+        const QStringList names = NamesFromRows(rows, chosen.columns, chosen.firstRowIsHeader);
+        if (names.isEmpty()) {
+            ShowError(QStringLiteral("文件 %1 里没有名单。").arg(QFileInfo(*file).fileName()));
+            return;
+        }
+        ui->mmName->setPlainText(names.join(u'\n'));
+    } catch (const ESpreadsheetError& e) {
+        ShowError(e.message());
+    }
 }
 
 void TfrmNameImport::btnImportClick() {

@@ -22,6 +22,7 @@ public:
     int MemoLineCount() const;
     void btnImportClick();
     void btnCleanClick();
+    void btnFromFileClick();
     void mmNameChange();
 
 private:

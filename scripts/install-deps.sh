@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool
   sox libsox-fmt-mp3 imagemagick
   qt6-translations-l10n
+  libquazip1-qt6-dev libxlsxwriter-dev
 )
 
 missing=()

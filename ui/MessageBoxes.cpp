@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace ModalHook {
@@ -28,6 +29,8 @@ QString kindName(Kind kind) {
     case Kind::Exception: return QStringLiteral("exception");
     case Kind::SaveFile: return QStringLiteral("save dialog");
     case Kind::Input: return QStringLiteral("input dialog");
+    case Kind::OpenFile: return QStringLiteral("open dialog");
+    case Kind::Dialog: return QStringLiteral("dialog");
     }
     return {};
 }
@@ -103,9 +106,22 @@ void ShowExceptionBox(const QString& text) {
             QMessageBox::Ok);
 }
 
+namespace {
+// The suffix a filter such as "Excel 工作簿(*.xlsx)" stands for.
+QString filterSuffix(const QString& filter) {
+    const qsizetype star = filter.indexOf(QLatin1String("*."));
+    if (star < 0)
+        return {};
+    QString suffix = filter.mid(star + 2);
+    const qsizetype end = suffix.indexOf(QRegularExpression(QStringLiteral("[ );]")));
+    return end < 0 ? suffix : suffix.left(end);
+}
+} // namespace
+
 std::optional<QString> AskSaveFileName(const QString& filter, const QString& defaultSuffix,
                                        const QString& proposedName) {
     QString name;
+    QString suffix = defaultSuffix;
     if (ModalHook::enabled()) {
         const auto answer = ModalHook::take(ModalHook::Kind::SaveFile, filter, proposedName);
         if (!answer || !answer->accept)
@@ -115,16 +131,31 @@ std::optional<QString> AskSaveFileName(const QString& filter, const QString& def
         QFileDialog dialog(QApplication::activeWindow(), QString(), QString(), filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        dialog.setDefaultSuffix(defaultSuffix);
         dialog.selectFile(proposedName);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         name = dialog.selectedFiles().constFirst();
+        const QString chosen = filterSuffix(dialog.selectedNameFilter());
+        if (!chosen.isEmpty())
+            suffix = chosen;
     }
     if (name.isEmpty())
         return std::nullopt;
-    if (QFileInfo(name).suffix().isEmpty() && !defaultSuffix.isEmpty())
-        name += QLatin1Char('.') + defaultSuffix;
+    if (QFileInfo(name).suffix().isEmpty() && !suffix.isEmpty())
+        name += QLatin1Char('.') + suffix;
+    return name;
+}
+
+std::optional<QString> AskOpenFileName(const QString& filter) {
+    if (ModalHook::enabled()) {
+        const auto answer = ModalHook::take(ModalHook::Kind::OpenFile, filter, QString());
+        if (!answer || !answer->accept || answer->text.isEmpty())
+            return std::nullopt;
+        return answer->text;
+    }
+    const QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
+    if (name.isEmpty())
+        return std::nullopt;
     return name;
 }
 

@@ -10,7 +10,7 @@
 // finds no prepared answer is recorded as unexpected, so the test can fail on it.
 namespace ModalHook {
 
-enum class Kind { Info, Error, Question, Plain, Exception, SaveFile, Input };
+enum class Kind { Info, Error, Question, Plain, Exception, SaveFile, Input, OpenFile, Dialog };
 
 struct Shown {
     Kind kind;
@@ -56,9 +56,12 @@ void ShowPlainMessage(const QString& text); // the program's title as caption, n
 // The general error box for an error that left a handler: critical icon, the program's title.
 void ShowExceptionBox(const QString& text);
 
-// The save-file dialog: filter in Qt's form ("txt文件(*.txt)"), the suffix added to a name typed
-// without one, the proposed file name. Empty when cancelled. Asks no overwrite question itself.
+// The save-file dialog: filters in Qt's form ("txt文件(*.txt)", ";;" between several), the suffix
+// added to a name typed without one (that of the chosen filter, when there are several), the
+// proposed file name. Empty when cancelled. Asks no overwrite question itself.
 std::optional<QString> AskSaveFileName(const QString& filter, const QString& defaultSuffix,
                                        const QString& proposedName);
+// The open-file dialog: filters in Qt's form, ";;" between them. Empty when cancelled.
+std::optional<QString> AskOpenFileName(const QString& filter);
 // The text-input dialog. Empty when cancelled.
 std::optional<QString> AskText(const QString& caption, const QString& prompt, const QString& initial);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -342,13 +343,21 @@ void TVirtualTreeAdapter::headerClicked(int column) {
 
 // ---------------------------------------------------------------------------------------------
 
-void ExportGridToText(const TVirtualTreeAdapter& grid, const QString& proposedName) {
-    const auto chosen = AskSaveFileName(QStringLiteral("txt文件(*.txt)"), QStringLiteral("txt"), proposedName);
+std::optional<QString> AskExportFileName(const QString& proposedName, bool offerXlsx) {
+    const QString filter = offerXlsx ? QStringLiteral("txt文件(*.txt);;Excel 工作簿(*.xlsx)") : QStringLiteral("txt文件(*.txt)");
+    const auto chosen = AskSaveFileName(filter, QStringLiteral("txt"), proposedName);
     if (!chosen)
-        return;
-    const QString fileName = *chosen;
-    if (QFile::exists(fileName) && !ShowQuestion(QStringLiteral("该文件已经存在，要覆盖吗？")))
-        return;
+        return std::nullopt;
+    if (QFile::exists(*chosen) && !ShowQuestion(QStringLiteral("该文件已经存在，要覆盖吗？")))
+        return std::nullopt;
+    return chosen;
+}
+
+bool IsXlsxFileName(const QString& fileName) {
+    return QFileInfo(fileName).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+}
+
+void WriteGridText(const TVirtualTreeAdapter& grid, const QString& fileName) {
     QString text;
     for (int column = 0; column < grid.ColumnCount(); ++column) {
         if (grid.ColumnAt(column).shown)
@@ -369,4 +378,31 @@ void ExportGridToText(const TVirtualTreeAdapter& grid, const QString& proposedNa
     const QByteArray bytes = EncodeText(text, SystemAnsiCharset());
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         ShowError(QStringLiteral("导出失败，文件 %1 没有写成：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+}
+
+TSheetData GridSheet(const TVirtualTreeAdapter& grid, const QString& sheetName) {
+    TSheetData sheet;
+    sheet.name = sheetName;
+    QList<int> shown;
+    for (int column = 0; column < grid.ColumnCount(); ++column) {
+        if (!grid.ColumnAt(column).shown)
+            continue;
+        shown << column;
+        sheet.header << grid.ColumnAt(column).caption;
+        sheet.countColumns << (column == 0); // the running number
+    }
+    sheet.rows.reserve(static_cast<size_t>(grid.RowCount()));
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        const TGridData* data = grid.RowData(row);
+        QStringList cells;
+        for (const int column : shown)
+            cells << data->text(column);
+        sheet.rows.push_back(std::move(cells));
+    }
+    return sheet;
+}
+
+void ExportGridToText(const TVirtualTreeAdapter& grid, const QString& proposedName) {
+    if (const auto fileName = AskExportFileName(proposedName, false))
+        WriteGridText(grid, *fileName);
 }

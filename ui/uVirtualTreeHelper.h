@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Spreadsheet.h"
 #include "TextConvert.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class QTableView;
@@ -117,3 +119,11 @@ private:
 
 // Asks for a file and writes the grid as tab-separated text in the system's narrow encoding.
 void ExportGridToText(const TVirtualTreeAdapter& grid, const QString& proposedName);
+// The file of an export: a .txt, or an .xlsx where offered (the typed suffix decides, else the
+// chosen filter); asks before an existing file is replaced. Empty when the operator backs out.
+std::optional<QString> AskExportFileName(const QString& proposedName, bool offerXlsx);
+bool IsXlsxFileName(const QString& fileName);
+// The grid as tab-separated text; a failure is one box and leaves an existing file as it was.
+void WriteGridText(const TVirtualTreeAdapter& grid, const QString& fileName);
+// The grid's visible columns as a sheet; the first column, the running number, as numbers.
+TSheetData GridSheet(const TVirtualTreeAdapter& grid, const QString& sheetName);

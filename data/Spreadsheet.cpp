@@ -1,0 +1,482 @@
+#include "Spreadsheet.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+namespace {
+
+const QString kRelNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+
+QString damaged(const QString& fileName, const QString& why) {
+    return QStringLiteral("文件 %1 已损坏，无法读取（%2）。\n请在 Excel 中打开它，重新保存为 .xlsx，或另存为 .csv 再导入。")
+        .arg(QDir::toNativeSeparators(fileName), why);
+}
+
+// One part of the package; throws when it is missing and required.
+QByteArray zipEntry(QuaZip& zip, const QString& fileName, const QString& name, bool required) {
+    if (!zip.setCurrentFile(name, QuaZip::csInsensitive)) {
+        if (required)
+            throw ESpreadsheetError(damaged(fileName, QStringLiteral("缺少 ") + name));
+        return {};
+    }
+    QuaZipFile part(&zip);
+    if (!part.open(QIODevice::ReadOnly))
+        throw ESpreadsheetError(damaged(fileName, QStringLiteral("无法解压 ") + name));
+    QByteArray bytes = part.readAll();
+    if (part.getZipError() != UNZ_OK)
+        throw ESpreadsheetError(damaged(fileName, QStringLiteral("无法解压 ") + name));
+    return bytes;
+}
+
+struct TWorkbook {
+    QStringList names;
+    QStringList parts; // the sheet's part in the package
+    bool date1904 = false;
+};
+
+TWorkbook readWorkbook(QuaZip& zip, const QString& fileName) {
+    QHash<QString, QString> targets;
+    QXmlStreamReader rels(zipEntry(zip, fileName, QStringLiteral("xl/_rels/workbook.xml.rels"), true));
+    while (!rels.atEnd()) {
+        rels.readNext();
+        if (rels.isStartElement() && rels.name() == u"Relationship")
+            targets.insert(rels.attributes().value(QLatin1String("Id")).toString(), rels.attributes().value(QLatin1String("Target")).toString());
+    }
+    TWorkbook book;
+    QXmlStreamReader xml(zipEntry(zip, fileName, QStringLiteral("xl/workbook.xml"), true));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"workbookPr") {
+            const auto v = xml.attributes().value(QLatin1String("date1904"));
+            book.date1904 = v == u"1" || v == u"true";
+        } else if (xml.name() == u"sheet") {
+            QString target = targets.value(xml.attributes().value(kRelNs, QStringLiteral("id")).toString());
+            if (target.startsWith(u'/'))
+                target = target.mid(1);
+            else
+                target = QStringLiteral("xl/") + target;
+            book.names << xml.attributes().value(QLatin1String("name")).toString();
+            book.parts << target;
+        }
+    }
+    if (xml.hasError())
+        throw ESpreadsheetError(damaged(fileName, xml.errorString()));
+    if (book.names.isEmpty())
+        throw ESpreadsheetError(damaged(fileName, QStringLiteral("没有工作表")));
+    return book;
+}
+
+// The text of a string item: plain, or rich text runs joined; phonetic guides left out.
+QString readStringItem(QXmlStreamReader& xml) {
+    const QString end = xml.name().toString();
+    QString text;
+    int phonetic = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == u"rPh")
+                ++phonetic;
+            else if (xml.name() == u"t" && phonetic == 0)
+                text += xml.readElementText();
+        } else if (xml.isEndElement()) {
+            if (xml.name() == u"rPh")
+                --phonetic;
+            else if (xml.name() == end)
+                break;
+        }
+    }
+    return text;
+}
+
+QStringList readSharedStrings(QuaZip& zip, const QString& fileName) {
+    QStringList strings;
+    QXmlStreamReader xml(zipEntry(zip, fileName, QStringLiteral("xl/sharedStrings.xml"), false));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"si")
+            strings << readStringItem(xml);
+    }
+    return strings;
+}
+
+bool isDateFormatCode(QString code) {
+    // Quoted text and [..] sections (colours, locales, elapsed time) say nothing about dates.
+    static const QRegularExpression noise(QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]|\\\\."));
+    code.remove(noise);
+    return code.contains(u'y', Qt::CaseInsensitive) || code.contains(u'd', Qt::CaseInsensitive);
+}
+
+bool isBuiltInDateFormat(int id) {
+    return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+}
+
+// For each cell style: whether its number format shows a date.
+std::vector<bool> readDateStyles(QuaZip& zip, const QString& fileName) {
+    QHash<int, bool> customDates;
+    std::vector<bool> styles;
+    QXmlStreamReader xml(zipEntry(zip, fileName, QStringLiteral("xl/styles.xml"), false));
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == u"numFmt")
+                customDates.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                                   isDateFormatCode(xml.attributes().value(QLatin1String("formatCode")).toString()));
+            else if (xml.name() == u"cellXfs")
+                inCellXfs = true;
+            else if (inCellXfs && xml.name() == u"xf") {
+                const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+                styles.push_back(customDates.contains(id) ? customDates.value(id) : isBuiltInDateFormat(id));
+            }
+        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+            inCellXfs = false;
+        }
+    }
+    return styles;
+}
+
+// A stored number as the spreadsheet shows it in its general format: whole numbers without a
+// fraction and never in exponent form, so long digit strings such as ID numbers stay whole.
+QString numberText(const QString& stored) {
+    static const QRegularExpression whole(QStringLiteral("^-?\\d+$"));
+    if (whole.match(stored).hasMatch())
+        return stored;
+    bool ok = false;
+    const double value = stored.toDouble(&ok);
+    if (!ok)
+        return stored;
+    if (std::floor(value) == value && std::fabs(value) < 1e21)
+        return QString::number(value, 'f', 0);
+    return QString::number(value, 'g', 15);
+}
+
+QString dateText(const QString& stored, bool date1904) {
+    bool ok = false;
+    const double serial = stored.toDouble(&ok);
+    if (!ok)
+        return stored;
+    const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    return base.addDays(static_cast<qint64>(std::floor(serial))).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+int columnOf(QStringView reference) {
+    int column = 0;
+    for (const QChar c : reference) {
+        if (c < u'A' || c > u'Z')
+            break;
+        column = column * 26 + (c.unicode() - u'A' + 1);
+    }
+    return column - 1;
+}
+
+bool isCompoundFile(const QByteArray& head) {
+    return head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"));
+}
+
+int countOutsideQuotes(QStringView line, QChar separator) {
+    int count = 0;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == separator && !quoted)
+            ++count;
+    }
+    return count;
+}
+
+
+} // namespace
+
+QStringList XlsxSheetNames(const QString& fileName) {
+    QuaZip zip(fileName);
+    if (!zip.open(QuaZip::mdUnzip))
+        throw ESpreadsheetError(damaged(fileName, QStringLiteral("不是完整的 .xlsx 文件")));
+    return readWorkbook(zip, fileName).names;
+}
+
+TTableRows ReadXlsxSheet(const QString& fileName, int sheet) {
+    QuaZip zip(fileName);
+    if (!zip.open(QuaZip::mdUnzip))
+        throw ESpreadsheetError(damaged(fileName, QStringLiteral("不是完整的 .xlsx 文件")));
+    const TWorkbook book = readWorkbook(zip, fileName);
+    if (sheet < 0 || sheet >= book.parts.size())
+        sheet = 0;
+    const QStringList shared = readSharedStrings(zip, fileName);
+    const std::vector<bool> dateStyles = readDateStyles(zip, fileName);
+    QXmlStreamReader xml(zipEntry(zip, fileName, book.parts[sheet], true));
+    TTableRows rows;
+    QStringList* row = nullptr;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"row") {
+            bool ok = false;
+            const int number = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+            // Rows left out of the file are empty rows.
+            while (ok && static_cast<int>(rows.size()) < number - 1)
+                rows.emplace_back();
+            rows.emplace_back();
+            row = &rows.back();
+        } else if (xml.name() == u"c" && row) {
+            const QXmlStreamAttributes a = xml.attributes();
+            const QString type = a.value(QLatin1String("t")).toString();
+            const int style = a.value(QLatin1String("s")).toInt();
+            int column = a.hasAttribute(QLatin1String("r")) ? columnOf(a.value(QLatin1String("r"))) : static_cast<int>(row->size());
+            if (column < 0)
+                column = static_cast<int>(row->size());
+            QString value;
+            bool hasValue = false;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isEndElement() && xml.name() == u"c")
+                    break;
+                if (!xml.isStartElement())
+                    continue;
+                if (xml.name() == u"v") {
+                    value = xml.readElementText();
+                    hasValue = true;
+                } else if (xml.name() == u"is") {
+                    value = readStringItem(xml);
+                    hasValue = true;
+                }
+            }
+            if (!hasValue)
+                continue;
+            QString text;
+            if (type == u"s") {
+                const int index = value.toInt();
+                text = index >= 0 && index < shared.size() ? shared[index] : QString();
+            } else if (type == u"inlineStr" || type == u"str" || type == u"e") {
+                text = value;
+            } else if (type == u"b") {
+                text = value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            } else if (style >= 0 && style < static_cast<int>(dateStyles.size()) && dateStyles[style]) {
+                text = dateText(value, book.date1904);
+            } else {
+                text = numberText(value);
+            }
+            while (row->size() < column)
+                row->append(QString());
+            if (row->size() == column)
+                row->append(text);
+            else
+                (*row)[column] = text;
+        }
+    }
+    if (xml.hasError())
+        throw ESpreadsheetError(damaged(fileName, xml.errorString()));
+    return rows;
+}
+
+QString DecodeTableText(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2));
+    if (QUtf8StringView(bytes).isValidUtf8())
+        return QString::fromUtf8(bytes);
+    return DecodeText(bytes, QByteArrayLiteral("GB18030")); // what Excel writes on a Chinese Windows
+}
+
+QChar DetectSeparator(const QString& text) {
+    QList<QStringView> lines;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (!line.trimmed().isEmpty())
+            lines << line;
+        if (lines.size() == 20)
+            break;
+    }
+    QChar best = u',';
+    int bestLines = 0;
+    int bestTotal = 0;
+    for (const QChar candidate : {QChar(u','), QChar(u'\t'), QChar(u';')}) {
+        int linesWith = 0;
+        int total = 0;
+        for (QStringView line : lines) {
+            const int n = countOutsideQuotes(line, candidate);
+            linesWith += n > 0;
+            total += n;
+        }
+        if (linesWith > bestLines || (linesWith == bestLines && total > bestTotal)) {
+            best = candidate;
+            bestLines = linesWith;
+            bestTotal = total;
+        }
+    }
+    return best;
+}
+
+TTableRows ParseDelimited(const QString& text, QChar separator) {
+    TTableRows rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    bool rowStarted = false;
+    const qsizetype n = text.size();
+    const auto endRow = [&] {
+        row.append(field);
+        field.clear();
+        rows.push_back(std::move(row));
+        row = QStringList();
+        rowStarted = false;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < n && text[i + 1] == u'"') {
+                    field += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == u'"' && field.isEmpty()) {
+            quoted = true;
+            rowStarted = true;
+        } else if (c == separator) {
+            row.append(field);
+            field.clear();
+            rowStarted = true;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            endRow();
+        } else {
+            field += c;
+            rowStarted = true;
+        }
+    }
+    if (rowStarted || !field.isEmpty() || !row.isEmpty())
+        endRow();
+    return rows;
+}
+
+TTableRows ReadDelimitedFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ESpreadsheetError(QStringLiteral("无法打开文件 %1：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    const QString text = DecodeTableText(file.readAll());
+    return ParseDelimited(text, DetectSeparator(text));
+}
+
+TTableRows ReadTableFile(const QString& fileName, int sheet) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ESpreadsheetError(QStringLiteral("无法打开文件 %1：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    const QByteArray head = file.read(8);
+    file.close();
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (head.isEmpty())
+        throw ESpreadsheetError(QStringLiteral("文件 %1 是空的，里面没有名单。").arg(QDir::toNativeSeparators(fileName)));
+    if (suffix == u"xls")
+        throw ESpreadsheetError(QStringLiteral("%1 是旧版 Excel（.xls）文件，本程序不能直接读取。\n"
+                                               "请在 Excel 中把它另存为 .xlsx 或 .csv，再导入。")
+                                    .arg(QFileInfo(fileName).fileName()));
+    if (suffix == u"xlsx") {
+        if (isCompoundFile(head))
+            throw ESpreadsheetError(QStringLiteral("%1 设置了打开密码（或者不是 .xlsx 文件），本程序不能读取。\n"
+                                                   "请在 Excel 中去掉密码后另存为 .xlsx 或 .csv，再导入。")
+                                        .arg(QFileInfo(fileName).fileName()));
+        return ReadXlsxSheet(fileName, sheet);
+    }
+    return ReadDelimitedFile(fileName);
+}
+
+int ColumnCount(const TTableRows& rows) {
+    qsizetype columns = 0;
+    for (const QStringList& row : rows)
+        columns = std::max(columns, row.size());
+    return static_cast<int>(columns);
+}
+
+QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, bool firstRowIsHeader) {
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(rows.size()));
+    for (size_t r = firstRowIsHeader ? 1 : 0; r < rows.size(); ++r) {
+        QString name;
+        for (const int c : columns) {
+            if (c < 0 || c >= rows[r].size())
+                continue;
+            const QString part = TrimText(rows[r][c]);
+            if (part.isEmpty())
+                continue;
+            if (!name.isEmpty())
+                name += u' ';
+            name += part;
+        }
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+QString XlsxWriterProgram() {
+    // Beside the program; from a test, in the build folder above it.
+    const QString name = QStringLiteral("luckydraw-xlsx");
+    for (const QString& folder : {QCoreApplication::applicationDirPath(), QCoreApplication::applicationDirPath() + QStringLiteral("/..")}) {
+        const QFileInfo candidate(folder + u'/' + name);
+        if (candidate.isExecutable())
+            return candidate.canonicalFilePath();
+    }
+    return QCoreApplication::applicationDirPath() + u'/' + name;
+}
+
+void WriteXlsx(const QString& fileName, const std::vector<TSheetData>& sheets) {
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw ESpreadsheetError(QStringLiteral("无法建立临时文件夹：%1").arg(work.errorString()));
+    const QString temporary = work.filePath(QStringLiteral("export.xlsx"));
+    QByteArray data;
+    {
+        QDataStream out(&data, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << static_cast<qint32>(sheets.size());
+        for (const TSheetData& sheet : sheets) {
+            out << sheet.name << sheet.header << sheet.countColumns << static_cast<qint64>(sheet.rows.size());
+            for (const QStringList& row : sheet.rows)
+                out << row;
+        }
+    }
+    QProcess writer;
+    writer.start(XlsxWriterProgram(), {temporary, work.path()});
+    if (!writer.waitForStarted(10000))
+        throw ESpreadsheetError(QStringLiteral("无法写入 Excel 文件：找不到 %1。").arg(XlsxWriterProgram()));
+    writer.write(data);
+    writer.closeWriteChannel();
+    if (!writer.waitForFinished(600000) || writer.exitStatus() != QProcess::NormalExit || writer.exitCode() != 0)
+        throw ESpreadsheetError(QStringLiteral("无法写入 Excel 文件：%1").arg(QString::fromUtf8(writer.readAllStandardError()).trimmed()));
+    QFile made(temporary);
+    if (!made.open(QIODevice::ReadOnly))
+        throw ESpreadsheetError(QStringLiteral("无法写入 Excel 文件：%1").arg(made.errorString()));
+    // Moved over the target only when complete: a failure leaves an existing file as it was.
+    QSaveFile target(fileName);
+    const QByteArray bytes = made.readAll();
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
+        throw ESpreadsheetError(
+            QStringLiteral("导出失败，文件 %1 没有写成：%2").arg(QDir::toNativeSeparators(fileName), target.errorString()));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "TextConvert.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// A file that cannot be read as a table; the message says what is wrong and what to do.
+class ESpreadsheetError : public EAppError {
+public:
+    using EAppError::EAppError;
+    QString className() const override { return QStringLiteral("ESpreadsheetError"); }
+};
+
+// Rows of texts as a spreadsheet program shows them.
+using TTableRows = std::vector<QStringList>;
+
+// The sheet names of an .xlsx workbook, in workbook order.
+QStringList XlsxSheetNames(const QString& fileName);
+// One sheet of an .xlsx workbook: shared and inline strings, numbers as shown (12345, long digit
+// strings whole), dates as yyyy-MM-dd, formulas by their cached value, rich text joined.
+TTableRows ReadXlsxSheet(const QString& fileName, int sheet);
+
+// The text of a .csv or .txt file: UTF-8 with or without BOM, UTF-16 with BOM, else GB18030.
+QString DecodeTableText(const QByteArray& bytes);
+// Comma, tab or semicolon: whichever splits the first lines most consistently.
+QChar DetectSeparator(const QString& text);
+// RFC 4180: quoted fields may hold separators, quotes (doubled) and line breaks.
+TTableRows ParseDelimited(const QString& text, QChar separator);
+// A .csv or .txt file as rows.
+TTableRows ReadDelimitedFile(const QString& fileName);
+
+// The rows of any supported file (.xlsx, .csv, .txt); the sheet counts for .xlsx only. An old
+// .xls, a damaged or password-protected workbook or an empty file throws a clear message.
+TTableRows ReadTableFile(const QString& fileName, int sheet = 0);
+
+// The number of columns of the widest row.
+int ColumnCount(const TTableRows& rows);
+// One name per row: the chosen columns joined with a blank, blank cells left out; rows that give
+// no name are skipped, and so is the first row when it is a header.
+QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, bool firstRowIsHeader);
+
+// One sheet to write: a header row in bold, frozen, and rows whose cells are text unless their
+// column is a count.
+struct TSheetData {
+    QString name;
+    QStringList header;
+    QList<bool> countColumns; // true: the column holds whole numbers, written as numbers
+    TTableRows rows;
+};
+// Writes the sheets as an .xlsx workbook with libxlsxwriter, run in the small program
+// luckydraw-xlsx beside this one, through a temporary file; an existing file is replaced only
+// when the new one is complete. Throws ESpreadsheetError on failure.
+QString XlsxWriterProgram();
+void WriteXlsx(const QString& fileName, const std::vector<TSheetData>& sheets);

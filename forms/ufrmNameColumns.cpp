@@ -1,0 +1,123 @@
+#include "ufrmNameColumns.h"
+
+#include "HandlerGuard.h"
+#include "MessageBoxes.h"
+
+#include "ui_ufrmNameColumns.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+namespace {
+constexpr int kPreviewRows = 20;
+
+QString columnLetters(int column) {
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+} // namespace
+
+TfrmNameColumns::TfrmNameColumns(const QStringList& sheets, TTableRows rows, TSheetReader readSheet, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmNameColumns>()), m_rows(std::move(rows)),
+      m_readSheet(std::move(readSheet)) {
+    ui->setupUi(this);
+    ui->cbbSheet->addItems(sheets);
+    ui->cbbSheet->setEnabled(sheets.size() > 1);
+    ui->buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    ui->buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    ConnectHandler(ui->cbbSheet, &QComboBox::activated, this, &TfrmNameColumns::cbbSheetChange);
+    ConnectHandler(ui->chkHeader, &QCheckBox::toggled, this, &TfrmNameColumns::ShowRows);
+    ConnectHandler(ui->lstColumns, &QListWidget::itemChanged, this, &TfrmNameColumns::UpdateSample);
+    ShowRows();
+}
+
+TfrmNameColumns::~TfrmNameColumns() = default;
+
+void TfrmNameColumns::cbbSheetChange() {
+    m_rows = m_readSheet(ui->cbbSheet->currentIndex());
+    ShowRows();
+}
+
+void TfrmNameColumns::ShowRows() {
+    const int columns = ColumnCount(m_rows);
+    const bool header = ui->chkHeader->isChecked();
+    const QList<int> checked = choice().columns;
+    {
+        const QSignalBlocker quiet(ui->lstColumns);
+        ui->lstColumns->clear();
+        for (int c = 0; c < columns; ++c) {
+            QString caption = QStringLiteral("%1 列").arg(columnLetters(c));
+            if (header && !m_rows.empty() && c < m_rows.front().size())
+                caption += QStringLiteral("：") + m_rows.front()[c];
+            auto* item = new QListWidgetItem(caption, ui->lstColumns);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(checked.contains(c) || (checked.isEmpty() && c == 0) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    const int shown = static_cast<int>(std::min<size_t>(m_rows.size(), kPreviewRows));
+    ui->tblPreview->clear();
+    ui->tblPreview->setColumnCount(columns);
+    ui->tblPreview->setRowCount(shown);
+    QStringList captions;
+    for (int c = 0; c < columns; ++c)
+        captions << columnLetters(c);
+    ui->tblPreview->setHorizontalHeaderLabels(captions);
+    for (int r = 0; r < shown; ++r)
+        for (int c = 0; c < m_rows[r].size(); ++c)
+            ui->tblPreview->setItem(r, c, new QTableWidgetItem(m_rows[r][c]));
+    UpdateSample();
+}
+
+void TfrmNameColumns::UpdateSample() {
+    const TNameColumns chosen = choice();
+    const TTableRows first(m_rows.begin(), m_rows.begin() + static_cast<qsizetype>(std::min<size_t>(m_rows.size(), 30)));
+    const QStringList names = NamesFromRows(first, chosen.columns, chosen.firstRowIsHeader);
+    ui->lblSample->setText(names.isEmpty() ? QStringLiteral("所选的列里没有名单。")
+                                           : QStringLiteral("第一个参选人：") + names.constFirst());
+    ui->buttons->button(QDialogButtonBox::Ok)->setEnabled(!chosen.columns.isEmpty());
+}
+
+TNameColumns TfrmNameColumns::choice() const {
+    TNameColumns chosen;
+    chosen.sheet = std::max(0, ui->cbbSheet->currentIndex());
+    chosen.firstRowIsHeader = ui->chkHeader->isChecked();
+    for (int c = 0; c < ui->lstColumns->count(); ++c)
+        if (ui->lstColumns->item(c)->checkState() == Qt::Checked)
+            chosen.columns << c;
+    return chosen;
+}
+
+std::optional<TNameColumns> AskNameColumns(const QStringList& sheets, TTableRows& rows,
+                                           const TfrmNameColumns::TSheetReader& readSheet) {
+    if (ModalHook::enabled()) {
+        const auto answer = ModalHook::take(ModalHook::Kind::Dialog, QStringLiteral("选择名单列"),
+                                            QString::number(ColumnCount(rows)));
+        if (!answer || !answer->accept)
+            return std::nullopt;
+        TNameColumns chosen;
+        for (const QString& part : answer->text.split(u';')) {
+            const QString key = part.section(u'=', 0, 0);
+            const QString value = part.section(u'=', 1);
+            if (key == u"sheet")
+                chosen.sheet = value.toInt();
+            else if (key == u"header")
+                chosen.firstRowIsHeader = value == u"1";
+            else if (key == u"columns")
+                for (const QString& c : value.split(u',', Qt::SkipEmptyParts))
+                    chosen.columns << c.toInt();
+        }
+        if (chosen.sheet != 0)
+            rows = readSheet(chosen.sheet);
+        return chosen;
+    }
+    TfrmNameColumns dialog(sheets, std::move(rows), readSheet, QApplication::activeWindow());
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    rows = dialog.rows();
+    if (!accepted)
+        return std::nullopt;
+    return dialog.choice();
+}

@@ -1,0 +1,184 @@
+// Participants from spreadsheets and text files, winners and participants to .xlsx.
+#include "TestSupport.h"
+
+#include "AppWindows.h"
+#include "LuckyHelper.h"
+#include "Spreadsheet.h"
+#include "SqliteHelper.h"
+#include "ufrmMain.h"
+#include "ufrmName.h"
+#include "ufrmNameImport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QFile>
+
+namespace {
+
+// Workbooks made at build time (make_fixture_workbooks.cpp): "shared.xlsx" and "inline.xlsx".
+QString fixture(const QString& name) {
+    return QStringLiteral(LUCKY_FIXTURES "/") + name;
+}
+
+QStringList storedNames() {
+    QStringList out;
+    const auto rows = RunQuery(QStringLiteral("select Title from tb_Name order by id"), QStringLiteral("Data/Data.dll"));
+    for (; !rows->AtEnd(); rows->Advance())
+        out << rows->FieldValByNameAsString(QStringLiteral("Title"));
+    return out;
+}
+
+TfrmNameImport* importer() {
+    return AppWindows().frmNameImport;
+}
+
+} // namespace
+
+class TestSpreadsheet : public TWindowTest {
+    Q_OBJECT
+
+    QTemporaryDir m_files;
+    QString file(const QString& name) const { return m_files.filePath(name); }
+
+private Q_SLOTS:
+
+    void workbookCellsReadAsShown_data() {
+        QTest::addColumn<bool>("inlineStrings");
+        QTest::newRow("shared strings") << false;
+        QTest::newRow("inline strings") << true;
+    }
+    void workbookCellsReadAsShown() {
+        QFETCH(bool, inlineStrings);
+        const QString book = fixture(inlineStrings ? QStringLiteral("inline.xlsx") : QStringLiteral("shared.xlsx"));
+        QCOMPARE(XlsxSheetNames(book), QStringList({"名单", "备用"}));
+        const TTableRows rows = ReadTableFile(book);
+        QCOMPARE(static_cast<int>(rows.size()), 4);
+        QCOMPARE(rows[1], QStringList({"1001", "张三", "110101199003077777", "2026-01-15", "2", "12345"}));
+        QCOMPARE(rows[2], QStringList());
+        QCOMPARE(rows[3], QStringList({"123456789012", "李四", "", "", "李四!", "0.3"}));
+        QCOMPARE(ReadXlsxSheet(book, 1), TTableRows({{"王五"}}));
+        // Two columns joined make a name; the header row and the empty row give none.
+        QCOMPARE(NamesFromRows(rows, {0, 1}, true), QStringList({"1001 张三", "123456789012 李四"}));
+    }
+
+    void textFilesDecodeAndSplit_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<TTableRows>("rows");
+        const QString quoted = QStringLiteral("工号,姓名\r\n1,\"张三, 财务部\"\r\n2,\"李四\r\n（人事部）\"\r\n3,\"王\"\"五\"\"\"\r\n");
+        const TTableRows expected = {{"工号", "姓名"}, {"1", "张三, 财务部"}, {"2", "李四\r\n（人事部）"}, {"3", "王\"五\""}};
+        QTest::newRow("GB18030 with quotes") << EncodeText(quoted, "GB18030") << expected;
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + quoted.toUtf8() << expected;
+        QByteArray utf16("\xFF\xFE");
+        utf16.append(reinterpret_cast<const char*>(quoted.utf16()), quoted.size() * 2);
+        QTest::newRow("UTF-16 with BOM") << utf16 << expected;
+        QTest::newRow("tab separated, no BOM") << QStringLiteral("a\tb c\n1\t张三\n").toUtf8()
+                                               << TTableRows({{"a", "b c"}, {"1", "张三"}});
+        QTest::newRow("semicolons") << QByteArray("x;y\n1;2") << TTableRows({{"x", "y"}, {"1", "2"}});
+        QTest::newRow("one column") << QByteArray("甲\n\n乙\n") << TTableRows({{"甲"}, {""}, {"乙"}});
+    }
+    void textFilesDecodeAndSplit() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(TTableRows, rows);
+        WriteFile(file(QStringLiteral("t.csv")), bytes);
+        QCOMPARE(ReadTableFile(file(QStringLiteral("t.csv"))), rows);
+    }
+
+    void filesThatCannotBeReadSayWhatToDo_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes"); // "<truncated>": the first half of a real workbook
+        QTest::addColumn<QString>("message");
+        QTest::newRow("old .xls") << "old.xls" << QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(500, '\0')
+                                  << "另存为 .xlsx 或 .csv";
+        QTest::newRow("password") << "locked.xlsx" << QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(500, '\0')
+                                  << "密码";
+        QTest::newRow("truncated") << "cut.xlsx" << QByteArray("<truncated>") << "已损坏";
+        QTest::newRow("empty") << "empty.csv" << QByteArray() << "是空的";
+    }
+    void filesThatCannotBeReadSayWhatToDo() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        if (bytes == "<truncated>") {
+            const QByteArray whole = ReadFile(fixture(QStringLiteral("shared.xlsx")));
+            bytes = whole.left(whole.size() / 2);
+        }
+        WriteFile(file(name), bytes);
+        CreateAppWindows();
+        importer()->show();
+        QPlainTextEdit* memo = Child<QPlainTextEdit>(importer(), "mmName");
+        const QString before = memo->toPlainText();
+        answerNext(ModalHook::Kind::OpenFile, true, file(name));
+        answerNext(ModalHook::Kind::Error);
+        QTest::mouseClick(Child<QPushButton>(importer(), "btnFromFile"), Qt::LeftButton);
+        QCOMPARE(ModalHook::shown().size(), 2); // the dialog and one box
+        QVERIFY2(ModalHook::shown().last().text.contains(message), qPrintable(ModalHook::shown().last().text));
+        QCOMPARE(memo->toPlainText(), before);
+        QCOMPARE(storedNames(), QStringList());
+    }
+
+    void aWorkbookFillsTheMemoAndTheImportStoresIt() {
+        QVERIFY(QFile::copy(fixture(QStringLiteral("shared.xlsx")), file(QStringLiteral("staff.xlsx"))));
+        CreateAppWindows();
+        importer()->show();
+        answerNext(ModalHook::Kind::OpenFile, true, file(QStringLiteral("staff.xlsx")));
+        answerNext(ModalHook::Kind::Dialog, true, QStringLiteral("sheet=0;columns=0,1;header=1"));
+        QTest::mouseClick(Child<QPushButton>(importer(), "btnFromFile"), Qt::LeftButton);
+        QCOMPARE(ModalHook::shown()[0].caption, QStringLiteral("名单文件(*.xlsx *.csv *.txt);;Excel 工作簿(*.xlsx);;"
+                                                               "CSV 文件(*.csv);;文本文件(*.txt)"));
+        QCOMPARE(Child<QPlainTextEdit>(importer(), "mmName")->toPlainText(), QStringLiteral("1001 张三\n123456789012 李四"));
+        QCOMPARE(storedNames(), QStringList()); // nothing stored before the import press
+        QTest::mouseClick(Child<QPushButton>(importer(), "btnImport"), Qt::LeftButton);
+        QCOMPARE(storedNames(), QStringList({"1001 张三", "123456789012 李四"}));
+
+        // A second sheet chosen in the dialog.
+        answerNext(ModalHook::Kind::OpenFile, true, file(QStringLiteral("staff.xlsx")));
+        answerNext(ModalHook::Kind::Dialog, true, QStringLiteral("sheet=1;columns=0;header=0"));
+        QTest::mouseClick(Child<QPushButton>(importer(), "btnFromFile"), Qt::LeftButton);
+        QCOMPARE(Child<QPlainTextEdit>(importer(), "mmName")->toPlainText(), QStringLiteral("王五"));
+    }
+
+    void aOneColumnFileNeedsNoDialog() {
+        WriteFile(file(QStringLiteral("one.txt")), "甲\r\n\r\n  乙  \r\n");
+        CreateAppWindows();
+        importer()->show();
+        answerNext(ModalHook::Kind::OpenFile, true, file(QStringLiteral("one.txt")));
+        QTest::mouseClick(Child<QPushButton>(importer(), "btnFromFile"), Qt::LeftButton);
+        QCOMPARE(ModalHook::shown().size(), 1);
+        QCOMPARE(Child<QPlainTextEdit>(importer(), "mmName")->toPlainText(), QStringLiteral("甲\n乙"));
+    }
+
+    void winnersAndParticipantsRoundTripThroughXlsx() {
+        const QString longName(200, QChar(0x8D75));
+        m_folder->exec({QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, Sort) values(1, '二等奖', 5, 5, '电视', 2)"),
+                        QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, Sort) values(2, '一等奖', 5, 5, '', 1)"),
+                        QStringLiteral("insert into tb_Name(Title, PrizeID) values('=1+1', 1)"),
+                        QStringLiteral("insert into tb_Name(Title, PrizeID) values('00123', 1)"),
+                        QStringLiteral("insert into tb_Name(Title, PrizeID) values(%1, 2)").arg(QuotedStr(longName)),
+                        QStringLiteral("insert into tb_Name(Title) values('没中奖')")});
+        CreateAppWindows();
+        // The stage's winners export, as an .xlsx chosen by the typed suffix.
+        answerNext(ModalHook::Kind::SaveFile, true, file(QStringLiteral("winners.xlsx")));
+        AppWindows().FrmMain->findChild<QAction*>(QStringLiteral("NExportLucky"))->trigger();
+        QCOMPARE(ModalHook::shown().last().caption, QStringLiteral("txt文件(*.txt);;Excel 工作簿(*.xlsx)"));
+        QCOMPARE(ReadTableFile(file(QStringLiteral("winners.xlsx"))),
+                 TTableRows({{"奖项", "奖品", "中奖人"}, {"一等奖", "", longName}, {"二等奖", "电视", "00123"}, {"二等奖", "电视", "=1+1"}}));
+
+        // The participant list as it shows: running number, text, prize.
+        answerNext(ModalHook::Kind::SaveFile, true, file(QStringLiteral("all.xlsx")));
+        QTest::mouseClick(Child<QPushButton>(AppWindows().frmName, "btnExportAll"), Qt::LeftButton);
+        const TTableRows all = ReadTableFile(file(QStringLiteral("all.xlsx")));
+        QCOMPARE(all.front(), QStringList({"序号", "抽奖显示内容(不能重复)", "中奖奖项"}));
+        QCOMPARE(all[1], QStringList({"1", "=1+1", "二等奖"}));
+        QCOMPARE(static_cast<int>(all.size()), 5);
+
+        // A .txt export is still the tab-separated text.
+        answerNext(ModalHook::Kind::SaveFile, true, file(QStringLiteral("all.txt")));
+        QTest::mouseClick(Child<QPushButton>(AppWindows().frmName, "btnExportAll"), Qt::LeftButton);
+        QVERIFY(ReadFile(file(QStringLiteral("all.txt"))).startsWith("序号\t"));
+    }
+};
+
+LUCKY_TEST_MAIN(TestSpreadsheet)
+#include "tst_spreadsheet.moc"
