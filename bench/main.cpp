@@ -6,6 +6,7 @@
 #include "AppWindows.h"
 #include "MessageBoxes.h"
 #include "LuckyHelper.h"
+#include "Spreadsheet.h"
 #include "ufrmCreateNum.h"
 #include "ufrmMain.h"
 #include "ufrmName.h"
@@ -287,6 +288,88 @@ void participantFigures() {
     DestroyAppWindows();
 }
 
+// Peak resident memory of this process so far, in MB (Linux).
+double peakMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
+    return 0;
+}
+
+void spreadsheetFigures(const QString& folder) {
+    constexpr int count = 100000;
+    CreateAppWindows();
+    TAppWindows& w = AppWindows();
+    auto* memo = w.frmNameImport->findChild<QPlainTextEdit*>(QStringLiteral("mmName"));
+    TSheetData sheet;
+    sheet.name = QStringLiteral("名单");
+    sheet.header = {QStringLiteral("工号"), QStringLiteral("姓名"), QStringLiteral("部门")};
+    sheet.countColumns = {true, false, false};
+    for (int i = 0; i < count; ++i)
+        sheet.rows.push_back({QString::number(100000 + i), QStringLiteral("参选人%1").arg(i), QStringLiteral("市场部")});
+    const QString book = folder + QStringLiteral("/staff.xlsx");
+    const double write = once([&] { WriteXlsx(book, {sheet}); });
+    const auto load = [&](const QString& file) {
+        return once([&] {
+            ModalHook::push({ModalHook::Kind::OpenFile, true, file});
+            ModalHook::push({ModalHook::Kind::Dialog, true, QStringLiteral("columns=0,1;header=1")});
+            w.frmNameImport->btnFromFileClick();
+        });
+    };
+    const double loadBook = load(book);
+    if (memo->document()->blockCount() != count)
+        std::abort();
+    report("load 100,000 x 3 .xlsx into the memo", loadBook, 2000, "ms", "limit");
+    QString csv;
+    for (const QStringList& row : sheet.rows)
+        csv += row.join(u',') + QStringLiteral("\r\n");
+    const QString gbk = folder + QStringLiteral("/staff.csv");
+    {
+        QFile out(gbk);
+        if (!out.open(QIODevice::WriteOnly))
+            std::abort();
+        out.write(EncodeText(csv, "GB18030"));
+    }
+    report("load 100,000 x 3 GB18030 .csv into the memo", load(gbk), 2000, "ms", "limit");
+    report("export 100,000 participants to .xlsx", write, 2000, "ms", "limit");
+    {
+        TSQLiteDatabase db(DataFilePath(QStringLiteral("Data/Data.dll")), DatabaseKey());
+        db.RunSql(QStringLiteral("delete from tb_Name"));
+        db.RunSql(QStringLiteral("delete from tb_Prize"));
+        db.RunSql(QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, Sort) values(1, '一等奖', 10000, 100, '电视', 1)"));
+        db.RunSql(QStringLiteral("begin"));
+        for (int i = 0; i < 10000; ++i)
+            db.RunSql(QStringLiteral("insert into tb_Name(Title, PrizeID) values('中奖人%1', 1)").arg(i));
+        db.RunSql(QStringLiteral("commit"));
+    }
+    const double winners = once([&] { WriteXlsx(folder + QStringLiteral("/winners.xlsx"), {WinnersSheet()}); });
+    report("export 10,000 winners to .xlsx", winners, 2000, "ms", "limit");
+    // A million rows.
+    const QString big = folder + QStringLiteral("/million.csv");
+    {
+        QFile out(big);
+        if (!out.open(QIODevice::WriteOnly))
+            std::abort();
+        QByteArray chunk;
+        for (int i = 0; i < 1000000; ++i) {
+            chunk += QStringLiteral("%1,参选人%1,市场部\r\n").arg(1000000 + i).toUtf8();
+            if (chunk.size() > (1 << 20)) {
+                out.write(chunk);
+                chunk.clear();
+            }
+        }
+        out.write(chunk);
+    }
+    memo->clear();
+    const double million = load(big);
+    report("load 1,000,000-row .csv into the memo", million, 10000, "ms", "limit");
+    report("peak memory of the benchmark so far", peakMegabytes(), 1024, "MB", "limit");
+    DestroyAppWindows();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -310,5 +393,6 @@ int main(int argc, char** argv) {
     QFile::copy(QStringLiteral(LUCKY_BENCH_MUSIC "/背景音乐1.mp3"), dir.path() + QStringLiteral("/Data/抽奖音乐/背景音乐1.mp3"));
     drawFigures();
     participantFigures();
+    spreadsheetFigures(dir.path());
     return 0;
 }
