@@ -1,11 +1,14 @@
 #include "AppWindows.h"
 
 #include "AppPaths.h"
+#include "DrawRecord.h"
+#include "SqliteHelper.h"
 #include "IniHelper.h"
 #include "MessageBoxes.h"
 #include "Schema.h"
 #include "TextConvert.h"
 #include "ufrmCreateNum.h"
+#include "ufrmDrawRecord.h"
 #include "ufrmMain.h"
 #include "ufrmName.h"
 #include "ufrmNameImport.h"
@@ -31,6 +34,7 @@ void CreateAppWindows() {
     w.FrmPrize = new TFrmPrize(w.FrmMain);
     w.frmPrizeEdit = new TfrmPrizeEdit(w.FrmMain);
     w.frmCreateNum = new TfrmCreateNum(w.FrmMain);
+    w.frmDrawRecord = new TfrmDrawRecord(w.FrmMain);
 }
 
 void DestroyAppWindows() {
@@ -58,6 +62,8 @@ bool ClaimDataFolder(std::unique_ptr<QLockFile>& lock) {
 void PrepareDataStore() {
     try {
         EnsureDatabase(DataFilePath(QString::fromUtf16(kDatabaseFile)));
+        TSQLiteDatabase db(DataFilePath(QString::fromUtf16(kDatabaseFile)), DatabaseKey());
+        EnsureDrawRecord(db);
     } catch (const EAppError&) {
         // Told by ReportStartupProblems once the stage is up.
     }

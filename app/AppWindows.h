@@ -10,6 +10,7 @@ class TfrmSetting;
 class TFrmPrize;
 class TfrmPrizeEdit;
 class TfrmCreateNum;
+class TfrmDrawRecord;
 
 // The program's windows, each created once at start-up and alive until the end.
 struct TAppWindows {
@@ -20,6 +21,7 @@ struct TAppWindows {
     TFrmPrize* FrmPrize = nullptr;
     TfrmPrizeEdit* frmPrizeEdit = nullptr;
     TfrmCreateNum* frmCreateNum = nullptr;
+    TfrmDrawRecord* frmDrawRecord = nullptr;
 };
 
 TAppWindows& AppWindows();

@@ -12,6 +12,9 @@
 #include "PictureLoader.h"
 #include "SqliteHelper.h"
 #include "TStageLabel.h"
+#include "DrawRecord.h"
+#include "ufrmAbsent.h"
+#include "ufrmDrawRecord.h"
 #include "ufrmName.h"
 #include "ufrmPrize.h"
 #include "ufrmSetting.h"
@@ -228,6 +231,10 @@ void TFrmMain::buildMenu() {
     m_pmMain->addSeparator();
     add(ui->NFullWindow, &TFrmMain::NFullWindowClick);
     add(ui->NSetting, &TFrmMain::NSettingClick);
+    // Beyond the setting-up steps: redrawing absent winners and the record of the draw.
+    m_pmMain->addSeparator();
+    add(ui->NAbsent, &TFrmMain::NAbsentClick);
+    add(ui->NDrawRecord, &TFrmMain::NDrawRecordClick);
     m_pmMain->addSeparator();
     add(ui->NCloseAll, &TFrmMain::NCloseAllClick);
     ui->NReturnBack->setEnabled(false);
@@ -582,8 +589,15 @@ void TFrmMain::BuildCandidatePool() {
     // The picks draw random positions, so the rows are taken in the order they come: sorting
     // a hundred thousand rows at random would only make the start press slower.
     SqlText = {QStringLiteral(" select * "), QStringLiteral(" from tb_Name ")};
-    if (RepeatRule)
+    // Winners marked absent stay out of every later draw until the winners are cleared.
+    const bool absentees = HasAbsentees();
+    const QString notAbsent = QStringLiteral(" id not in (select NameID from tb_Absent) ");
+    if (RepeatRule && absentees)
+        SqlText << QStringLiteral(" where (PrizeID is null or PrizeID = '') and ") + notAbsent;
+    else if (RepeatRule)
         SqlText << QStringLiteral(" where PrizeID is null or PrizeID = '' ");
+    else if (absentees)
+        SqlText << QStringLiteral(" where ") + notAbsent;
     CandidatePool.clear();
     m_positions.clear();
     const auto rows = RunQuery(JoinSqlLines(SqlText), QString::fromUtf16(kDatabaseFile));
@@ -606,6 +620,7 @@ void TFrmMain::BuildCandidatePool() {
             CandidatePool.append(std::move(name));
         }
     }
+    m_poolFingerprint = PoolFingerprint(CandidatePool); // once per start press, for the record
     m_positions.resize(CandidatePool.size());
     for (size_t i = 0; i < m_positions.size(); ++i)
         m_positions[i] = static_cast<int>(i);
@@ -655,6 +670,7 @@ void TFrmMain::RecordWinners(const QStringList& names) {
     // One transaction for the press: all winners are on disk before the next prize is shown, or
     // none is and the failure reaches the caller.
     TStatementBatch batch(QString::fromUtf16(kDatabaseFile));
+    EnsureDrawRecord(batch.database()); // before the change, so that a new record starts from what was there
     TSQLiteStatement update(batch.database(),
                             JoinSqlLines({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = ?"),
                                           QStringLiteral(" where Title = ?")}));
@@ -662,6 +678,16 @@ void TFrmMain::RecordWinners(const QStringList& names) {
         KeepResponsive();
         update.RunWith({prizeId, name});
     }
+    // The record of the press, in the same transaction as the winners it records.
+    TDrawEvent event;
+    event.kind = QStringLiteral("draw");
+    event.prizeId = prizeId;
+    event.prizeTitle = CurrentPrize.Title;
+    event.round = CurrentPrize.RoundNumber;
+    event.poolSize = CandidatePool.size();
+    event.poolHash = m_poolFingerprint;
+    event.names = names;
+    AppendDrawEvent(batch.database(), event);
     batch.Commit();
 }
 
@@ -808,8 +834,12 @@ void TFrmMain::ShowAllResults() {
             prizeText += winners->FieldValByNameAsString(QStringLiteral("Title")) + u'\r';
         }
     }
-    const QString board = ui->lblMainTitle->text() + u'\r' + QStringLiteral("抽奖结果") + u'\r' +
-                          QString(26, QChar(0x00A8)) + prizeText;
+    QString board = ui->lblMainTitle->text() + u'\r' + QStringLiteral("抽奖结果") + u'\r' +
+                    QString(26, QChar(0x00A8)) + prizeText;
+    // The record's latest fingerprint at the end, to be photographed at the event.
+    const QString hash = LatestRecordHash(db);
+    if (!hash.isEmpty())
+        board += u'\r' + QStringLiteral("抽奖记录指纹：") + ShortHash(hash) + u'\r';
     showLuckyText(board);
     // A board taller than the window starts with its head lines in view.
     const int top = ui->lblLucky->height() > height() ? 10 : ui->lblLucky->y();
@@ -1014,6 +1044,26 @@ void TFrmMain::NExportLuckyClick() {
 
 void TFrmMain::NFullWindowClick() {
     ToggleFullWindow();
+}
+
+void TFrmMain::NAbsentClick() {
+    if ((m_drawState == TDrawState::Rolling && tmrPreview->isActive()) || !m_unsavedNames.isEmpty()) {
+        ShowError(QStringLiteral("请先按空格键停止并保存本轮抽奖，再补抽缺席者。"));
+        return;
+    }
+    const auto absence = AskAbsentWinners();
+    if (!absence || !MarkAbsent(absence->ids, absence->reason))
+        return;
+    // The prize is incomplete again: the next presses redraw exactly the missing places.
+    if (m_drawState == TDrawState::ShowingResults)
+        setDrawState(TDrawState::Idle);
+    centreLuckyInClient();
+    LoadCurrentPrize();
+}
+
+void TFrmMain::NDrawRecordClick() {
+    AppWindows().frmDrawRecord->show();
+    AppWindows().frmDrawRecord->raise();
 }
 
 void TFrmMain::NCloseAllClick() {

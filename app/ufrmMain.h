@@ -115,6 +115,8 @@ public:
     void NFullWindowClick();
     void NSettingClick();
     void NCloseAllClick();
+    void NAbsentClick();
+    void NDrawRecordClick();
     void tmrPreviewTimer();
     void tmrLuckyTimer();
     void tmrTimeTimer();
@@ -186,6 +188,7 @@ private:
     bool m_namesOnStage = false;
     bool m_prizeDisplayStale = false;
     QString m_currentPicName;
+    QString m_poolFingerprint;
     QString m_unsavedPrizeId;
     QPointer<QPropertyAnimation> m_slide;
     bool m_fullWindow = false;

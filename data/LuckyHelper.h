@@ -44,6 +44,13 @@ bool RenameIfNew(const QString& id, const QString& plainText);
 // The winners as a sheet: 奖项, 奖品, 中奖人, by prize position, then name.
 TSheetData WinnersSheet();
 
+// Winners who are not in the room: each loses the prize, is kept out of every later draw until
+// the winners are cleared, and is recorded with the reason; all in one transaction.
+bool MarkAbsent(const QList<qint64>& nameIds, const QString& reason);
+bool HasAbsentees();
+// The absent, for the winners export: 奖项, 缺席者, 原因.
+TSheetData AbsentSheet();
+
 // Adds many participants in one run (an import, a number range) on one connection. Each name is
 // checked and stored as NameExists and InsertName do, the text bound to a statement prepared once;
 // what is added is committed at least every 100 ms and at the end. Stored() counts only what is

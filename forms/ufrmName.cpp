@@ -211,12 +211,17 @@ void TfrmName::exportList(const QString& what, bool winners) {
         AskExportFileName(what + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")), true);
     if (!fileName)
         return;
+    // Winners who were absent and replaced follow in a section (a sheet) of their own.
+    const TSheetData absent = winners ? AbsentSheet() : TSheetData();
     if (!IsXlsxFileName(*fileName)) {
-        WriteGridText(*m_grid, *fileName);
+        WriteGridText(*m_grid, *fileName, &absent);
         return;
     }
     try {
-        WriteXlsx(*fileName, {winners ? WinnersSheet() : GridSheet(*m_grid, what)});
+        std::vector<TSheetData> sheets = {winners ? WinnersSheet() : GridSheet(*m_grid, what)};
+        if (!absent.rows.empty())
+            sheets.push_back(absent);
+        WriteXlsx(*fileName, sheets);
     } catch (const ESpreadsheetError& e) {
         ShowError(e.message());
     }

@@ -78,6 +78,9 @@ private Q_SLOTS:
                              "NFullWindow|进入全屏显示 (&ESC)|1|I",
                              "NSetting|系统设置|1|I",
                              "-",
+                             "NAbsent|补抽缺席者…|1|-",
+                             "NDrawRecord|抽奖记录|1|-",
+                             "-",
                              "NCloseAll|退出程序|1|I",
                          }));
         QCOMPARE(stage()->imgList().size(), 28);

@@ -357,7 +357,7 @@ bool IsXlsxFileName(const QString& fileName) {
     return QFileInfo(fileName).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
 }
 
-void WriteGridText(const TVirtualTreeAdapter& grid, const QString& fileName) {
+void WriteGridText(const TVirtualTreeAdapter& grid, const QString& fileName, const TSheetData* appendix) {
     QString text;
     for (int column = 0; column < grid.ColumnCount(); ++column) {
         if (grid.ColumnAt(column).shown)
@@ -371,6 +371,11 @@ void WriteGridText(const TVirtualTreeAdapter& grid, const QString& fileName) {
                 text += data->text(column) + u'\t';
         }
         text += QLatin1String("\r\n");
+    }
+    if (appendix && !appendix->rows.empty()) {
+        text += QLatin1String("\r\n") + appendix->name + QLatin1String("\r\n") + appendix->header.join(u'\t') + QLatin1String("\t\r\n");
+        for (const QStringList& row : appendix->rows)
+            text += row.join(u'\t') + QLatin1String("\t\r\n");
     }
     // Written beside the target and moved over it only when complete: a full disk or a refused
     // write leaves an existing file as it was.

@@ -124,6 +124,7 @@ void ExportGridToText(const TVirtualTreeAdapter& grid, const QString& proposedNa
 std::optional<QString> AskExportFileName(const QString& proposedName, bool offerXlsx);
 bool IsXlsxFileName(const QString& fileName);
 // The grid as tab-separated text; a failure is one box and leaves an existing file as it was.
-void WriteGridText(const TVirtualTreeAdapter& grid, const QString& fileName);
+// A sheet given as appendix follows after an empty line: its name, its header and its rows.
+void WriteGridText(const TVirtualTreeAdapter& grid, const QString& fileName, const TSheetData* appendix = nullptr);
 // The grid's visible columns as a sheet; the first column, the running number, as numbers.
 TSheetData GridSheet(const TVirtualTreeAdapter& grid, const QString& sheetName);

@@ -1,0 +1,236 @@
+#include "DrawRecord.h"
+
+#include "AppPaths.h"
+#include "SqliteHelper.h"
+#include "SqliteTable3.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
+namespace {
+
+QString sha256(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString namesText(const QStringList& names) {
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact));
+}
+
+QStringList namesOf(const QString& text) {
+    QStringList names;
+    for (const QJsonValue& v : QJsonDocument::fromJson(text.toUtf8()).array())
+        names << v.toString();
+    return names;
+}
+
+// Every field with its length in front: no text inside a field can pass for a field boundary.
+QString canonicalText(const QString& time, const TDrawEvent& e) {
+    const QStringList fields = {time,
+                                e.kind,
+                                QString::number(e.prizeId),
+                                e.prizeTitle,
+                                QString::number(e.round),
+                                QString::number(e.poolSize),
+                                e.poolHash,
+                                namesText(e.names),
+                                e.detail};
+    QString text;
+    for (const QString& field : fields)
+        text += QString::number(field.size()) + u':' + field + u';';
+    return text;
+}
+
+QString rowHash(const QString& previousHash, const QString& time, const TDrawEvent& e) {
+    return sha256((previousHash + u'\n' + canonicalText(time, e)).toUtf8());
+}
+
+bool hasTable(TSQLiteDatabase& db, const QString& name) {
+    return db.FetchTable(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ") + QuotedStr(name))
+               ->RowCount() > 0;
+}
+
+TDrawRecordRow rowFrom(const TSQLiteTable& rows) {
+    TDrawRecordRow r;
+    r.id = rows.FieldValByNameAsString(QStringLiteral("id")).toLongLong();
+    r.time = rows.FieldValByNameAsString(QStringLiteral("Time"));
+    r.event.kind = rows.FieldValByNameAsString(QStringLiteral("Kind"));
+    r.event.prizeId = rows.FieldValByNameAsString(QStringLiteral("PrizeID")).toLongLong();
+    r.event.prizeTitle = rows.FieldValByNameAsString(QStringLiteral("PrizeTitle"));
+    r.event.round = rows.FieldValByNameAsString(QStringLiteral("Round")).toInt();
+    r.event.poolSize = rows.FieldValByNameAsString(QStringLiteral("PoolSize")).toLongLong();
+    r.event.poolHash = rows.FieldValByNameAsString(QStringLiteral("PoolHash"));
+    r.event.names = namesOf(rows.FieldValByNameAsString(QStringLiteral("Names")));
+    r.event.detail = rows.FieldValByNameAsString(QStringLiteral("Detail"));
+    r.previousHash = rows.FieldValByNameAsString(QStringLiteral("PrevHash"));
+    r.hash = rows.FieldValByNameAsString(QStringLiteral("Hash"));
+    return r;
+}
+
+std::vector<TDrawRecordRow> readRows(TSQLiteDatabase& db) {
+    std::vector<TDrawRecordRow> out;
+    if (!hasTable(db, QStringLiteral("tb_DrawRecord")))
+        return out;
+    auto rows = db.FetchTable(QStringLiteral("select * from tb_DrawRecord order by id"));
+    for (; !rows->AtEnd(); rows->Advance())
+        out.push_back(rowFrom(*rows));
+    return out;
+}
+
+} // namespace
+
+int RunVerifyRecord(const QString& dataFolder, QString* report) {
+    const QString file = dataFolder + QStringLiteral("/Data.dll");
+    if (!QFileInfo(file).isFile()) {
+        *report = QStringLiteral("找不到数据文件 %1\n").arg(QDir::toNativeSeparators(file));
+        return 1;
+    }
+    try {
+        const TRecordCheck check = VerifyDrawRecord(file);
+        if (!check.intact) {
+            *report = QStringLiteral("抽奖记录不完整：%1\n第一个有问题的行：%2\n").arg(check.problem).arg(check.badRow);
+            return 1;
+        }
+        *report = QStringLiteral("抽奖记录完整，共 %1 行，中奖记录与之相符。\n最新指纹：%2\n")
+                      .arg(check.rows)
+                      .arg(check.latestHash.isEmpty() ? QStringLiteral("（还没有记录）") : check.latestHash);
+        return 0;
+    } catch (const EAppError& e) {
+        *report = QStringLiteral("无法读取数据文件：%1\n").arg(e.message());
+        return 1;
+    }
+}
+
+QString AbsentTable() {
+    return QStringLiteral("tb_Absent");
+}
+
+void EnsureDrawRecord(TSQLiteDatabase& db) {
+    if (hasTable(db, QStringLiteral("tb_DrawRecord")))
+        return;
+    db.RunSql(QStringLiteral("create table if not exists tb_Absent (NameID integer primary key, Title text, "
+                             "PrizeID integer, PrizeTitle text, Reason text, Time text)"));
+    db.RunSql(QStringLiteral("create table tb_DrawRecord (id integer primary key autoincrement, Time text, Kind text, "
+                             "PrizeID integer, PrizeTitle text, Round integer, PoolSize integer, PoolHash text, "
+                             "Names text, Detail text, PrevHash text, Hash text)"));
+    // Winners drawn before the record existed are its starting point.
+    TDrawEvent start;
+    start.kind = QStringLiteral("start");
+    auto winners = db.FetchTable(QStringLiteral("select PrizeID, Title from tb_Name where PrizeID is not null and "
+                                                "PrizeID <> '' order by PrizeID, Title"));
+    for (; !winners->AtEnd(); winners->Advance())
+        start.names << winners->FieldValByNameAsString(QStringLiteral("PrizeID")) + u'\t' +
+                           winners->FieldValByNameAsString(QStringLiteral("Title"));
+    if (!start.names.isEmpty())
+        AppendDrawEvent(db, start);
+}
+
+void AppendDrawEvent(TSQLiteDatabase& db, const TDrawEvent& event) {
+    EnsureDrawRecord(db);
+    const auto last = db.FetchTable(QStringLiteral("select Hash from tb_DrawRecord order by id desc limit 1"));
+    const QString previous = last->RowCount() > 0 ? last->FieldValByNameAsString(QStringLiteral("Hash")) : QString();
+    const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    TSQLiteStatement insert(db, QStringLiteral("insert into tb_DrawRecord(Time, Kind, PrizeID, PrizeTitle, Round, PoolSize, "
+                                               "PoolHash, Names, Detail, PrevHash, Hash) values(?,?,?,?,?,?,?,?,?,?,?)"));
+    insert.RunWith({time, event.kind, event.prizeId, event.prizeTitle, qint64(event.round), event.poolSize, event.poolHash,
+                    namesText(event.names), event.detail, previous, rowHash(previous, time, event)});
+}
+
+QString PoolFingerprint(QStringList titles) {
+    std::sort(titles.begin(), titles.end());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString& title : titles) {
+        hash.addData(title.toUtf8());
+        hash.addData(QByteArrayView("\n", 1));
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+std::vector<TDrawRecordRow> ReadDrawRecord(const QString& databasePath) {
+    TSQLiteDatabase db(DataFilePath(databasePath), DatabaseKey());
+    return readRows(db);
+}
+
+QString LatestRecordHash(const QString& databasePath) {
+    TSQLiteDatabase db(DataFilePath(databasePath), DatabaseKey());
+    if (!hasTable(db, QStringLiteral("tb_DrawRecord")))
+        return {};
+    const auto last = db.FetchTable(QStringLiteral("select Hash from tb_DrawRecord order by id desc limit 1"));
+    return last->RowCount() > 0 ? last->FieldValByNameAsString(QStringLiteral("Hash")) : QString();
+}
+
+TRecordCheck VerifyDrawRecord(const QString& databaseFile) {
+    TRecordCheck check;
+    TSQLiteDatabase db(databaseFile, DatabaseKey());
+    const std::vector<TDrawRecordRow> rows = readRows(db);
+    check.rows = static_cast<int>(rows.size());
+    const auto fail = [&](qint64 row, const QString& problem) {
+        check.intact = false;
+        check.badRow = row;
+        check.problem = problem;
+        return check;
+    };
+    // The chain: each row names the hash before it, and its own hash fits its text.
+    QString previous;
+    QHash<QString, qint64> winners;   // title -> prize, as the record says
+    QHash<QString, qint64> lastRowOf; // title -> the row that last spoke of it
+    for (const TDrawRecordRow& r : rows) {
+        if (r.previousHash != previous)
+            return fail(r.id, QStringLiteral("第 %1 行记下的上一行指纹与上一行不符").arg(r.id));
+        if (rowHash(previous, r.time, r.event) != r.hash)
+            return fail(r.id, QStringLiteral("第 %1 行的内容与它的指纹不符，已被改动").arg(r.id));
+        previous = r.hash;
+        const QString& kind = r.event.kind;
+        for (const QString& name : r.event.names)
+            lastRowOf.insert(kind == u"start" ? name.section(u'\t', 1) : name, r.id);
+        if (kind == u"start") {
+            for (const QString& entry : r.event.names)
+                winners.insert(entry.section(u'\t', 1), entry.section(u'\t', 0, 0).toLongLong());
+        } else if (kind == u"draw") {
+            for (const QString& name : r.event.names)
+                winners.insert(name, r.event.prizeId);
+        } else if (kind == u"absent" || kind == u"delete") {
+            for (const QString& name : r.event.names)
+                winners.remove(name);
+        } else if (kind == u"clear") {
+            if (r.event.prizeId == 0)
+                winners.clear();
+            else
+                winners.removeIf([&](const auto& it) { return it.value() == r.event.prizeId; });
+        } else if (kind == u"rename" && !r.event.names.isEmpty()) {
+            const QString old = r.event.names.constFirst();
+            if (winners.contains(old)) {
+                winners.insert(r.event.detail, winners.take(old));
+                lastRowOf.insert(r.event.detail, r.id);
+            }
+        }
+    }
+    check.latestHash = previous;
+    // The stored winners are exactly those the record says.
+    QHash<QString, qint64> stored;
+    auto rowsStored = db.FetchTable(QStringLiteral("select Title, PrizeID from tb_Name where PrizeID is not null and PrizeID <> ''"));
+    for (; !rowsStored->AtEnd(); rowsStored->Advance())
+        stored.insert(rowsStored->FieldValByNameAsString(QStringLiteral("Title")),
+                      rowsStored->FieldValByNameAsString(QStringLiteral("PrizeID")).toLongLong());
+    QStringList differ;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        if (winners.value(it.key(), -1) != it.value())
+            differ << it.key();
+    for (auto it = winners.cbegin(); it != winners.cend(); ++it)
+        if (!stored.contains(it.key()))
+            differ << it.key();
+    if (!differ.isEmpty()) {
+        std::sort(differ.begin(), differ.end());
+        qint64 row = 0;
+        for (const QString& name : differ)
+            row = std::max(row, lastRowOf.value(name, rows.empty() ? 0 : rows.back().id));
+        return fail(row, QStringLiteral("数据库中的中奖记录与抽奖记录不符（第 %1 行之后）：%2").arg(row).arg(differ.join(QStringLiteral("、"))));
+    }
+    return check;
+}

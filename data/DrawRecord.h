@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TSQLiteDatabase;
+
+// The record of the draw: one row per event, each row carrying the SHA-256 of the previous row's
+// hash and its own canonical text, so that the rows form a chain. Kept in tables of its own,
+// created when missing; the winners (tb_Name.PrizeID) stay where they always were.
+struct TDrawEvent {
+    QString kind;       // "start", "draw", "absent", "clear", "prize", "delete", "rename"
+    qint64 prizeId = 0; // 0: none, or every prize for "clear"
+    QString prizeTitle;
+    int round = 0;
+    qint64 poolSize = 0;
+    QString poolHash;
+    QStringList names; // winners in the order shown; the people concerned for other kinds
+    QString detail;    // reason of an absence, the counts of a prize, the new name of a rename
+};
+
+struct TDrawRecordRow {
+    qint64 id = 0;
+    QString time;
+    TDrawEvent event;
+    QString previousHash;
+    QString hash;
+};
+
+// Creates the record's tables when missing. A file that already holds winners gets a first row
+// listing them, so that the record starts from what was there.
+void EnsureDrawRecord(TSQLiteDatabase& db);
+// Appends one row inside the caller's transaction, chained to the last one.
+void AppendDrawEvent(TSQLiteDatabase& db, const TDrawEvent& event);
+// SHA-256 over the sorted titles of a pool, in hex.
+QString PoolFingerprint(QStringList titles);
+
+std::vector<TDrawRecordRow> ReadDrawRecord(const QString& databasePath);
+// The latest hash, or empty when nothing is recorded yet.
+QString LatestRecordHash(const QString& databasePath);
+
+// What --verify-record finds: the chain intact and the stored winners as the record says.
+struct TRecordCheck {
+    bool intact = true;
+    qint64 badRow = 0;
+    QString problem;
+    QString latestHash;
+    int rows = 0;
+};
+TRecordCheck VerifyDrawRecord(const QString& databaseFile);
+// What "luckydraw --verify-record [Data folder]" prints and returns: 0 when intact, 1 otherwise.
+int RunVerifyRecord(const QString& dataFolder, QString* report);
+
+// People marked absent in this event: never drawn again until the winners are cleared.
+QString AbsentTable();

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TfrmDrawRecord;
+}
+class TVirtualTreeAdapter;
+
+// The record of the draw as a grid, newest last, with the latest hash in short form.
+class TfrmDrawRecord : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmDrawRecord(QWidget* parent = nullptr);
+    ~TfrmDrawRecord() override;
+    void LoadRecord();
+    void btnExportClick();
+    TVirtualTreeAdapter& grid() { return *m_grid; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::TfrmDrawRecord> ui;
+    TVirtualTreeAdapter* m_grid = nullptr;
+};
+
+// The first 16 hex digits of a hash, as the stage and the record window show it.
+QString ShortHash(const QString& hash);

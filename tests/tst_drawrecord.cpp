@@ -1,0 +1,170 @@
+// Absent winners redrawn, and the chained record of every draw with its check.
+#include "TestSupport.h"
+
+#include "AppPaths.h"
+#include "AppWindows.h"
+#include "DrawRecord.h"
+#include "LuckyHelper.h"
+#include "SqliteHelper.h"
+#include "TStageLabel.h"
+#include "ufrmMain.h"
+
+#include <QAction>
+#include <QProcess>
+#include <set>
+
+namespace {
+const QString kDb = QStringLiteral("Data/Data.dll");
+
+TFrmMain* stage() {
+    return AppWindows().FrmMain;
+}
+void press() {
+    QTest::keyClick(stage(), Qt::Key_Space);
+}
+QStringList column(const QString& sql) {
+    QStringList out;
+    const auto rows = RunQuery(sql, kDb);
+    for (; !rows->AtEnd(); rows->Advance())
+        out << rows->FieldValByNameAsString(rows->ColumnNames().constFirst());
+    return out;
+}
+QStringList winnersOf(int prize) {
+    return column(QStringLiteral("select Title from tb_Name where PrizeID = %1 order by Title").arg(prize));
+}
+QStringList setup(int names) {
+    QStringList s = {QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values(1, '一等奖', 3, 3, '', '', 1)"),
+                     QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values(2, '二等奖', 4, 4, '', '', 2)"),
+                     QStringLiteral("begin")};
+    for (int i = 1; i <= names; ++i)
+        s << QStringLiteral("insert into tb_Name(Title) values('员工%1')").arg(i);
+    s << QStringLiteral("commit");
+    return s;
+}
+QString verify(int* result) {
+    QString report;
+    *result = RunVerifyRecord(DataFilePath(QStringLiteral("Data")), &report);
+    return report;
+}
+} // namespace
+
+class TestDrawRecord : public TWindowTest {
+    Q_OBJECT
+
+    void drawRound() {
+        press();
+        press();
+    }
+
+private Q_SLOTS:
+
+    void anAbsentWinnerIsRedrawnAndStaysOut() {
+        m_folder->exec(setup(8));
+        ShowStageForTest();
+        press(); // 一等奖, 3 at once
+        drawRound();
+        const QStringList first = winnersOf(1);
+        QCOMPARE(first.size(), 3);
+        const QString absent = stage()->shownNames().constFirst();
+        answerNext(ModalHook::Kind::Dialog, true, QStringLiteral("names=%1;reason=不在现场").arg(absent));
+        stage()->findChild<QAction*>(QStringLiteral("NAbsent"))->trigger();
+        QCOMPARE(winnersOf(1).size(), 2);
+        QCOMPARE(stage()->currentPrize().Title, QStringLiteral("一等奖"));
+        QCOMPARE(stage()->currentPrize().PressCount, 1); // exactly the missing place
+        drawRound();
+        const QStringList after = winnersOf(1);
+        QCOMPARE(after.size(), 3);
+        QVERIFY(!after.contains(absent));
+        QCOMPARE(static_cast<int>((std::set<QString>(first.begin(), first.end()).size())), 3);
+        // The next prize takes everybody left, and the absent one is not among them.
+        QCOMPARE(stage()->currentPrize().Title, QStringLiteral("二等奖"));
+        press();
+        QVERIFY(!stage()->candidatePool().contains(absent));
+        QCOMPARE(stage()->candidatePool().size(), 4);
+        press();
+        QCOMPARE(winnersOf(2).size(), 4);
+        QVERIFY(!winnersOf(2).contains(absent));
+        // Both in the record, and the record holds.
+        const auto kinds = column(QStringLiteral("select Kind from tb_DrawRecord order by id"));
+        QCOMPARE(kinds, QStringList({"draw", "absent", "draw", "draw"}));
+        int result = -1;
+        const QString report = verify(&result);
+        QCOMPARE(result, 0);
+        QVERIFY2(report.contains(QStringLiteral("最新指纹：")), qPrintable(report));
+        // The absent one is in the export's own section, never on the board.
+        QCOMPARE(AbsentSheet().rows, TTableRows({{"一等奖", absent, "不在现场"}}));
+        answerNext(ModalHook::Kind::Question, true);
+        press();
+        const QString board = Child<TStageLabel>(stage(), "lblLucky")->text();
+        QVERIFY(!board.contains(absent + u'\r'));
+        QVERIFY(board.contains(QStringLiteral("抽奖记录指纹：") + LatestRecordHash(kDb).left(16)));
+        // Starting again brings the absent back.
+        answerNext(ModalHook::Kind::Question, true);
+        answerNext(ModalHook::Kind::Info);
+        stage()->findChild<QAction*>(QStringLiteral("NPrizeAgain"))->trigger();
+        press();
+        QVERIFY(stage()->candidatePool().contains(absent));
+        QCOMPARE(verify(&result).isEmpty(), false);
+        QCOMPARE(result, 0);
+    }
+
+    void aChangedWinnerOrRecordRowIsCaught_data() {
+        QTest::addColumn<QString>("tamper");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("a winner's prize") << "update tb_Name set PrizeID = 2 where id = (select min(id) from tb_Name where PrizeID = 1)"
+                                          << "中奖记录与抽奖记录不符";
+        QTest::newRow("a row's names") << "update tb_DrawRecord set Names = '[\"冒名顶替\"]' where id = 1" << "第 1 行的内容";
+        QTest::newRow("a row removed") << "delete from tb_DrawRecord where id = 1" << "第 2 行记下的上一行指纹";
+    }
+    void aChangedWinnerOrRecordRowIsCaught() {
+        QFETCH(QString, tamper);
+        QFETCH(QString, problem);
+        m_folder->exec(setup(8));
+        ShowStageForTest();
+        press();
+        drawRound();
+        drawRound();
+        int result = -1;
+        verify(&result);
+        QCOMPARE(result, 0);
+        m_folder->exec({tamper});
+        const QString report = verify(&result);
+        QCOMPARE(result, 1);
+        QVERIFY2(report.contains(problem), qPrintable(report));
+    }
+
+    void theCommandLineNeedsNoDisplay() {
+        m_folder->exec(setup(8));
+        ShowStageForTest();
+        press();
+        drawRound();
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(LUCKY_PROGRAM), {QStringLiteral("--verify-record"), m_folder->path(QStringLiteral("Data"))});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(QString::fromLocal8Bit(program.readAllStandardOutput()).contains(LatestRecordHash(kDb)));
+        m_folder->exec({QStringLiteral("update tb_Name set PrizeID = null where PrizeID = 1 and id = (select min(id) from tb_Name where PrizeID = 1)")});
+        program.start(QStringLiteral(LUCKY_PROGRAM), {QStringLiteral("--verify-record"), m_folder->path(QStringLiteral("Data"))});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 1);
+    }
+
+    void winnersOfAnOlderFileStartTheRecord() {
+        m_folder->exec(setup(8) + QStringList{QStringLiteral("update tb_Name set PrizeID = 1 where Title in ('员工1', '员工2')")});
+        {
+            TSQLiteDatabase db(DataFilePath(kDb), DatabaseKey());
+            EnsureDrawRecord(db);
+        }
+        QCOMPARE(column(QStringLiteral("select Kind from tb_DrawRecord")), QStringList{QStringLiteral("start")});
+        int result = -1;
+        verify(&result);
+        QCOMPARE(result, 0);
+    }
+};
+
+LUCKY_TEST_MAIN(TestDrawRecord)
+#include "tst_drawrecord.moc"
