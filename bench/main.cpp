@@ -5,6 +5,7 @@
 
 #include "AppWindows.h"
 #include "MessageBoxes.h"
+#include "DrawRecord.h"
 #include "LuckyHelper.h"
 #include "Spreadsheet.h"
 #include "ufrmCreateNum.h"
@@ -43,6 +44,8 @@ double measure(const std::function<void()>& work, double budgetMs) {
     } while (clock.nsecsElapsed() / 1e6 < budgetMs || calls < 3);
     return clock.nsecsElapsed() / 1e6 / calls;
 }
+
+double once(const std::function<void()>& work);
 
 // One line per figure: its name, our value, then the baseline (or the limit we must stay under)
 // and how many times cheaper ours is.
@@ -228,7 +231,31 @@ void drawFigures() {
                              QStringLiteral("Data/Data.dll"));
         },
         2000) * (1000.0 / few.size());
-    report("stop press: 1,000 winners", record, perName, "ms");
+    report("stop press: 1,000 winners (record row in)", record, perName, "ms");
+    // The record row alone, and the pool's fingerprint that the start press computes for it.
+    const double row = measure(
+        [&] {
+            TStatementBatch batch(QStringLiteral("Data/Data.dll"));
+            TDrawEvent event;
+            event.kind = QStringLiteral("draw");
+            event.names = winners;
+            AppendDrawEvent(batch.database(), event);
+            batch.Commit();
+        },
+        1000);
+    report("record row of 1,000 names, own commit", row, 20, "ms", "limit");
+    const double fingerprint = measure([&] { PoolFingerprint(stage->candidatePool()); }, 1000);
+    report("pool fingerprint of 100,000 (start press)", fingerprint, 150, "ms", "limit");
+    {
+        TStatementBatch batch(QStringLiteral("Data/Data.dll"));
+        TDrawEvent event;
+        event.kind = QStringLiteral("prize");
+        for (int i = 0; i < 10000; ++i)
+            AppendDrawEvent(batch.database(), event);
+        batch.Commit();
+    }
+    const double verifyAll = once([&] { VerifyDrawRecord(DataFilePath(QStringLiteral("Data/Data.dll"))); });
+    report("--verify-record over 10,000 rows", verifyAll, 1000, "ms", "limit");
 
     // Results board: 100 prizes, 10,000 winners.
     fillDraw(participants, 100, 100, 100);
