@@ -1,37 +1,74 @@
 #include "AppPaths.h"
 #include "AppWindows.h"
-#include "DrawRecord.h"
 #include "DrawRandom.h"
+#include "DrawRecord.h"
 #include "LuckyApplication.h"
+#include "MessageBoxes.h"
 #include "SqliteTable3.h"
+#include "StartUp.h"
 #include "ufrmMain.h"
 
+#include <QDir>
 #include <QLockFile>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
+
+namespace {
+int print(const QString& text, bool error, int code) {
+    std::fputs(text.toLocal8Bit().constData(), error ? stderr : stdout);
+    return code;
+}
+} // namespace
 
 int main(int argc, char** argv) {
     LoadSqliteLibrary(QString::fromUtf16(kEngineLibrary));
-    if (argc >= 2 && std::strcmp(argv[1], "--verify-record") == 0) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const TCommandLine line = ParseCommandLine(arguments);
+    switch (line.action) {
+    case TCommandLine::Action::Error:
+        return print(line.message + QStringLiteral("\n\n") + HelpText(), true, 2);
+    case TCommandLine::Action::Help:
+        return print(HelpText(), false, 0);
+    case TCommandLine::Action::Version:
+        return print(VersionText(), false, 0);
+    case TCommandLine::Action::VerifyRecord: {
         // Checks the record of the draw; needs no display.
         QCoreApplication core(argc, argv);
-        const QString folder = argc >= 3 ? QString::fromLocal8Bit(argv[2]) : DataFilePath(QString::fromUtf16(kDataFolder));
+        QString problem;
+        const QString folder = SelectDataFolder(line, &problem);
+        if (folder.isEmpty())
+            return print(problem + u'\n', true, 1);
         QString report;
         const int result = RunVerifyRecord(folder, &report);
-        std::fputs(report.toLocal8Bit().constData(), result == 0 ? stdout : stderr);
-        return result;
+        return print(report, result != 0, result);
+    }
+    case TCommandLine::Action::Run:
+        break;
     }
     SeedDrawRandom();
 
     TLuckyApplication app(argc, argv);
+    QString problem;
+    const QString dataFolder = SelectDataFolder(line, &problem);
+    if (dataFolder.isEmpty()) {
+        ShowError(problem);
+        return 2;
+    }
     std::unique_ptr<QLockFile> dataLock;
     if (!ClaimDataFolder(dataLock))
         return 1; // another program works on this Data folder: touch nothing
+    InstallCrashReporter(dataFolder);
     PrepareDataStore();
     CreateAppWindows();
     AppWindows().FrmMain->showMaximized();
     QTimer::singleShot(0, &ReportStartupProblems);
+    QTimer::singleShot(0, [dataFolder] {
+        const QString crash = TakeUnreportedCrash(dataFolder);
+        if (!crash.isEmpty())
+            ShowInfo(QStringLiteral("上次运行时程序意外退出，报告已保存在：\n%1").arg(QDir::toNativeSeparators(crash)));
+    });
     const int result = app.exec();
     DestroyAppWindows();
     return result;

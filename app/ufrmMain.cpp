@@ -11,6 +11,7 @@
 #include "MessageBoxes.h"
 #include "PictureLoader.h"
 #include "SqliteHelper.h"
+#include "StartUp.h"
 #include "TStageLabel.h"
 #include "DrawRecord.h"
 #include "ufrmAbsent.h"
@@ -529,6 +530,7 @@ void TFrmMain::SpacePressed() {
 }
 
 void TFrmMain::StartPress() {
+    SetCurrentActivity("开始按键");
     BuildCandidatePool();
     if (CandidatePool.isEmpty()) {
         // Nothing would roll: say what is missing instead of a silent stage.
@@ -554,6 +556,7 @@ void TFrmMain::StartPress() {
 }
 
 void TFrmMain::StopPress() {
+    SetCurrentActivity("停止按键");
     setDrawState(TDrawState::Ready);
     tmrPreview->stop();
     m_unsavedNames = ShownNames;
@@ -807,6 +810,7 @@ void TFrmMain::NReturnBackClick() {
 // Results board
 
 void TFrmMain::ShowAllResults() {
+    SetCurrentActivity("显示中奖名单");
     TBusyScope busy(*this);
     const QString db = QString::fromUtf16(kDatabaseFile);
     const auto prizes = RunQuery(JoinSqlLines({QStringLiteral(" select id, Title, AllNum, PrizeTitle "),

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 QString& programFolderOverride() {
@@ -23,12 +25,57 @@ void SetProgramFolder(const QString& folder) {
     programFolderOverride() = QDir::fromNativeSeparators(folder);
 }
 
+QString& dataFolderOverride() {
+    static QString folder;
+    return folder;
+}
+
+QString DataFolder() {
+    const QString folder = dataFolderOverride();
+    return folder.isEmpty() ? ProgramFolder() + QStringLiteral("Data") : folder;
+}
+
+void SetDataFolder(const QString& folder) {
+    QString f = QDir::fromNativeSeparators(folder);
+    while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    dataFolderOverride() = f;
+}
+
 QString DataFilePath(const QString& relativePath) {
     QString rel = relativePath;
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (rel.startsWith(QLatin1Char('/')))
         rel.remove(0, 1);
+    if (!dataFolderOverride().isEmpty() && (rel == u"Data" || rel.startsWith(QLatin1String("Data/"))))
+        return DataFolder() + rel.mid(4);
     return ProgramFolder() + rel;
+}
+
+namespace {
+// Copies what is missing, folder by folder; a file that is there is never replaced.
+void copyMissing(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = to + u'/' + entry.fileName();
+        if (entry.isDir())
+            copyMissing(entry.filePath(), target);
+        else if (!QFileInfo::exists(target))
+            QFile::copy(entry.filePath(), target);
+    }
+}
+} // namespace
+
+QString ChooseDataFolder(const QString& programFolder, const QString& userFolder, const QString& templateFolder) {
+    const QString beside = QDir(programFolder).filePath(QStringLiteral("Data"));
+    if (QFileInfo(beside).isDir())
+        return beside;
+    if (QFileInfo(templateFolder).isDir())
+        copyMissing(templateFolder, userFolder);
+    else
+        QDir().mkpath(userFolder);
+    return userFolder;
 }
 
 QString FileInsideFolder(const QString& folder, const QString& name) {

@@ -15,8 +15,18 @@ inline constexpr char16_t kMusicFolder[] = u"Data/抽奖音乐";
 QString ProgramFolder();
 void SetProgramFolder(const QString& folder);
 
-// ProgramFolder followed by a relative path; "\" separators are taken as "/".
+// ProgramFolder followed by a relative path; "\" separators are taken as "/". A path inside
+// "Data" goes to the Data folder in use, which is ProgramFolder + "Data" unless another was set.
 QString DataFilePath(const QString& relativePath);
+
+// The Data folder in use, without a final "/"; and setting another one (empty: the default).
+QString DataFolder();
+void SetDataFolder(const QString& folder);
+
+// Where the program finds its Data folder at start: one beside the program is used as it is (a
+// build folder, a portable copy); otherwise (an installed program) the user's own folder, made
+// from the template the package installs, never overwriting what is there. Returns the folder.
+QString ChooseDataFolder(const QString& programFolder, const QString& userFolder, const QString& templateFolder);
 
 // The file of that name inside the folder, or an empty text when the name is empty or would leave
 // the folder (a path, "." or ".."). Names read from the database or the configuration file go

@@ -13,6 +13,7 @@
 
 #include "ui_ufrmSetting.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -100,6 +101,7 @@ TfrmSetting::TfrmSetting(QWidget* parent) : QDialog(parent), ui(std::make_unique
     ConnectHandler(ui->btnRefreshBackgroundPicList, &QPushButton::clicked, this,
                    &TfrmSetting::btnRefreshBackgroundPicListClick);
     ConnectHandler(ui->btnOpenBackgroundFolder, &QPushButton::clicked, this, &TfrmSetting::btnOpenBackgroundFolderClick);
+    ConnectHandler(ui->btnOpenDataFolder, &QPushButton::clicked, this, &TfrmSetting::btnOpenDataFolderClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::hide);
     if (const TFrmMain* stage = AppWindows().FrmMain) {
         ui->btnSave->setIcon(stage->imgButton().icon(QStringLiteral("ok")));
@@ -121,6 +123,7 @@ void TfrmSetting::showEvent(QShowEvent* event) {
 }
 
 void TfrmSetting::FormShow() {
+    ui->lblDataFolder->setText(QDir::toNativeSeparators(DataFolder()));
     LoadBackgroundPicList();
     LoadDisplaySettings();
 }
@@ -283,6 +286,10 @@ void TfrmSetting::btnSaveClick() {
 
 void TfrmSetting::btnRefreshBackgroundPicListClick() {
     LoadBackgroundPicList();
+}
+
+void TfrmSetting::btnOpenDataFolderClick() {
+    OpenFolder(DataFolder() + u'/');
 }
 
 void TfrmSetting::btnOpenBackgroundFolderClick() {

@@ -32,6 +32,7 @@ public:
     void btnSaveClick();
     void btnRefreshBackgroundPicListClick();
     void btnOpenBackgroundFolderClick();
+    void btnOpenDataFolderClick();
     // Size in KB of a file in the background folder, rounded up; 0 when it cannot be opened.
     static qint64 GetPicSizeKB(const QString& name);
 
