@@ -123,16 +123,43 @@ void drawStrip(const QString& file) {
     image.save(file, "JPG", 92);
 }
 
+// The program's icon: a red lantern-like disc with a gold ring and a gold star.
+void drawIcon(const QString& file) {
+    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient disc(QPointF(110, 100), 150);
+    disc.setColorAt(0, QColor(0xE8, 0x2A, 0x2A));
+    disc.setColorAt(1, QColor(0x8C, 0x0A, 0x10));
+    p.setBrush(disc);
+    p.setPen(QPen(QColor(0xE8, 0xB9, 0x4A), 12));
+    p.drawEllipse(QRectF(16, 16, 224, 224));
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+        const double radius = i % 2 ? 38 : 92;
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        star << QPointF(128 + radius * std::cos(angle), 132 + radius * std::sin(angle));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xF5, 0xCE, 0x5A));
+    p.drawPolygon(star);
+    p.end();
+    image.save(file, "PNG");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: luckydraw-makepictures BACKGROUND.jpg STRIP.jpg\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: luckydraw-makepictures BACKGROUND.jpg STRIP.jpg [ICON.png]\n");
         return 2;
     }
     drawBackground(QString::fromLocal8Bit(argv[1]));
     drawStrip(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4)
+        drawIcon(QString::fromLocal8Bit(argv[3]));
     return 0;
 }

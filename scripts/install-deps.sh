@@ -16,6 +16,7 @@ PACKAGES=(
   sox libsox-fmt-mp3 imagemagick
   qt6-translations-l10n
   libquazip1-qt6-dev libxlsxwriter-dev
+  dpkg-dev file
 )
 
 missing=()

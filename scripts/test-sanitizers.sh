@@ -13,4 +13,4 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # LeakSanitizer's exit-time scan now and then crashes on the sound system's threads ("Tracer
 # caught signal 11"); a test that fails is therefore run once more before it counts as failed.
-ctest --test-dir build-sanitize --output-on-failure -E realwindow --repeat until-pass:2
+ctest --test-dir build-sanitize --output-on-failure -E "realwindow|install" --repeat until-pass:2

@@ -8,12 +8,14 @@
 #include "ShellHelper.h"
 #include "SqliteHelper.h"
 #include "SqliteTable3.h"
+#include "StartUp.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 #include <sqlite3.h>
@@ -65,6 +67,93 @@ private Q_SLOTS:
         QVERIFY(QCoreApplication::translate("QPlatformTheme", "Cancel").startsWith(QStringLiteral("取消")));
         // No display name of its own, which the platform would append to every caption.
         QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    }
+
+    void theDataFolderBesideTheProgramOrTheUsersOwn() {
+        QTemporaryDir root;
+        const QString program = root.filePath(QStringLiteral("bin"));
+        const QString user = root.filePath(QStringLiteral("home/luckydraw/Data"));
+        const QString shipped = root.filePath(QStringLiteral("share/luckydraw/Data"));
+        QDir().mkpath(program);
+        QDir().mkpath(shipped + QStringLiteral("/抽奖音乐/end"));
+        WriteFile(shipped + QStringLiteral("/抽奖音乐/end/end.mp3"), "cue");
+        // Installed: the user's folder, made from the template.
+        QCOMPARE(ChooseDataFolder(program, user, shipped), user);
+        QCOMPARE(ReadFile(user + QStringLiteral("/抽奖音乐/end/end.mp3")), QByteArray("cue"));
+        // An update never overwrites what the user has.
+        WriteFile(user + QStringLiteral("/抽奖音乐/end/end.mp3"), "mine");
+        WriteFile(shipped + QStringLiteral("/抽奖音乐/end/end.mp3"), "newer");
+        QCOMPARE(ChooseDataFolder(program, user, shipped), user);
+        QCOMPARE(ReadFile(user + QStringLiteral("/抽奖音乐/end/end.mp3")), QByteArray("mine"));
+        // A Data folder beside the program is used as it is, whoever may write where.
+        QDir().mkpath(program + QStringLiteral("/Data"));
+        QCOMPARE(ChooseDataFolder(program, user, shipped), program + QStringLiteral("/Data"));
+
+        // The folder in use takes every Data path, and a draw stores its winners there.
+        TestDataFolder folder;
+        const QString elsewhere = root.filePath(QStringLiteral("usb/活动"));
+        QDir().mkpath(elsewhere);
+        QVERIFY(QFile::copy(folder.path(QStringLiteral("Data/Data.dll")), elsewhere + QStringLiteral("/Data.dll")));
+        SetDataFolder(elsewhere);
+        QCOMPARE(DataFilePath(QStringLiteral("Data/Data.dll")), elsewhere + QStringLiteral("/Data.dll"));
+        QCOMPARE(DataFilePath(QStringLiteral("Data\\Config.ini")), elsewhere + QStringLiteral("/Config.ini"));
+        QVERIFY(RunStatement(QStringLiteral("insert into tb_Name(Title, PrizeID) values('在U盘上', 1)"), QStringLiteral("Data/Data.dll")));
+        SetDataFolder(QString());
+        TSQLiteDatabase usb(elsewhere + QStringLiteral("/Data.dll"), DatabaseKey());
+        QCOMPARE(usb.FetchTable(QStringLiteral("select Title from tb_Name"))->FieldValByNameAsString(QStringLiteral("Title")),
+                 QStringLiteral("在U盘上"));
+        QCOMPARE(RunQuery(QStringLiteral("select count(*) as n from tb_Name"), QStringLiteral("Data/Data.dll"))
+                     ->FieldValByNameAsString(QStringLiteral("n")),
+                 QStringLiteral("0"));
+    }
+
+    void theCommandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("folder");
+        using A = TCommandLine::Action;
+        QTest::newRow("nothing") << QStringList{} << int(A::Run) << QString();
+        QTest::newRow("help") << QStringList{"--help"} << int(A::Help) << QString();
+        QTest::newRow("version") << QStringList{"-v"} << int(A::Version) << QString();
+        QTest::newRow("data") << QStringList{"--data", "/media/usb/年会"} << int(A::Run) << "/media/usb/年会";
+        QTest::newRow("verify with a folder") << QStringList{"--verify-record", "/x/Data"} << int(A::VerifyRecord) << "/x/Data";
+        QTest::newRow("verify the usual folder") << QStringList{"--verify-record"} << int(A::VerifyRecord) << QString();
+        QTest::newRow("unknown option") << QStringList{"--full"} << int(A::Error) << QString();
+        QTest::newRow("data without a folder") << QStringList{"--data"} << int(A::Error) << QString();
+    }
+    void theCommandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(QString, folder);
+        const TCommandLine line = ParseCommandLine(QStringList{QStringLiteral("luckydraw")} + arguments);
+        QCOMPARE(int(line.action), action);
+        QCOMPARE(line.dataFolder, folder);
+        QCOMPARE(line.message.isEmpty(), line.action != TCommandLine::Action::Error);
+    }
+
+    void aCrashReportIsMentionedOnce() {
+        QTemporaryDir data;
+        QCOMPARE(TakeUnreportedCrash(data.path()), QString());
+        QDir().mkpath(data.filePath(QStringLiteral("logs")));
+        WriteFile(data.filePath(QStringLiteral("logs/crash-20261213-020000.txt")), "时间: …");
+        QCOMPARE(TakeUnreportedCrash(data.path()), data.filePath(QStringLiteral("logs/crash-20261213-020000.txt")));
+        QCOMPARE(TakeUnreportedCrash(data.path()), QString()); // told once
+    }
+
+    void aCrashWritesAReportWithoutNames() {
+        // A child program crashes on purpose: its report is in logs/, with what it was doing.
+        QTemporaryDir data;
+        QProcess child;
+        child.start(QStringLiteral(LUCKY_CRASHER), {data.path()});
+        QVERIFY(child.waitForFinished(30000));
+        QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+        const QStringList reports = QDir(data.filePath(QStringLiteral("logs"))).entryList({QStringLiteral("crash-*.txt")});
+        QCOMPARE(reports.size(), 1);
+        const QString report = QString::fromUtf8(ReadFile(data.filePath(QStringLiteral("logs/")) + reports[0]));
+        QVERIFY2(report.contains(QStringLiteral("正在进行: 停止按键")), qPrintable(report));
+        QVERIFY(report.contains(QStringLiteral("SIGSEGV")));
+        QVERIFY(!report.contains(QStringLiteral("秘密参选人")));
+        QVERIFY(!report.contains(QString::fromUtf8(DatabaseKey())));
     }
 
     void anUnpreparedBoxIsCaughtAndAnswersNo() {
