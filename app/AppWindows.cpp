@@ -8,6 +8,7 @@
 #include "Schema.h"
 #include "TextConvert.h"
 #include "ufrmCreateNum.h"
+#include "ufrmConsole.h"
 #include "ufrmDrawRecord.h"
 #include "ufrmMain.h"
 #include "ufrmName.h"
@@ -35,6 +36,7 @@ void CreateAppWindows() {
     w.frmPrizeEdit = new TfrmPrizeEdit(w.FrmMain);
     w.frmCreateNum = new TfrmCreateNum(w.FrmMain);
     w.frmDrawRecord = new TfrmDrawRecord(w.FrmMain);
+    w.frmConsole = new TfrmConsole(w.FrmMain, w.FrmMain); // a window of its own, owned by the stage
 }
 
 void DestroyAppWindows() {

@@ -11,6 +11,7 @@ class TFrmPrize;
 class TfrmPrizeEdit;
 class TfrmCreateNum;
 class TfrmDrawRecord;
+class TfrmConsole;
 
 // The program's windows, each created once at start-up and alive until the end.
 struct TAppWindows {
@@ -22,6 +23,7 @@ struct TAppWindows {
     TfrmPrizeEdit* frmPrizeEdit = nullptr;
     TfrmCreateNum* frmCreateNum = nullptr;
     TfrmDrawRecord* frmDrawRecord = nullptr;
+    TfrmConsole* frmConsole = nullptr;
 };
 
 TAppWindows& AppWindows();

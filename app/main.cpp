@@ -5,10 +5,12 @@
 #include "LuckyApplication.h"
 #include "MessageBoxes.h"
 #include "SqliteTable3.h"
+#include "ScreenPlacement.h"
 #include "StartUp.h"
 #include "ufrmMain.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLockFile>
 #include <QTimer>
 #include <cstdio>
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
     PrepareDataStore();
     CreateAppWindows();
     AppWindows().FrmMain->showMaximized();
+    // A projector connected: the stage goes there, the console stays with the operator.
+    InstallScreenWatch();
+    if (QGuiApplication::screens().size() > 1)
+        QTimer::singleShot(2000, [] { PlaceStageAndConsole(QGuiApplication::screens()); });
     QTimer::singleShot(0, &ReportStartupProblems);
     QTimer::singleShot(0, [dataFolder] {
         const QString crash = TakeUnreportedCrash(dataFolder);

@@ -15,6 +15,7 @@
 #include "TStageLabel.h"
 #include "DrawRecord.h"
 #include "ufrmAbsent.h"
+#include "ufrmConsole.h"
 #include "ufrmDrawRecord.h"
 #include "ufrmName.h"
 #include "ufrmPrize.h"
@@ -32,6 +33,7 @@
 #include <QPropertyAnimation>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QWindow>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTime>
@@ -236,6 +238,7 @@ void TFrmMain::buildMenu() {
     m_pmMain->addSeparator();
     add(ui->NAbsent, &TFrmMain::NAbsentClick);
     add(ui->NDrawRecord, &TFrmMain::NDrawRecordClick);
+    add(ui->NConsole, &TFrmMain::NConsoleClick);
     m_pmMain->addSeparator();
     add(ui->NCloseAll, &TFrmMain::NCloseAllClick);
     ui->NReturnBack->setEnabled(false);
@@ -497,6 +500,7 @@ void TFrmMain::setDrawState(TDrawState state) {
     if (m_drawState == TDrawState::ShowingResults && state != TDrawState::ShowingResults)
         tmrLucky->stop();
     m_drawState = state;
+    Q_EMIT drawChanged(true);
     // The results so far can be shown at any time outside a roll.
     ui->NShowLuckyName->setEnabled(state != TDrawState::Rolling);
 }
@@ -663,6 +667,7 @@ void TFrmMain::tmrPreviewTimer() {
     ui->lblLucky->setText(ShownNames.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
     m_namesOnStage = true;
     placeShownNames();
+    Q_EMIT drawChanged(false);
 }
 
 void TFrmMain::RecordWinners(const QStringList& names) {
@@ -991,21 +996,41 @@ void TFrmMain::imgBgDblClick() {
 }
 
 void TFrmMain::ToggleFullWindow() {
+    if (m_fullWindow)
+        ShowWindowedOn(screen());
+    else
+        ShowFullWindowOn(screen());
+}
+
+void TFrmMain::ShowFullWindowOn(QScreen* target) {
     if (m_slide) // the slide-in ends at once, with its settings applied
         m_slide->setCurrentTime(m_slide->duration());
-    const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, width(), height());
-    if (m_fullWindow) {
-        m_fullWindow = false;
-        setWindowFlags(Qt::Window);
-        ui->NFullWindow->setText(QStringLiteral("进入全屏显示(&ESC)"));
-        showMaximized();
-    } else {
+    const QRect screenRect = target ? target->geometry() : QRect(0, 0, width(), height());
+    if (!m_fullWindow || geometry() != screenRect) {
         m_fullWindow = true;
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         ui->NFullWindow->setText(QStringLiteral("退出全屏显示(&ESC)"));
+        if (target && windowHandle())
+            windowHandle()->setScreen(target);
         show();
         setGeometry(screenRect);
     }
+    activateWindow();
+    setFocus();
+}
+
+void TFrmMain::ShowWindowedOn(QScreen* target) {
+    if (m_slide)
+        m_slide->setCurrentTime(m_slide->duration());
+    m_fullWindow = false;
+    setWindowFlags(Qt::Window);
+    ui->NFullWindow->setText(QStringLiteral("进入全屏显示(&ESC)"));
+    if (target) {
+        if (windowHandle())
+            windowHandle()->setScreen(target);
+        setGeometry(target->availableGeometry());
+    }
+    showMaximized();
     activateWindow();
     setFocus();
 }
@@ -1063,6 +1088,14 @@ void TFrmMain::NAbsentClick() {
         setDrawState(TDrawState::Idle);
     centreLuckyInClient();
     LoadCurrentPrize();
+}
+
+void TFrmMain::NConsoleClick() {
+    TfrmConsole* console = AppWindows().frmConsole;
+    console->show();
+    console->raise();
+    console->activateWindow();
+    console->RefreshNow();
 }
 
 void TFrmMain::NDrawRecordClick() {

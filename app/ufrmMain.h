@@ -23,6 +23,7 @@ class QMediaPlayer;
 class QAudioOutput;
 class TStageLabel;
 class QTemporaryDir;
+class QScreen;
 
 namespace Ui {
 class TFrmMain;
@@ -91,6 +92,9 @@ public:
     QMenu* pmMain() const { return m_pmMain; }
 
     void ToggleFullWindow();
+    // Full window on that screen, or back in a window on it; the draw is left as it is.
+    void ShowFullWindowOn(QScreen* target);
+    void ShowWindowedOn(QScreen* target);
     void ApplyDisplaySettings();
     void LoadCurrentPrize();
     // Where the names of a press may stand: between the sub-title and the bottom strip, clear of
@@ -117,6 +121,7 @@ public:
     void NCloseAllClick();
     void NAbsentClick();
     void NDrawRecordClick();
+    void NConsoleClick();
     void tmrPreviewTimer();
     void tmrLuckyTimer();
     void tmrTimeTimer();
@@ -124,6 +129,11 @@ public:
     void MediaPlayer1Notify(const QString& cue);
     void lblLuckyMouseUp();
     void lblLuckyMouseLeave();
+
+Q_SIGNALS:
+    // Something a second view shows has changed: the state, the prize, the names on the stage.
+    // prizesChanged: the winners or prizes may have changed too, not only the names.
+    void drawChanged(bool prizesChanged);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -6,6 +6,8 @@
 #include "IniHelper.h"
 #include "MessageBoxes.h"
 #include "NumberFields.h"
+#include "ScreenPlacement.h"
+#include "ufrmConsole.h"
 #include "SearchFileHelper.h"
 #include "ShellHelper.h"
 #include "SqliteHelper.h"
@@ -117,8 +119,10 @@ TfrmSetting::~TfrmSetting() = default;
 
 void TfrmSetting::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (const QWidget* stage = parentWidget())
-        move(stage->geometry().center() - rect().center());
+    // Over the stage; over the console while the stage is on the audience's screen.
+    const QWidget* over = TwoScreensInUse() ? static_cast<QWidget*>(AppWindows().frmConsole) : parentWidget();
+    if (over)
+        move(over->geometry().center() - rect().center());
     Guarded([this] { FormShow(); });
 }
 

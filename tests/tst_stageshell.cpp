@@ -80,6 +80,7 @@ private Q_SLOTS:
                              "-",
                              "NAbsent|补抽缺席者…|1|-",
                              "NDrawRecord|抽奖记录|1|-",
+                             "NConsole|操作台|1|-",
                              "-",
                              "NCloseAll|退出程序|1|I",
                          }));

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+
+class QScreen;
+
+// The key of Config.ini (section Main) naming the screen the audience sees.
+inline constexpr char kAudienceScreenKey[] = "AudienceScreen";
+
+// The screen the audience sees while two or more are connected: the one chosen in the console,
+// else the largest that is not the primary one. Null with one screen.
+QScreen* AudienceScreen(const QList<QScreen*>& screens);
+QScreen* AudienceScreen();
+// The operator's screen: the primary one, or another when the primary is the audience's.
+QScreen* OperatorScreen(const QList<QScreen*>& screens);
+bool TwoScreensInUse();
+
+// With two or more screens: the stage full-window on the audience screen, the console on the
+// operator's. With one (a screen was unplugged): the stage back in its window on the remaining
+// screen. The draw is left as it is either way.
+void PlaceStageAndConsole(const QList<QScreen*>& screens);
+// Follows screens being connected and disconnected, and while two are in use keeps every box,
+// menu and window but the stage off the audience screen.
+void InstallScreenWatch();

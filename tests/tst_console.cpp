@@ -1,0 +1,149 @@
+// The operator console beside the stage, and the stage on the audience screen. Runs on Qt's
+// offscreen platform with two screens (two-screens.json): a laptop and a projector.
+#include "TestSupport.h"
+
+#include "AppWindows.h"
+#include "ScreenPlacement.h"
+#include "SqliteHelper.h"
+#include "ufrmConsole.h"
+#include "ufrmMain.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+TFrmMain* stage() {
+    return AppWindows().FrmMain;
+}
+TfrmConsole* console() {
+    return AppWindows().frmConsole;
+}
+QScreen* screenNamed(const QString& name) {
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->name() == name)
+            return s;
+    return nullptr;
+}
+QStringList winners() {
+    QStringList out;
+    const auto rows = RunQuery(QStringLiteral("select Title from tb_Name where PrizeID is not null order by Title"),
+                               QStringLiteral("Data/Data.dll"));
+    for (; !rows->AtEnd(); rows->Advance())
+        out << rows->FieldValByNameAsString(QStringLiteral("Title"));
+    return out;
+}
+void consoleKey(Qt::Key key) {
+    QTest::keyClick(console(), key);
+}
+} // namespace
+
+class TestConsole : public TWindowTest {
+    Q_OBJECT
+
+    void start(const QStringList& prizes, int names) {
+        QStringList setup = prizes;
+        setup << QStringLiteral("begin");
+        for (int i = 1; i <= names; ++i)
+            setup << QStringLiteral("insert into tb_Name(Title) values('员工%1')").arg(i, 3, 10, QLatin1Char('0'));
+        setup << QStringLiteral("commit");
+        m_folder->exec(setup);
+        ShowStageForTest();
+        InstallScreenWatch();
+        PlaceStageAndConsole(QGuiApplication::screens());
+    }
+
+private Q_SLOTS:
+
+    void twoScreensAreThere() {
+        QCOMPARE(QGuiApplication::screens().size(), 2);
+        QVERIFY(screenNamed(QStringLiteral("projector")));
+    }
+
+    void aWholeDrawDrivenFromTheConsole_data() {
+        QTest::addColumn<QStringList>("prizes");
+        QTest::addColumn<int>("winners");
+        QTest::newRow("one prize, three presses")
+            << QStringList{QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values('一等奖', 5, 2, '电视', '', 1)")}
+            << 5;
+        QTest::newRow("two prizes")
+            << QStringList{QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values('一等奖', 1, 1, '', '', 1)"),
+                           QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values('二等奖', 3, 3, '', '', 2)")}
+            << 4;
+    }
+    void aWholeDrawDrivenFromTheConsole() {
+        QFETCH(QStringList, prizes);
+        QFETCH(int, winners);
+        start(prizes, 12);
+        QVERIFY(TwoScreensInUse());
+        QCOMPARE(stage()->screen()->name(), QStringLiteral("projector"));
+        QVERIFY(stage()->IsFullWindow());
+        QCOMPARE(stage()->geometry(), screenNamed(QStringLiteral("projector"))->geometry());
+        QVERIFY(console()->isVisible());
+        QVERIFY(screenNamed(QStringLiteral("laptop"))->geometry().contains(console()->frameGeometry().center()));
+        consoleKey(Qt::Key_Space);
+        int drawn = 0;
+        while (stage()->DrawState() == TFrmMain::TDrawState::Ready) {
+            const QString prize = stage()->currentPrize().Title;
+            QVERIFY(Child<QLabel>(console(), "lblPrize")->text().contains(prize));
+            consoleKey(Qt::Key_Space); // start
+            QCOMPARE(stage()->DrawState(), TFrmMain::TDrawState::Rolling);
+            const QStringList shown = stage()->shownNames();
+            QCOMPARE(Child<QPlainTextEdit>(console(), "mmNames")->toPlainText(), shown.join(u'\n'));
+            consoleKey(Qt::Key_Space); // stop
+            drawn += shown.size();
+            QCOMPARE(::winners().size(), drawn);
+            for (const QString& name : shown)
+                QVERIFY(::winners().contains(name));
+        }
+        QCOMPARE(drawn, winners);
+        QCOMPARE(stage()->DrawState(), TFrmMain::TDrawState::Finished);
+        console()->RefreshNow();
+        auto* table = Child<QTableWidget>(console(), "tblPrizes");
+        int had = 0;
+        for (int r = 0; r < table->rowCount(); ++r)
+            had += table->item(r, 1)->text().toInt();
+        QCOMPARE(had, winners);
+        // Esc on the console acts as on the stage.
+        consoleKey(Qt::Key_Escape);
+        QVERIFY(!stage()->IsFullWindow());
+    }
+
+    void aScreenUnpluggedWhileRollingKeepsTheDraw() {
+        start({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values('一等奖', 3, 3, '', '', 1)")}, 10);
+        consoleKey(Qt::Key_Space);
+        consoleKey(Qt::Key_Space);
+        QCOMPARE(stage()->DrawState(), TFrmMain::TDrawState::Rolling);
+        QScreen* laptop = screenNamed(QStringLiteral("laptop"));
+        PlaceStageAndConsole({laptop}); // the projector is gone
+        QVERIFY(!TwoScreensInUse());
+        QVERIFY(!stage()->IsFullWindow());
+        QCOMPARE(stage()->DrawState(), TFrmMain::TDrawState::Rolling);
+        QVERIFY(Child<QTimer>(stage(), "tmrPreview")->isActive());
+        PlaceStageAndConsole(QGuiApplication::screens()); // and back
+        QVERIFY(stage()->IsFullWindow());
+        QCOMPARE(stage()->DrawState(), TFrmMain::TDrawState::Rolling);
+        const QStringList shown = stage()->shownNames();
+        consoleKey(Qt::Key_Space);
+        QStringList expected = shown;
+        expected.sort();
+        QCOMPARE(winners(), expected);
+    }
+
+    void nothingOpensOnTheAudienceScreen() {
+        start({}, 1);
+        QDialog box(stage());
+        box.resize(300, 200);
+        box.move(screenNamed(QStringLiteral("projector"))->geometry().center());
+        box.show();
+        QVERIFY(screenNamed(QStringLiteral("laptop"))->geometry().contains(box.frameGeometry().center()));
+        QCOMPARE(stage()->contextMenuPolicy(), Qt::NoContextMenu);
+    }
+};
+
+LUCKY_TEST_MAIN(TestConsole)
+#include "tst_console.moc"
