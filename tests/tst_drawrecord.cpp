@@ -65,7 +65,7 @@ private Q_SLOTS:
         drawRound();
         const QStringList first = winnersOf(1);
         QCOMPARE(first.size(), 3);
-        const QString absent = stage()->shownNames().constFirst();
+        const QString absent = first.constFirst();
         answerNext(ModalHook::Kind::Dialog, true, QStringLiteral("names=%1;reason=不在现场").arg(absent));
         stage()->findChild<QAction*>(QStringLiteral("NAbsent"))->trigger();
         QCOMPARE(winnersOf(1).size(), 2);
