@@ -8,6 +8,7 @@
 #include "DrawRecord.h"
 #include "LuckyHelper.h"
 #include "Spreadsheet.h"
+#include "ufrmConsole.h"
 #include "ufrmCreateNum.h"
 #include "ufrmMain.h"
 #include "ufrmName.h"
@@ -208,6 +209,18 @@ void drawFigures() {
         },
         1000);
     report("tick + columns + paint, 1,000 at 1920x1080", tickPaint, 1000.0 / 60, "ms", "limit");
+    // The same with the operator console following the stage.
+    AppWindows().frmConsole->show();
+    const double withConsole = measure(
+        [&] {
+            stage->tmrPreviewTimer();
+            QPainter painter(&frame);
+            stage->render(&painter);
+            AppWindows().frmConsole->RefreshNow();
+        },
+        1000);
+    report("... plus the console's update", withConsole, 1000.0 / 60, "ms", "limit");
+    AppWindows().frmConsole->hide();
     {
         TSQLiteDatabase db(DataFilePath(QStringLiteral("Data/Data.dll")), DatabaseKey());
         db.RunSql(QStringLiteral("update tb_Prize set AllNum = %1, PerNum = %1").arg(participants));
