@@ -41,13 +41,21 @@ protected:
 };
 } // namespace
 
+QString ScreenKey(const QScreen* screen, const QList<QScreen*>& screens) {
+    int sameName = 0;
+    for (const QScreen* s : screens)
+        sameName += s->name() == screen->name();
+    return sameName > 1 ? screen->name() + u'#' + QString::number(screens.indexOf(const_cast<QScreen*>(screen)))
+                        : screen->name();
+}
+
 QScreen* AudienceScreen(const QList<QScreen*>& screens) {
     if (screens.size() < 2)
         return nullptr;
     const QString chosen = IniReadString(QStringLiteral("Main"), QString::fromLatin1(kAudienceScreenKey), QString(),
                                          QString::fromUtf16(kConfigFile));
     for (QScreen* s : screens)
-        if (!chosen.isEmpty() && s->name() == chosen)
+        if (!chosen.isEmpty() && ScreenKey(s, screens) == chosen)
             return s;
     QScreen* primary = QGuiApplication::primaryScreen();
     QScreen* best = nullptr;

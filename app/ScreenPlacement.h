@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class QScreen;
 
@@ -14,6 +15,9 @@ QScreen* AudienceScreen();
 // The operator's screen: the primary one, or another when the primary is the audience's.
 QScreen* OperatorScreen(const QList<QScreen*>& screens);
 bool TwoScreensInUse();
+// How Config.ini names a screen: its name, with "#" and its place where two screens share a name
+// (as an X server's separate screens may).
+QString ScreenKey(const QScreen* screen, const QList<QScreen*>& screens);
 
 // With two or more screens: the stage full-window on the audience screen, the console on the
 // operator's. With one (a screen was unplugged): the stage back in its window on the remaining

@@ -140,11 +140,12 @@ void TfrmConsole::refreshPrizes() {
 void TfrmConsole::LoadScreens() {
     const QSignalBlocker quiet(ui->cbbAudienceScreen);
     ui->cbbAudienceScreen->clear();
-    const QString chosen = AudienceScreen() ? AudienceScreen()->name() : QString();
-    for (QScreen* s : QGuiApplication::screens()) {
-        ui->cbbAudienceScreen->addItem(QStringLiteral("%1（%2×%3）").arg(s->name()).arg(s->size().width()).arg(s->size().height()),
-                                       s->name());
-        if (s->name() == chosen)
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* audience = AudienceScreen(screens);
+    for (QScreen* s : screens) {
+        ui->cbbAudienceScreen->addItem(QStringLiteral("%1（%2×%3）").arg(ScreenKey(s, screens)).arg(s->size().width()).arg(s->size().height()),
+                                       ScreenKey(s, screens));
+        if (s == audience)
             ui->cbbAudienceScreen->setCurrentIndex(ui->cbbAudienceScreen->count() - 1);
     }
     ui->cbbAudienceScreen->setEnabled(QGuiApplication::screens().size() > 1);
