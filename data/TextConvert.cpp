@@ -122,13 +122,24 @@ QByteArray SystemAnsiCharset() {
 #endif
 }
 
+#if defined(Q_OS_WIN)
+namespace {
+// The code page a character set name stands for: "CP936", "UTF-8", "GB18030", else the ANSI one.
+UINT windowsCodePage(const QByteArray& charset) {
+    if (charset.startsWith("CP"))
+        return charset.mid(2).toUInt();
+    if (charset.compare("UTF-8", Qt::CaseInsensitive) == 0)
+        return CP_UTF8;
+    if (charset.compare("GB18030", Qt::CaseInsensitive) == 0)
+        return 54936;
+    return CP_ACP;
+}
+} // namespace
+#endif
+
 QByteArray EncodeText(const QString& text, const QByteArray& charset) {
 #if defined(Q_OS_WIN)
-    UINT codePage = CP_ACP;
-    if (charset.startsWith("CP"))
-        codePage = charset.mid(2).toUInt();
-    else if (charset.compare("UTF-8", Qt::CaseInsensitive) == 0)
-        codePage = CP_UTF8;
+    const UINT codePage = windowsCodePage(charset);
     const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
     const int length = static_cast<int>(text.size());
     if (length == 0)
@@ -150,11 +161,7 @@ QByteArray EncodeText(const QString& text, const QByteArray& charset) {
 
 QString DecodeText(const QByteArray& bytes, const QByteArray& charset) {
 #if defined(Q_OS_WIN)
-    UINT codePage = CP_ACP;
-    if (charset.startsWith("CP"))
-        codePage = charset.mid(2).toUInt();
-    else if (charset.compare("GB18030", Qt::CaseInsensitive) == 0)
-        codePage = 54936;
+    const UINT codePage = windowsCodePage(charset);
     const int length = static_cast<int>(bytes.size());
     if (length == 0)
         return {};

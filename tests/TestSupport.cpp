@@ -40,6 +40,14 @@ void TestDataFolder::exec(const QStringList& statements) const {
         db.RunSql(s);
 }
 
+QStringList QueryColumn(const QString& sql) {
+    QStringList out;
+    const auto rows = RunQuery(sql, QStringLiteral("Data/Data.dll"));
+    for (; !rows->AtEnd(); rows->Advance())
+        out << rows->FieldValByNameAsString(rows->ColumnNames().constFirst());
+    return out;
+}
+
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");

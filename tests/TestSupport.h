@@ -48,6 +48,8 @@ T* Child(const QObject* window, const char* name) {
 }
 
 QByteArray ReadFile(const QString& path); // "<missing>" when it cannot be read
+// The first column of a query on the test database, every row.
+QStringList QueryColumn(const QString& sql);
 void WriteFile(const QString& path, const QByteArray& bytes);
 // Writes "Key=value" entries into section Main of the configuration file.
 void WriteConfig(const QStringList& entries);

@@ -39,11 +39,7 @@ QString line() {
     return Child<QLabel>(stage(), "lblCurrentPrize")->text();
 }
 QStringList column(const QString& sql) {
-    QStringList out;
-    const auto rows = RunQuery(sql, kDb);
-    for (; !rows->AtEnd(); rows->Advance())
-        out << rows->FieldValByNameAsString(rows->ColumnNames().constFirst());
-    return out;
+    return QueryColumn(sql);
 }
 QStringList winnersOf(const QString& prize) {
     return column(QStringLiteral("select n.Title from tb_Name n join tb_Prize p on n.PrizeID = p.id where p.Title = ") +

@@ -23,11 +23,7 @@ void press() {
     QTest::keyClick(stage(), Qt::Key_Space);
 }
 QStringList column(const QString& sql) {
-    QStringList out;
-    const auto rows = RunQuery(sql, kDb);
-    for (; !rows->AtEnd(); rows->Advance())
-        out << rows->FieldValByNameAsString(rows->ColumnNames().constFirst());
-    return out;
+    return QueryColumn(sql);
 }
 QStringList winnersOf(int prize) {
     return column(QStringLiteral("select Title from tb_Name where PrizeID = %1 order by Title").arg(prize));

@@ -16,11 +16,7 @@ QString scalar(const QString& sql) {
 }
 
 QStringList column(const QString& sql) {
-    QStringList out;
-    const auto rows = RunQuery(sql, kDb);
-    for (; !rows->AtEnd(); rows->Advance())
-        out << rows->FieldValByNameAsString(rows->ColumnNames().constFirst());
-    return out;
+    return QueryColumn(sql);
 }
 
 // Participants the stage may draw when a participant may win only once.
