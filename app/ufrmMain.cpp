@@ -730,28 +730,41 @@ void TFrmMain::placeShownNames() {
     // A large press: as many columns as needed, and the largest size up to the configured one at
     // which every name fits the area.
     const int lines = label->lineCount();
-    const auto columnsAt = [&](double points) {
+    // Widths grow with the size: measured once at the configured size and scaled while searching,
+    // then measured again at the size found, which is made smaller while it does not fit.
+    const double configured = std::max(2.0, m_luckyFont.pointSizeF());
+    const double widestAtConfigured = label->widestLine();
+    const auto columnsAt = [&](double points, double widest) {
         QFont font = m_luckyFont;
         font.setPointSizeF(points);
-        label->setFont(font);
-        const int spacing = std::max(1, QFontMetrics(font).lineSpacing());
-        const int rows = area.height() / spacing;
+        const QFontMetrics metrics(font);
+        const int rows = area.height() / std::max(1, metrics.lineSpacing());
         if (rows < 1)
             return 0;
         const int columns = (lines + rows - 1) / rows;
-        const qint64 needed = qint64(columns) * label->widestLine() + qint64(columns - 1) * QFontMetrics(font).height();
+        const double needed = columns * widest + (columns - 1) * double(metrics.height());
         return needed <= area.width() ? columns : 0;
     };
+    const auto scaledWidest = [&](double points) { return widestAtConfigured * points / configured; };
     double low = 2.0;
-    double high = std::max(low, m_luckyFont.pointSizeF());
-    for (int step = 0; step < 12 && high - low > 0.25; ++step) {
+    double high = configured;
+    for (int step = 0; step < 14 && high - low > 0.25; ++step) {
         const double middle = (low + high) / 2;
-        if (columnsAt(middle) > 0)
+        if (columnsAt(middle, scaledWidest(middle)) > 0)
             low = middle;
         else
             high = middle;
     }
-    int columns = columnsAt(low);
+    int columns = 0;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        QFont font = m_luckyFont;
+        font.setPointSizeF(low);
+        label->setFont(font);
+        columns = columnsAt(low, label->widestLine());
+        if (columns > 0 || low <= 2.0)
+            break;
+        low = std::max(2.0, low * 0.95);
+    }
     if (columns == 0) // more names than fit at the smallest size: as many columns as the width holds
         columns = std::max(1, area.width() / std::max(1, label->widestLine() + QFontMetrics(label->font()).height()));
     label->setColumns(columns);
