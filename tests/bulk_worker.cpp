@@ -2,23 +2,38 @@
 //   bulk_worker FOLDER            stores numbered participants through the bulk writer until it is
 //                                 killed, reporting on stdout how many it has shown as saved
 //   bulk_worker FOLDER hold-lock  claims the Data folder, says "locked" and waits to be killed
+//   bulk_worker FOLDER draw       presses space on the stage again and again (start, stop),
+//                                 reporting each stored press, until it is killed
 #include "AppPaths.h"
 #include "AppWindows.h"
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
 #include "SqliteTable3.h"
 
-#include <QCoreApplication>
+#include "ufrmMain.h"
+
+#include <QApplication>
 #include <QLockFile>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     if (argc != 2 && argc != 3)
         return 2;
     SetProgramFolder(QString::fromLocal8Bit(argv[1]));
     LoadSqliteLibrary(QStringLiteral("Data/tovra.dll"));
     ModalHook::setEnabled(true);
+    if (argc == 3 && qstrcmp(argv[2], "draw") == 0) {
+        CreateAppWindows();
+        TFrmMain* stage = AppWindows().FrmMain;
+        stage->FormKeyDown(Qt::Key_Space); // the prize
+        for (int presses = 1;; ++presses) {
+            stage->FormKeyDown(Qt::Key_Space); // start
+            stage->FormKeyDown(Qt::Key_Space); // stop: the press is stored
+            std::printf("%d\n", presses);
+            std::fflush(stdout);
+        }
+    }
     if (argc == 3) {
         std::unique_ptr<QLockFile> lock;
         if (!ClaimDataFolder(lock) || !lock)

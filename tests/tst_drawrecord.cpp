@@ -149,6 +149,37 @@ private Q_SLOTS:
         QCOMPARE(program.exitCode(), 1);
     }
 
+    void aKillDuringStopPressesLeavesWinnersAndRecordEqual() {
+        QStringList names = {QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                                            "values(1, '纪念奖', 100000, 50, '', '', 1)"),
+                             QStringLiteral("begin")};
+        for (int i = 0; i < 20000; ++i)
+            names << QStringLiteral("insert into tb_Name(Title) values('参选人%1')").arg(i);
+        names << QStringLiteral("commit");
+        m_folder->exec(names);
+        QProcess worker;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        worker.setProcessEnvironment(env);
+        worker.start(QStringLiteral(LUCKY_BULK_WORKER), {m_folder->root(), QStringLiteral("draw")});
+        QVERIFY(worker.waitForStarted());
+        int reported = 0;
+        while (reported < 20 && worker.waitForReadyRead(20000))
+            while (worker.canReadLine())
+                reported = std::max(reported, worker.readLine().trimmed().toInt());
+        QVERIFY(reported >= 20);
+        QTest::qWait(37); // somewhere inside a later press
+        worker.kill();
+        worker.waitForFinished();
+        QCOMPARE(QueryColumn(QStringLiteral("pragma integrity_check")), QStringList{QStringLiteral("ok")});
+        int result = -1;
+        const QString report = verify(&result);
+        QVERIFY2(result == 0, qPrintable(report));
+        const int presses = QueryColumn(QStringLiteral("select count(*) from tb_DrawRecord where Kind = 'draw'")).constFirst().toInt();
+        QVERIFY(presses >= reported);
+        QCOMPARE(QueryColumn(QStringLiteral("select count(*) from tb_Name where PrizeID = 1")).constFirst().toInt(), presses * 50);
+    }
+
     void winnersOfAnOlderFileStartTheRecord() {
         m_folder->exec(setup(8) + QStringList{QStringLiteral("update tb_Name set PrizeID = 1 where Title in ('员工1', '员工2')")});
         {
