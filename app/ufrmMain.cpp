@@ -555,7 +555,7 @@ void TFrmMain::StartPress() {
     // The first names of this round are on the stage at once: a stop press never finds the
     // last round's names there.
     tmrPreviewTimer();
-    if (!CandidatePool.isEmpty() && CurrentPrize.AllNum != CurrentPrize.HadNum)
+    if (CurrentPrize.AllNum != CurrentPrize.HadNum)
         tmrPreview->start();
 }
 
@@ -564,7 +564,7 @@ void TFrmMain::StopPress() {
     setDrawState(TDrawState::Ready);
     tmrPreview->stop();
     m_unsavedNames = ShownNames;
-    m_unsavedPrizeId = CurrentPrize.id;
+    m_unsavedPrize = CurrentPrize; // the prize and round they were drawn for, whatever is loaded meanwhile
     StoreShownWinners();
 }
 
@@ -574,7 +574,7 @@ void TFrmMain::StopPress() {
 bool TFrmMain::StoreShownWinners() {
     if (!m_unsavedNames.isEmpty()) {
         try {
-            RecordWinners(m_unsavedNames);
+            RecordWinners(m_unsavedNames, m_unsavedPrize);
         } catch (const EAppError& e) {
             ShowError(QStringLiteral("舞台上的 %1 个中奖名单还没有保存！\n\n"
                                      "名单保持不变。排除故障后再按空格键，将重新保存这些名单（不会重新抽取）。\n\n原因：%2")
@@ -584,7 +584,6 @@ bool TFrmMain::StoreShownWinners() {
         }
     }
     m_unsavedNames.clear();
-    m_unsavedPrizeId.clear();
     ShownNames.clear();
     PlayCue(kEndCue);
     loadPrize(true);
@@ -597,7 +596,7 @@ void TFrmMain::BuildCandidatePool() {
     // a hundred thousand rows at random would only make the start press slower.
     SqlText = {QStringLiteral(" select * "), QStringLiteral(" from tb_Name ")};
     // Winners marked absent stay out of every later draw until the winners are cleared.
-    const bool absentees = HasAbsentees();
+    const bool absentees = HasAbsentees(QString::fromUtf16(kDatabaseFile));
     const QString notAbsent = QStringLiteral(" id not in (select NameID from tb_Absent) ");
     if (RepeatRule && absentees)
         SqlText << QStringLiteral(" where (PrizeID is null or PrizeID = '') and ") + notAbsent;
@@ -670,11 +669,11 @@ void TFrmMain::tmrPreviewTimer() {
     Q_EMIT drawChanged(false);
 }
 
-void TFrmMain::RecordWinners(const QStringList& names) {
+void TFrmMain::RecordWinners(const QStringList& names, const TCurrentPrize& prize) {
     if (names.isEmpty())
         return;
     TBusyScope busy(*this);
-    const qint64 prizeId = (m_unsavedPrizeId.isEmpty() ? CurrentPrize.id : m_unsavedPrizeId).toLongLong();
+    const qint64 prizeId = prize.id.toLongLong();
     // One transaction for the press: all winners are on disk before the next prize is shown, or
     // none is and the failure reaches the caller.
     TStatementBatch batch(QString::fromUtf16(kDatabaseFile));
@@ -690,8 +689,8 @@ void TFrmMain::RecordWinners(const QStringList& names) {
     TDrawEvent event;
     event.kind = QStringLiteral("draw");
     event.prizeId = prizeId;
-    event.prizeTitle = CurrentPrize.Title;
-    event.round = CurrentPrize.RoundNumber;
+    event.prizeTitle = prize.Title;
+    event.round = prize.RoundNumber;
     event.poolSize = CandidatePool.size();
     event.poolHash = m_poolFingerprint;
     event.names = names;
@@ -715,25 +714,13 @@ QRect TFrmMain::freeArea() const {
 void TFrmMain::placeShownNames() {
     TStageLabel* label = ui->lblLucky;
     const QRect area = freeArea();
-    label->setColumns(1);
-    if (label->font() != m_luckyFont)
-        label->setFont(m_luckyFont);
-    label->adjustSize();
-    if (label->width() <= area.width() && label->height() <= area.height()) {
-        // One name per line at the configured size, placed as always but never outside the area.
-        const int left = (width() - label->width()) / 2;
-        const int top = (height() + ui->lblSubTitle->y() - ui->lblSubTitle->height() - label->height()) / 2;
-        label->move(std::clamp(left, area.left(), area.right() + 1 - label->width()),
-                    std::clamp(top, area.top(), area.bottom() + 1 - label->height()));
-        return;
-    }
-    // A large press: as many columns as needed, and the largest size up to the configured one at
-    // which every name fits the area.
     const int lines = label->lineCount();
-    // Widths grow with the size: measured once at the configured size and scaled while searching,
-    // then measured again at the size found, which is made smaller while it does not fit.
+    // As many columns as needed, at the largest size up to the configured one at which every
+    // name fits the area. Widths grow with the size: the widths the label measured at its current
+    // size are scaled while searching, and measured again only when the size found is another.
     const double configured = std::max(2.0, m_luckyFont.pointSizeF());
-    const double widestAtConfigured = label->widestLine();
+    const double current = std::max(1.0, label->font().pointSizeF());
+    const double widestPerPoint = label->widestLine() / current;
     const auto columnsAt = [&](double points, double widest) {
         QFont font = m_luckyFont;
         font.setPointSizeF(points);
@@ -745,30 +732,42 @@ void TFrmMain::placeShownNames() {
         const double needed = columns * widest + (columns - 1) * double(metrics.height());
         return needed <= area.width() ? columns : 0;
     };
-    const auto scaledWidest = [&](double points) { return widestAtConfigured * points / configured; };
-    double low = 2.0;
-    double high = configured;
-    for (int step = 0; step < 14 && high - low > 0.25; ++step) {
-        const double middle = (low + high) / 2;
-        if (columnsAt(middle, scaledWidest(middle)) > 0)
-            low = middle;
-        else
-            high = middle;
+    double size = configured;
+    if (columnsAt(configured, widestPerPoint * configured) == 0) {
+        double low = 2.0;
+        double high = configured;
+        for (int step = 0; step < 14 && high - low > 0.25; ++step) {
+            const double middle = (low + high) / 2;
+            if (columnsAt(middle, widestPerPoint * middle) > 0)
+                low = middle;
+            else
+                high = middle;
+        }
+        size = low;
     }
     int columns = 0;
     for (int attempt = 0; attempt < 4; ++attempt) {
         QFont font = m_luckyFont;
-        font.setPointSizeF(low);
-        label->setFont(font);
-        columns = columnsAt(low, label->widestLine());
-        if (columns > 0 || low <= 2.0)
+        font.setPointSizeF(size);
+        if (label->font() != font)
+            label->setFont(font);
+        columns = columnsAt(size, label->widestLine());
+        if (columns > 0 || size <= 2.0)
             break;
-        low = std::max(2.0, low * 0.95);
+        size = std::max(2.0, size * 0.95);
     }
     if (columns == 0) // more names than fit at the smallest size: as many columns as the width holds
         columns = std::max(1, area.width() / std::max(1, label->widestLine() + QFontMetrics(label->font()).height()));
     label->setColumns(columns);
     label->adjustSize();
+    if (columns == 1 && size == configured) {
+        // A small press: one name per line, placed as always but never outside the area.
+        const int left = (width() - label->width()) / 2;
+        const int top = (height() + ui->lblSubTitle->y() - ui->lblSubTitle->height() - label->height()) / 2;
+        label->move(std::clamp(left, area.left(), area.right() + 1 - label->width()),
+                    std::clamp(top, area.top(), area.bottom() + 1 - label->height()));
+        return;
+    }
     label->move(area.left() + (area.width() - label->width()) / 2, area.top() + std::max(0, (area.height() - label->height()) / 2));
 }
 

@@ -101,7 +101,9 @@ public:
     // the prize display.
     QRect freeArea() const;
     void BuildCandidatePool();
-    void RecordWinners(const QStringList& names);
+    // Stores the names as winners of the prize, with the record of the press, in one transaction;
+    // a failure reaches the caller and stores nothing.
+    void RecordWinners(const QStringList& names, const TCurrentPrize& prize);
     void ShowAllResults();
     void PlayCue(const QString& cue);
 
@@ -199,7 +201,7 @@ private:
     bool m_prizeDisplayStale = false;
     QString m_currentPicName;
     QString m_poolFingerprint;
-    QString m_unsavedPrizeId;
+    TCurrentPrize m_unsavedPrize;
     QPointer<QPropertyAnimation> m_slide;
     bool m_fullWindow = false;
     bool m_shownOnce = false;

@@ -234,7 +234,7 @@ void drawFigures() {
 
     // Stop press: 1,000 winners stored durably.
     QStringList winners = stage->candidatePool().mid(0, 1000);
-    const double record = measure([&] { stage->RecordWinners(winners); }, 2000);
+    const double record = measure([&] { stage->RecordWinners(winners, stage->currentPrize()); }, 2000);
     const QStringList few = winners.mid(0, 50);
     const double perName = measure(
         [&] {

@@ -10,6 +10,11 @@ QString& programFolderOverride() {
     static QString folder;
     return folder;
 }
+
+QString& dataFolderOverride() {
+    static QString folder;
+    return folder;
+}
 } // namespace
 
 QString ProgramFolder() {
@@ -23,11 +28,6 @@ QString ProgramFolder() {
 
 void SetProgramFolder(const QString& folder) {
     programFolderOverride() = QDir::fromNativeSeparators(folder);
-}
-
-QString& dataFolderOverride() {
-    static QString folder;
-    return folder;
 }
 
 QString DataFolder() {

@@ -107,8 +107,10 @@ int RunVerifyRecord(const QString& dataFolder, QString* report) {
     }
 }
 
-QString AbsentTable() {
-    return QStringLiteral("tb_Absent");
+bool HasAbsentees(const QString& databasePath) {
+    TSQLiteDatabase db(DataFilePath(databasePath), DatabaseKey());
+    return hasTable(db, QStringLiteral("tb_Absent")) &&
+           db.FetchTable(QStringLiteral("select 1 from tb_Absent limit 1"))->RowCount() > 0;
 }
 
 void EnsureDrawRecord(TSQLiteDatabase& db) {
@@ -132,7 +134,6 @@ void EnsureDrawRecord(TSQLiteDatabase& db) {
 }
 
 void AppendDrawEvent(TSQLiteDatabase& db, const TDrawEvent& event) {
-    EnsureDrawRecord(db);
     const auto last = db.FetchTable(QStringLiteral("select Hash from tb_DrawRecord order by id desc limit 1"));
     const QString previous = last->RowCount() > 0 ? last->FieldValByNameAsString(QStringLiteral("Hash")) : QString();
     const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);

@@ -31,7 +31,8 @@ struct TDrawRecordRow {
 // Creates the record's tables when missing. A file that already holds winners gets a first row
 // listing them, so that the record starts from what was there.
 void EnsureDrawRecord(TSQLiteDatabase& db);
-// Appends one row inside the caller's transaction, chained to the last one.
+// Appends one row inside the caller's transaction, chained to the last one. The record must exist
+// (EnsureDrawRecord, called before the change it records).
 void AppendDrawEvent(TSQLiteDatabase& db, const TDrawEvent& event);
 // SHA-256 over the sorted titles of a pool, in hex.
 QString PoolFingerprint(QStringList titles);
@@ -52,5 +53,6 @@ TRecordCheck VerifyDrawRecord(const QString& databaseFile);
 // What "luckydraw --verify-record [Data folder]" prints and returns: 0 when intact, 1 otherwise.
 int RunVerifyRecord(const QString& dataFolder, QString* report);
 
-// People marked absent in this event: never drawn again until the winners are cleared.
-QString AbsentTable();
+// Whether anybody is marked absent (tb_Absent): they are never drawn again until the winners
+// are cleared.
+bool HasAbsentees(const QString& databasePath);

@@ -135,7 +135,6 @@ bool DeleteAllPrizes() {
 bool ClearAllWinners() {
     // Everybody is back in the draw, the absent too.
     return runRecorded({clearWinnersSql(QString())}, [](TSQLiteDatabase& database) -> std::optional<TDrawEvent> {
-        EnsureDrawRecord(database);
         const bool absent = database.FetchTable(QStringLiteral("select 1 from tb_Absent limit 1"))->RowCount() > 0;
         database.RunSql(QStringLiteral("delete from tb_Absent"));
         auto event = winnersEvent(database, QStringLiteral("clear"), QStringLiteral("1"));
@@ -222,8 +221,9 @@ TSheetData WinnersSheet() {
 
 bool MarkAbsent(const QList<qint64>& nameIds, const QString& reason) {
     return runRecorded({}, [&](TSQLiteDatabase& database) -> std::optional<TDrawEvent> {
-        EnsureDrawRecord(database);
         const QString time = QDateTime::currentDateTime().toString(Qt::ISODate);
+        TSQLiteStatement mark(database, QStringLiteral("insert or replace into tb_Absent(NameID, Title, PrizeID, PrizeTitle, "
+                                                       "Reason, Time) values(?,?,?,?,?,?)"));
         for (const qint64 id : nameIds) {
             auto who = database.FetchTable(QStringLiteral("select n.Title as Name, n.PrizeID as Prize, p.Title as Grade "
                                                           "from tb_Name n left join tb_Prize p on n.PrizeID = p.id "
@@ -237,8 +237,6 @@ bool MarkAbsent(const QList<qint64>& nameIds, const QString& reason) {
             event.prizeTitle = who->FieldValByNameAsString(QStringLiteral("Grade"));
             event.names = {who->FieldValByNameAsString(QStringLiteral("Name"))};
             event.detail = reason;
-            TSQLiteStatement mark(database, QStringLiteral("insert or replace into tb_Absent(NameID, Title, PrizeID, PrizeTitle, "
-                                                           "Reason, Time) values(?,?,?,?,?,?)"));
             mark.RunWith({id, event.names.constFirst(), event.prizeId, event.prizeTitle, reason, time});
             database.RunSql(QStringLiteral("update tb_Name set PrizeID = null where id = ") + QString::number(id));
             AppendDrawEvent(database, event);
@@ -247,18 +245,12 @@ bool MarkAbsent(const QList<qint64>& nameIds, const QString& reason) {
     });
 }
 
-bool HasAbsentees() {
-    TSQLiteDatabase database(DataFilePath(db()), DatabaseKey());
-    return database.FetchTable(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = 'tb_Absent'"))->RowCount() > 0 &&
-           database.FetchTable(QStringLiteral("select 1 from tb_Absent limit 1"))->RowCount() > 0;
-}
-
 TSheetData AbsentSheet() {
     TSheetData sheet;
     sheet.name = QStringLiteral("缺席未领奖");
     sheet.header = {QStringLiteral("奖项"), QStringLiteral("缺席者"), QStringLiteral("原因")};
     sheet.countColumns = {false, false, false};
-    if (!HasAbsentees())
+    if (!HasAbsentees(db()))
         return sheet;
     const auto rows = RunQuery(QStringLiteral("select PrizeTitle, Title, Reason from tb_Absent order by Time, NameID"), db());
     for (; !rows->AtEnd(); rows->Advance())

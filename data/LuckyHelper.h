@@ -47,7 +47,6 @@ TSheetData WinnersSheet();
 // Winners who are not in the room: each loses the prize, is kept out of every later draw until
 // the winners are cleared, and is recorded with the reason; all in one transaction.
 bool MarkAbsent(const QList<qint64>& nameIds, const QString& reason);
-bool HasAbsentees();
 // The absent, for the winners export: 奖项, 缺席者, 原因.
 TSheetData AbsentSheet();
 

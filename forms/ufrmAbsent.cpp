@@ -15,8 +15,6 @@
 TfrmAbsent::TfrmAbsent(const QList<TListedWinner>& winners, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmAbsent>()), m_winners(winners) {
     ui->setupUi(this);
-    ui->buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    ui->buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     connect(ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     ui->tblWinners->setColumnCount(2);
@@ -91,17 +89,12 @@ std::optional<TAbsence> AskAbsentWinners() {
         const auto answer = ModalHook::take(ModalHook::Kind::Dialog, QStringLiteral("补抽缺席者"), QString::number(winners.size()));
         if (!answer || !answer->accept)
             return std::nullopt;
-        for (const QString& part : answer->text.split(u';')) {
-            const QString key = part.section(u'=', 0, 0);
-            const QString value = part.section(u'=', 1);
-            if (key == u"reason")
-                absence.reason = value;
-            else if (key == u"names")
-                for (const QString& name : value.split(u',', Qt::SkipEmptyParts))
-                    for (const TListedWinner& w : winners)
-                        if (w.name == name)
-                            absence.ids << w.id;
-        }
+        const auto fields = ModalHook::answerFields(answer->text);
+        absence.reason = fields.value(QStringLiteral("reason"));
+        for (const QString& name : fields.value(QStringLiteral("names")).split(u',', Qt::SkipEmptyParts))
+            for (const TListedWinner& w : winners)
+                if (w.name == name)
+                    absence.ids << w.id;
         if (absence.reason.isEmpty())
             absence.reason = QStringLiteral("缺席");
     } else {

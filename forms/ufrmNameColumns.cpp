@@ -25,8 +25,6 @@ TfrmNameColumns::TfrmNameColumns(const QStringList& sheets, TTableRows rows, TSh
     ui->setupUi(this);
     ui->cbbSheet->addItems(sheets);
     ui->cbbSheet->setEnabled(sheets.size() > 1);
-    ui->buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    ui->buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     connect(ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     ConnectHandler(ui->cbbSheet, &QComboBox::activated, this, &TfrmNameColumns::cbbSheetChange);
@@ -99,17 +97,11 @@ std::optional<TNameColumns> AskNameColumns(const QStringList& sheets, TTableRows
         if (!answer || !answer->accept)
             return std::nullopt;
         TNameColumns chosen;
-        for (const QString& part : answer->text.split(u';')) {
-            const QString key = part.section(u'=', 0, 0);
-            const QString value = part.section(u'=', 1);
-            if (key == u"sheet")
-                chosen.sheet = value.toInt();
-            else if (key == u"header")
-                chosen.firstRowIsHeader = value == u"1";
-            else if (key == u"columns")
-                for (const QString& c : value.split(u',', Qt::SkipEmptyParts))
-                    chosen.columns << c.toInt();
-        }
+        const auto fields = ModalHook::answerFields(answer->text);
+        chosen.sheet = fields.value(QStringLiteral("sheet")).toInt();
+        chosen.firstRowIsHeader = fields.value(QStringLiteral("header")) == u"1";
+        for (const QString& c : fields.value(QStringLiteral("columns")).split(u',', Qt::SkipEmptyParts))
+            chosen.columns << c.toInt();
         if (chosen.sheet != 0)
             rows = readSheet(chosen.sheet);
         return chosen;

@@ -48,6 +48,13 @@ void clear() {
     state().unexpected.clear();
 }
 
+QHash<QString, QString> answerFields(const QString& text) {
+    QHash<QString, QString> fields;
+    for (const QString& part : text.split(u';', Qt::SkipEmptyParts))
+        fields.insert(part.section(u'=', 0, 0), part.section(u'=', 1));
+    return fields;
+}
+
 std::optional<Answer> take(Kind kind, const QString& caption, const QString& text, bool yesIsDefault) {
     State& s = state();
     s.shown.append(Shown{kind, caption, text, yesIsDefault});

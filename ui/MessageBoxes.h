@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -36,6 +37,9 @@ const QStringList& unexpected();
 // Answers left unused.
 int pending();
 void clear();
+
+// A prepared answer of a dialog written as "key=value;key=value": its values by key.
+QHash<QString, QString> answerFields(const QString& text);
 
 // Used by the wrappers: records the box and gives its prepared answer, if any.
 std::optional<Answer> take(Kind kind, const QString& caption, const QString& text, bool yesIsDefault = true);
