@@ -778,11 +778,7 @@ void TFrmMain::showLuckyText(const QString& text) {
         ui->lblLucky->setFont(m_luckyFont);
     ui->lblLucky->setText(text);
     ui->lblLucky->adjustSize();
-}
-
-void TFrmMain::centreLuckyInClient() {
-    showLuckyText(QStringLiteral("请按空格键开始抽奖"));
-    // Never wider than the stage, whatever size is configured.
+    // Never wider than the stage, whatever size is configured and however long a name is.
     const int room = width() - 40;
     if (ui->lblLucky->width() > room && room > 0) {
         QFont smaller = m_luckyFont;
@@ -790,6 +786,10 @@ void TFrmMain::centreLuckyInClient() {
         ui->lblLucky->setFont(smaller);
         ui->lblLucky->adjustSize();
     }
+}
+
+void TFrmMain::centreLuckyInClient() {
+    showLuckyText(QStringLiteral("请按空格键开始抽奖"));
     ui->lblLucky->move((width() - ui->lblLucky->width()) / 2, (height() - ui->lblLucky->height()) / 2);
 }
 

@@ -32,7 +32,7 @@ TfrmDrawRecord::TfrmDrawRecord(QWidget* parent) : QDialog(parent), ui(std::make_
     m_grid = new TVirtualTreeAdapter(ui->vst, false, this);
     m_grid->SetEditableColumns({-1});
     ui->vst->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const std::pair<const char*, int> columns[] = {{"序号", 50},  {"时间", 170}, {"事件", 100}, {"奖项", 90},
+    const std::pair<const char*, int> columns[] = {{"序号", 50},  {"时间", 200}, {"事件", 100}, {"奖项", 90},
                                                    {"轮次", 50},  {"候选人数", 70}, {"名单", 260}, {"说明", 120},
                                                    {"指纹", 140}};
     for (const auto& [caption, width] : columns)

@@ -203,6 +203,7 @@ private Q_SLOTS:
                           QStringLiteral("begin")};
         for (int i = 0; i < 200; ++i)
             setup << QStringLiteral("insert into tb_Name(Title, PrizeID) values('员工%1', 1)").arg(i);
+        setup << QStringLiteral("insert into tb_Name(Title, PrizeID) values('%1', 1)").arg(QString(60, QChar(0x540D)));
         setup << QStringLiteral("commit");
         m_folder->exec(setup);
         show({});
@@ -211,6 +212,7 @@ private Q_SLOTS:
         TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
         QVERIFY(lucky->height() > stage()->height());
         QVERIFY(lucky->y() >= 0 && lucky->y() < 50);
+        QVERIFY(lucky->width() <= stage()->width()); // a very long name shrinks the board, not the stage
     }
 
     void background_data() {
