@@ -2,13 +2,14 @@
 
 #include "AppPaths.h"
 #include "DrawRecord.h"
-#include "SqliteHelper.h"
+#include "FileWriting.h"
 #include "IniHelper.h"
 #include "MessageBoxes.h"
 #include "Schema.h"
+#include "SqliteHelper.h"
 #include "TextConvert.h"
-#include "ufrmCreateNum.h"
 #include "ufrmConsole.h"
+#include "ufrmCreateNum.h"
 #include "ufrmDrawRecord.h"
 #include "ufrmMain.h"
 #include "ufrmName.h"
@@ -18,8 +19,11 @@
 #include "ufrmSetting.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QLockFile>
 #include <QStringList>
+#include <QSysInfo>
 
 TAppWindows& AppWindows() {
     static TAppWindows windows;
@@ -44,17 +48,95 @@ void DestroyAppWindows() {
     AppWindows() = TAppWindows{};
 }
 
+namespace {
+// Beside the lock: which folder it was taken for. A Data folder copied while the program ran
+// carries a lock that names another folder, and is no reason to refuse this one.
+QString lockOwnerFile(const QString& folder) {
+    return folder + QStringLiteral("/luckydraw.lock.folder");
+}
+
+QString folderIdentity(const QString& folder) {
+    return QFileInfo(folder).canonicalFilePath();
+}
+
+bool lockIsForThisFolder(const QString& folder) {
+    QFile owner(lockOwnerFile(folder));
+    if (!owner.open(QIODevice::ReadOnly))
+        return true; // an older lock without it: as before
+    return QString::fromUtf8(owner.readAll()) == folderIdentity(folder);
+}
+
+// As the lock itself tells computers apart: by the machine's id where the lock has one, else by name.
+bool lockNamesAnotherComputer(const QString& lockFile, const QString& host) {
+    QFile file(lockFile);
+    QByteArray machineId;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (int line = 0; line < 4; ++line)
+            machineId = file.readLine().trimmed();
+    }
+    const QByteArray ours = QSysInfo::machineUniqueId();
+    if (!machineId.isEmpty() && !ours.isEmpty())
+        return machineId != ours;
+    if (host.isEmpty())
+        return false;
+    const QString computerName = qEnvironmentVariable("COMPUTERNAME"); // Windows
+    return host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) != 0 &&
+           (computerName.isEmpty() || host.compare(computerName, Qt::CaseInsensitive) != 0);
+}
+
+void noteLockFolder(const QString& folder) {
+    QString error;
+    WriteWholeFile(lockOwnerFile(folder), folderIdentity(folder).toUtf8(), &error);
+}
+} // namespace
+
 bool ClaimDataFolder(std::unique_ptr<QLockFile>& lock) {
     const QString folder = DataFilePath(QString::fromUtf16(kDataFolder));
-    auto candidate = std::make_unique<QLockFile>(folder + QStringLiteral("/luckydraw.lock"));
+    const QString lockFile = folder + QStringLiteral("/luckydraw.lock");
+    auto candidate = std::make_unique<QLockFile>(lockFile);
     // Only a program that is no longer running leaves a stale lock; a long evening is no reason.
     candidate->setStaleLockTime(0);
-    if (candidate->tryLock(0)) {
+    const auto claimed = [&] {
+        noteLockFolder(folder);
         lock = std::move(candidate);
         return true;
-    }
+    };
+    if (candidate->tryLock(0))
+        return claimed();
     if (candidate->error() != QLockFile::LockFailedError)
         return true; // no lock can be made there; the start-up report tells what is wrong
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    const bool known = candidate->getLockInfo(&pid, &host, &application);
+    const bool otherComputer = known && lockNamesAnotherComputer(lockFile, host);
+    if (known && !otherComputer && !lockIsForThisFolder(folder)) {
+        // Copied with the folder it was made for: not a program working on this one.
+        if (candidate->removeStaleLockFile() && candidate->tryLock(0))
+            return claimed();
+    }
+    if (otherComputer) {
+        // A Data folder on a USB stick, moved to the spare laptop: this computer cannot tell
+        // whether the other one still runs, so the operator decides.
+        const QString since =
+            QLocale(QLocale::Chinese, QLocale::China)
+                .toString(QFileInfo(lockFile).lastModified(), QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (ShowQuestion(
+                QStringLiteral(
+                    "这个数据文件夹被另一台电脑“%1”上的抽奖程序占用，自 %2 起：\n%3\n\n"
+                    "如果那台电脑上的抽奖程序已经关闭（例如那台电脑死机，数据文件夹已拷到这台电脑），"
+                    "可以在这台电脑上接管它继续抽奖。\n"
+                    "如果那台电脑上的抽奖程序还在使用这个文件夹，请不要接管。\n\n"
+                    "要接管这个数据文件夹吗？")
+                    .arg(host, since, QDir::toNativeSeparators(folder)),
+                TQuestionDefault::No)) {
+            if (candidate->removeStaleLockFile() && candidate->tryLock(0))
+                return claimed();
+            ShowError(QStringLiteral("无法接管数据文件夹 %1：锁文件 %2 无法删除。")
+                          .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(lockFile)));
+        }
+        return false;
+    }
     ShowError(QStringLiteral("抽奖程序已经在使用这个数据文件夹运行：\n%1\n\n"
                              "同一个数据文件夹不能同时打开两个抽奖程序，请切换到已经打开的窗口。")
                   .arg(QDir::toNativeSeparators(folder)));

@@ -1,6 +1,8 @@
 #include "LuckyApplication.h"
 
+#include "EventPump.h"
 #include "MessageBoxes.h"
+#include "SqliteTable3.h"
 #include "TextConvert.h"
 
 #include <QFont>
@@ -27,6 +29,8 @@ void substituteNamedFonts() {
 TLuckyApplication::TLuckyApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // No display name: the platform would append it to every caption ("确认 — 瑞澜抽奖软件").
     setApplicationName(QStringLiteral("luckydraw"));
+    // A data file held by another program: the windows repaint while the connection waits.
+    SetDatabaseWaitHook(&KeepResponsive);
     // Qt's own buttons and dialogs in Chinese, like the program's texts.
     auto* translator = new QTranslator(this);
     if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -1,5 +1,6 @@
 #include "AppPaths.h"
 #include "AppWindows.h"
+#include "Terminal.h"
 #include "DrawRandom.h"
 #include "DrawRecord.h"
 #include "LuckyApplication.h"
@@ -13,21 +14,17 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 int print(const QString& text, bool error, int code) {
-    std::fputs(text.toLocal8Bit().constData(), error ? stderr : stdout);
+    PrintText(text, error);
     return code;
 }
 } // namespace
 
 int main(int argc, char** argv) {
     LoadSqliteLibrary(QString::fromUtf16(kEngineLibrary));
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const TCommandLine line = ParseCommandLine(arguments);
+    const TCommandLine line = ParseCommandLine(CommandLineArguments(argc, argv));
     switch (line.action) {
     case TCommandLine::Action::Error:
         return print(line.message + QStringLiteral("\n\n") + HelpText(), true, 2);

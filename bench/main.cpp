@@ -1,35 +1,39 @@
 // The benchmark program: one line per figure, our cost beside the baseline's.
 #include "AppPaths.h"
+#include "ClearMemoryHelper.h"
 #include "Schema.h"
 #include "SqliteHelper.h"
 
 #include "AppWindows.h"
-#include "MessageBoxes.h"
 #include "DrawRecord.h"
 #include "LuckyHelper.h"
+#include "MessageBoxes.h"
 #include "Spreadsheet.h"
+#include "TestSupport.h"
+#include "uVirtualTreeHelper.h"
 #include "ufrmConsole.h"
 #include "ufrmCreateNum.h"
 #include "ufrmMain.h"
 #include "ufrmName.h"
 #include "ufrmNameImport.h"
-#include "uVirtualTreeHelper.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTableView>
-#include <list>
-#include <random>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <list>
+#include <random>
 #include <sqlite3.h>
+#include <string>
 
 namespace {
 
@@ -50,14 +54,16 @@ double once(const std::function<void()>& work);
 
 // One line per figure: its name, our value, then the baseline (or the limit we must stay under)
 // and how many times cheaper ours is.
-void report(const char* name, double ours, double baseline, const char* unit, const char* against = "baseline") {
-    std::printf("%-44s ours %10.3f %s   %-8s %11.3f %s   ratio %8.1fx\n", name, ours, unit, against, baseline, unit,
-                baseline / ours);
+void report(const char* name, double ours, double baseline, const char* unit,
+            const char* against = "baseline") {
+    std::printf("%-44s ours %10.3f %s   %-8s %11.3f %s   ratio %8.1fx\n", name, ours, unit, against, baseline,
+                unit, baseline / ours);
     std::fflush(stdout);
 }
 
 void openQueryClose() {
-    const auto rows = RunQuery(QStringLiteral("select count(*) from tb_Prize"), QStringLiteral("Data/Data.dll"));
+    const auto rows =
+        RunQuery(QStringLiteral("select count(*) from tb_Prize"), QStringLiteral("Data/Data.dll"));
     if (rows->RowCount() != 1)
         std::abort();
 }
@@ -236,14 +242,17 @@ void drawFigures() {
     QStringList winners = stage->candidatePool().mid(0, 1000);
     const double record = measure([&] { stage->RecordWinners(winners, stage->currentPrize()); }, 2000);
     const QStringList few = winners.mid(0, 50);
-    const double perName = measure(
-        [&] {
-            for (const QString& name : few)
-                RunStatement(JoinSqlLines({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = 1"),
-                                           QStringLiteral(" where Title =") + QuotedStr(name)}),
-                             QStringLiteral("Data/Data.dll"));
-        },
-        2000) * (1000.0 / few.size());
+    const double perName =
+        measure(
+            [&] {
+                for (const QString& name : few)
+                    RunStatement(
+                        JoinSqlLines({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = 1"),
+                                      QStringLiteral(" where Title =") + QuotedStr(name)}),
+                        QStringLiteral("Data/Data.dll"));
+            },
+            2000) *
+        (1000.0 / few.size());
     report("stop press: 1,000 winners (record row in)", record, perName, "ms");
     // The record row alone, and the pool's fingerprint that the start press computes for it.
     const double row = measure(
@@ -311,7 +320,8 @@ void participantFigures() {
                                    if (!NameExists(name))
                                        InsertName(QuotedStr(name));
                                }
-                           }) * (count / 300.0);
+                           }) *
+                           (count / 300.0);
     report("paste of 100,000 lines (counted)", paste, 3000, "ms", "limit");
     report("import of 100,000 lines", import, perLine, "ms");
 
@@ -330,13 +340,7 @@ void participantFigures() {
 
 // Peak resident memory of this process so far, in MB (Linux).
 double peakMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
-    return 0;
+    return static_cast<double>(PeakMemoryMB());
 }
 
 void spreadsheetFigures(const QString& folder) {
@@ -349,7 +353,8 @@ void spreadsheetFigures(const QString& folder) {
     sheet.header = {QStringLiteral("工号"), QStringLiteral("姓名"), QStringLiteral("部门")};
     sheet.countColumns = {true, false, false};
     for (int i = 0; i < count; ++i)
-        sheet.rows.push_back({QString::number(100000 + i), QStringLiteral("参选人%1").arg(i), QStringLiteral("市场部")});
+        sheet.rows.push_back(
+            {QString::number(100000 + i), QStringLiteral("参选人%1").arg(i), QStringLiteral("市场部")});
     const QString book = folder + QStringLiteral("/staff.xlsx");
     const double write = once([&] { WriteXlsx(book, {sheet}); });
     const auto load = [&](const QString& file) {
@@ -379,13 +384,15 @@ void spreadsheetFigures(const QString& folder) {
         TSQLiteDatabase db(DataFilePath(QStringLiteral("Data/Data.dll")), DatabaseKey());
         db.RunSql(QStringLiteral("delete from tb_Name"));
         db.RunSql(QStringLiteral("delete from tb_Prize"));
-        db.RunSql(QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, Sort) values(1, '一等奖', 10000, 100, '电视', 1)"));
+        db.RunSql(QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, Sort) "
+                                 "values(1, '一等奖', 10000, 100, '电视', 1)"));
         db.RunSql(QStringLiteral("begin"));
         for (int i = 0; i < 10000; ++i)
             db.RunSql(QStringLiteral("insert into tb_Name(Title, PrizeID) values('中奖人%1', 1)").arg(i));
         db.RunSql(QStringLiteral("commit"));
     }
-    const double winners = once([&] { WriteXlsx(folder + QStringLiteral("/winners.xlsx"), {WinnersSheet()}); });
+    const double winners =
+        once([&] { WriteXlsx(folder + QStringLiteral("/winners.xlsx"), {WinnersSheet()}); });
     report("export 10,000 winners to .xlsx", winners, 2000, "ms", "limit");
     // A million rows.
     const QString big = folder + QStringLiteral("/million.csv");
@@ -410,9 +417,80 @@ void spreadsheetFigures(const QString& folder) {
     DestroyAppWindows();
 }
 
+// Loads a table file in this process, fresh: its time and the process's peak memory.
+int loadTableAlone(const QString& file) {
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        ReadTableFile(file);
+    } catch (const EAppError&) {
+        // refused: what is measured is how soon and at what cost
+    }
+    std::printf("%lld %lld\n", static_cast<long long>(clock.elapsed()),
+                static_cast<long long>(PeakMemoryMB()));
+    return 0;
+}
+
+void hostileFigures(const QString& folder, const char* program) {
+    const QByteArray cell = "<c r=\"A1\" t=\"inlineStr\"><is><t>甲</t></is></c>";
+    QByteArray farCells;
+    for (int r = 1; r <= 100000; ++r)
+        farCells += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) +
+                    "\"><v>1</v></c></row>";
+    const std::pair<const char*, QByteArray> books[] = {
+        {"hostile workbook: column ZZZZZZ", MakeWorkbook("<row r=\"1\"><c r=\"ZZZZZZ1\"><v>1</v></c></row>")},
+        {"hostile workbook: row 2147483647", MakeWorkbook("<row r=\"2147483647\">" + cell + "</row>")},
+        {"hostile workbook: 400 MB of 0.4 MB",
+         MakeWorkbook("<row r=\"1\">" + cell + "</row>" + QByteArray(400 << 20, ' '))},
+        {"hostile workbook: 100,000 cells in XFD", MakeWorkbook(farCells)},
+    };
+    for (const auto& [name, bytes] : books) {
+        const QString file = folder + QStringLiteral("/hostile.xlsx");
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+            std::abort();
+        out.close();
+        QProcess child;
+        child.start(QString::fromLocal8Bit(program), {QStringLiteral("--load-table"), file});
+        child.waitForFinished(120000);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 2)
+            continue;
+        report((std::string(name) + ", time").c_str(), figures[0].toDouble(), 2000, "ms", "limit");
+        report((std::string(name) + ", peak").c_str(), figures[1].toDouble(), 200, "MB", "limit");
+    }
+}
+
+void largeConfigFigure(const QString& folder) {
+    // A Config.ini of 50 MB: the settings the stage reads at start, padded with comments.
+    QDir(folder).mkpath(QStringLiteral("big/Data"));
+    QFile config(folder + QStringLiteral("/big/Data/Config.ini"));
+    if (!config.open(QIODevice::WriteOnly))
+        std::abort();
+    config.write("[Main]\nMainTitle=年会抽奖\nLuckyFontSize=40\n");
+    const QByteArray filler = "; " + QByteArray(1000, 'x') + "\n";
+    for (int i = 0; i < 50 * 1024; ++i)
+        config.write(filler);
+    config.close();
+    SetProgramFolder(folder + QStringLiteral("/big"));
+    QDir(folder).mkpath(QStringLiteral("big/Data/抽奖音乐"));
+    EnsureDatabase(DataFilePath(QStringLiteral("Data/Data.dll")));
+    const double start = once([] {
+        CreateAppWindows();
+        AppWindows().FrmMain->show();
+        QCoreApplication::processEvents();
+    });
+    DestroyAppWindows();
+    report("start with a 50 MB Config.ini", start, 2000, "ms", "limit");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && qstrcmp(argv[1], "--load-table") == 0) {
+        QCoreApplication core(argc, argv);
+        return loadTableAlone(QString::fromLocal8Bit(argv[2]));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -423,16 +501,24 @@ int main(int argc, char** argv) {
     const QString file = DataFilePath(QStringLiteral("Data/Data.dll"));
     EnsureDatabase(file);
 
+    // --draw: only the figures of the draw itself, as bench.sh compares them between platforms.
+    const bool drawOnly = argc == 2 && qstrcmp(argv[1], "--draw") == 0;
     const double ours = measure(openQueryClose, 500);
     const QByteArray path = file.toUtf8();
     const double baseline = measure([&] { openQueryCloseWithPassphrase(path); }, 1500);
     report("open + one query + close", ours, baseline, "ms");
-    gridFigures();
+    if (!drawOnly)
+        gridFigures();
     ModalHook::setEnabled(true); // no box may stop the figures
     QDir(dir.path()).mkpath(QStringLiteral("Data/抽奖音乐"));
-    QFile::copy(QStringLiteral(LUCKY_BENCH_MUSIC "/背景音乐1.mp3"), dir.path() + QStringLiteral("/Data/抽奖音乐/背景音乐1.mp3"));
+    QFile::copy(QStringLiteral(LUCKY_BENCH_MUSIC "/背景音乐1.mp3"),
+                dir.path() + QStringLiteral("/Data/抽奖音乐/背景音乐1.mp3"));
     drawFigures();
+    if (drawOnly)
+        return 0;
     participantFigures();
     spreadsheetFigures(dir.path());
+    hostileFigures(dir.path(), argv[0]);
+    largeConfigFigure(dir.path());
     return 0;
 }

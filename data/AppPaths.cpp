@@ -54,8 +54,16 @@ QString DataFilePath(const QString& relativePath) {
 
 namespace {
 // Copies what is missing, folder by folder; a file that is there is never replaced.
+// A folder we make to hold names is for its owner only.
+void makeOwnFolder(const QString& folder) {
+    if (QFileInfo(folder).isDir())
+        return;
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 void copyMissing(const QString& from, const QString& to) {
-    QDir().mkpath(to);
+    makeOwnFolder(to);
     const QDir source(from);
     for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
         const QString target = to + u'/' + entry.fileName();
@@ -74,7 +82,7 @@ QString ChooseDataFolder(const QString& programFolder, const QString& userFolder
     if (QFileInfo(templateFolder).isDir())
         copyMissing(templateFolder, userFolder);
     else
-        QDir().mkpath(userFolder);
+        makeOwnFolder(userFolder);
     return userFolder;
 }
 

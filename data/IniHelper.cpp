@@ -1,15 +1,19 @@
 #include "IniHelper.h"
 
 #include "AppPaths.h"
+#include "FileWriting.h"
+#include "IniFileFormat.h"
 #include "TextConvert.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QSaveFile>
 #include <QUtf8StringView>
+#include <map>
+#include <memory>
 
 // Debian's header keeps the template bodies behind SI_IMPLEMENTATION.
 #define SI_IMPLEMENTATION
@@ -20,21 +24,55 @@ namespace {
 
 enum class Load { Missing, Loaded, Failed };
 
-Load loadIni(const QString& fileName, CSimpleIniA& ini, QByteArray* bytes = nullptr) {
+// The file as last read: read once, kept while its size and time stay the same, so a start or a
+// keystroke does not parse a large file again.
+struct CachedIni {
+    Load state = Load::Missing;
+    QDateTime modified;
+    qint64 size = -1;
+    QByteArray bytes; // as on disk
+    QByteArray utf8;  // as parsed
+    std::shared_ptr<CSimpleIniA> ini;
+};
+
+std::map<QString, CachedIni>& iniCache() {
+    static std::map<QString, CachedIni> cache;
+    return cache;
+}
+
+bool isText(const QByteArray& bytes) {
+    return !bytes.contains('\0') && QUtf8StringView(bytes).isValidUtf8();
+}
+
+const CachedIni& loadIni(const QString& fileName) {
+    CachedIni& entry = iniCache()[fileName];
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
+        entry = CachedIni{};
+        return entry;
+    }
+    if (entry.state != Load::Missing && entry.size == info.size() && entry.modified == info.lastModified())
+        return entry;
+    entry = CachedIni{};
     QFile file(fileName);
-    if (!file.exists())
-        return Load::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return Load::Failed;
-    QByteArray data = file.readAll();
-    if (bytes)
-        *bytes = data;
+    if (!file.open(QIODevice::ReadOnly)) {
+        entry.state = Load::Failed;
+        return entry;
+    }
+    entry.bytes = file.readAll();
+    entry.size = info.size();
+    entry.modified = info.lastModified();
+    entry.utf8 = entry.bytes;
     // A file written on a Chinese Windows in its ANSI code page: read it as GB18030.
-    if (!data.contains('\0') && !QUtf8StringView(data).isValidUtf8())
-        data = DecodeText(data, QByteArrayLiteral("GB18030")).toUtf8();
-    ini.SetUnicode(true);
-    ini.SetMultiKey(false);
-    return ini.LoadData(data.constData(), static_cast<size_t>(data.size())) < 0 ? Load::Failed : Load::Loaded;
+    if (!entry.utf8.contains('\0') && !QUtf8StringView(entry.utf8).isValidUtf8())
+        entry.utf8 = DecodeText(entry.utf8, QByteArrayLiteral("GB18030")).toUtf8();
+    entry.ini = std::make_shared<CSimpleIniA>();
+    entry.ini->SetUnicode(true);
+    entry.ini->SetMultiKey(false);
+    entry.state = entry.ini->LoadData(entry.utf8.constData(), static_cast<size_t>(entry.utf8.size())) < 0
+                      ? Load::Failed
+                      : Load::Loaded;
+    return entry;
 }
 
 // nullopt: the key is missing (or the file); a text otherwise. Throws nothing.
@@ -44,8 +82,8 @@ struct ReadResult {
 };
 
 ReadResult readValue(const QString& section, const QString& key, const QString& path) {
-    CSimpleIniA ini;
-    switch (loadIni(IniFilePath(path), ini)) {
+    const CachedIni& file = loadIni(IniFilePath(path));
+    switch (file.state) {
     case Load::Missing:
         return {};
     case Load::Failed:
@@ -53,20 +91,17 @@ ReadResult readValue(const QString& section, const QString& key, const QString& 
     case Load::Loaded:
         break;
     }
-    const char* value = ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
+    const char* value = file.ini->GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
     if (!value)
         return {};
     return {false, QString::fromUtf8(value)};
 }
 
 std::optional<int> iniInteger(const QString& text) {
-    if (text.size() > 2 && text[0] == QLatin1Char('0') && (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X')))
+    if (text.size() > 2 && text[0] == QLatin1Char('0') &&
+        (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X')))
         return TryStrToInt(QLatin1Char('$') + text.mid(2));
     return TryStrToInt(text);
-}
-
-bool isText(const QByteArray& bytes) {
-    return !bytes.contains('\0') && QUtf8StringView(bytes).isValidUtf8();
 }
 
 } // namespace
@@ -120,53 +155,93 @@ bool IniReadBool(const QString& section, const QString& key, bool defaultValue, 
 }
 
 bool IniWriteString(const QString& section, const QString& key, const QString& value, const QString& path) {
+    return IniWriteStrings(section, {{key, value}}, path);
+}
+
+bool IniWriteStrings(const QString& section, const QList<QPair<QString, QString>>& values,
+                     const QString& path, QString* error) {
+    QString ignored;
+    QString& why = error ? *error : ignored;
     const QString fileName = IniFilePath(path);
-    CSimpleIniA ini;
-    QByteArray old;
-    const Load load = loadIni(fileName, ini, &old);
-    if (load == Load::Failed)
+    const CachedIni& cached = loadIni(fileName);
+    const Load load = cached.state;
+    if (load == Load::Failed) {
+        why = QStringLiteral("配置文件无法读取");
         return false;
+    }
     const QFileInfo info(fileName);
     // A file without write permission stays unchanged, also for an administrator.
     constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    if (load == Load::Loaded && (!info.isWritable() || !(info.permissions() & anyWrite)))
+    if (load == Load::Loaded && (!info.isWritable() || !(info.permissions() & anyWrite))) {
+        why = QStringLiteral("配置文件是只读的");
         return false;
-    if (!info.absoluteDir().exists())
+    }
+    if (!info.absoluteDir().exists()) {
+        why = QStringLiteral("数据文件夹不存在");
         return false;
-    if (load == Load::Loaded && !isText(old)) {
-        // Keep what the operator had before the file is first rewritten as UTF-8; a backup made
-        // earlier holds the original bytes and is never replaced.
+    }
+    // Work on a copy: the cache keeps what is on disk until the new file is there.
+    CSimpleIniA ini;
+    ini.SetUnicode(true);
+    ini.SetMultiKey(false);
+    ini.SetSpaces(false); // key=value, as private-profile files have it
+    if (load == Load::Loaded)
+        ini.LoadData(cached.utf8.constData(), static_cast<size_t>(cached.utf8.size()));
+    bool changed = false;
+    for (const auto& [key, value] : values) {
+        const QByteArray k = key.toUtf8();
+        // The same value again changes nothing.
+        const char* stored = ini.GetValue(section.toUtf8().constData(), k.constData(), nullptr);
+        if (stored && QString::fromUtf8(stored) == value)
+            continue;
+        if (ini.SetValue(section.toUtf8().constData(), k.constData(), value.toUtf8().constData()) < 0) {
+            why = QStringLiteral("设置无法写入");
+            return false;
+        }
+        changed = true;
+    }
+    if (!changed)
+        return true;
+    if (load == Load::Loaded && !isText(cached.bytes)) {
+        // Keep what the operator had before the file is first rewritten; a backup made earlier
+        // holds the original bytes and is never replaced.
         const QString backup = fileName + QStringLiteral(".bak");
-        if (!QFileInfo::exists(backup) && !QFile::copy(fileName, backup))
+        if (!QFileInfo::exists(backup) && !WriteWholeFile(backup, cached.bytes, &why))
             return false;
     }
-    ini.SetUnicode(true);
-    ini.SetSpaces(false); // key=value, as private-profile files have it
-    if (ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData()) < 0)
-        return false;
     std::string text;
-    if (ini.Save(text, false) < 0)
-        return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
+    if (ini.Save(text, false) < 0) {
+        why = QStringLiteral("设置无法写入");
         return false;
     }
-    return file.commit();
+    const QByteArray bytes = IniFileBytes(text);
+    if (!WriteWholeFile(fileName, bytes, &why))
+        return false;
+    // What we wrote is what is there now, also where the file system's clock is coarse.
+    CachedIni& entry = iniCache()[fileName];
+    const QFileInfo written(fileName);
+    entry.state = Load::Loaded;
+    entry.bytes = bytes;
+    entry.utf8 = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    entry.size = written.size();
+    entry.modified = written.lastModified();
+    entry.ini = std::make_shared<CSimpleIniA>();
+    entry.ini->SetUnicode(true);
+    entry.ini->SetMultiKey(false);
+    entry.ini->LoadData(entry.utf8.constData(), static_cast<size_t>(entry.utf8.size()));
+    return true;
 }
 
 QString IniFileProblem(const QString& path) {
     const QString fileName = IniFilePath(path);
-    QFile file(fileName);
-    if (!file.exists())
+    const CachedIni& file = loadIni(fileName);
+    if (file.state == Load::Missing)
         return {};
-    if (!file.open(QIODevice::ReadOnly))
+    if (file.bytes.isEmpty() && file.size != 0)
         return QStringLiteral("配置文件 %1 无法读取，将使用默认设置。").arg(fileName);
     // A file in the Chinese ANSI code page is read as such; only a file that is no text at all is
     // a problem.
-    if (file.readAll().contains('\0'))
+    if (file.bytes.contains('\0'))
         return QStringLiteral("配置文件 %1 已损坏或不是 UTF-8 文本，无法识别的设置将使用默认值。"
                               "下次保存设置前，原文件会另存为 %1.bak。")
             .arg(fileName);
@@ -181,24 +256,58 @@ constexpr TColor sys(int index) {
 }
 
 const ColorEntry kColors[] = {
-    {"clBlack", 0x000000},      {"clMaroon", 0x000080},   {"clGreen", 0x008000},
-    {"clOlive", 0x008080},      {"clNavy", 0x800000},     {"clPurple", 0x800080},
-    {"clTeal", 0x808000},       {"clGray", 0x808080},     {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},        {"clLime", 0x00FF00},     {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},       {"clFuchsia", 0xFF00FF},  {"clAqua", 0xFFFF00},
-    {"clWhite", 0xFFFFFF},      {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},
-    {"clCream", 0xF0FBFF},      {"clMedGray", 0xA4A0A0},
-    {"clActiveBorder", sys(10)}, {"clActiveCaption", sys(2)}, {"clAppWorkSpace", sys(12)},
-    {"clBackground", sys(1)},   {"clBtnFace", sys(15)},   {"clBtnHighlight", sys(20)},
-    {"clBtnShadow", sys(16)},   {"clBtnText", sys(18)},   {"clCaptionText", sys(9)},
-    {"clGradientActiveCaption", sys(27)}, {"clGradientInactiveCaption", sys(28)},
-    {"clGrayText", sys(17)},    {"clHighlight", sys(13)}, {"clHighlightText", sys(14)},
-    {"clHotLight", sys(26)},    {"clInactiveBorder", sys(11)}, {"clInactiveCaption", sys(3)},
-    {"clInactiveCaptionText", sys(19)}, {"clInfoBk", sys(24)}, {"clInfoText", sys(23)},
-    {"clMenu", sys(4)},         {"clMenuBar", sys(30)},   {"clMenuHighlight", sys(29)},
-    {"clMenuText", sys(7)},     {"clScrollBar", sys(0)},  {"cl3DDkShadow", sys(21)},
-    {"cl3DLight", sys(22)},     {"clWindow", sys(5)},     {"clWindowFrame", sys(6)},
-    {"clWindowText", sys(8)},   {"clNone", clNone},       {"clDefault", clDefault},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clActiveBorder", sys(10)},
+    {"clActiveCaption", sys(2)},
+    {"clAppWorkSpace", sys(12)},
+    {"clBackground", sys(1)},
+    {"clBtnFace", sys(15)},
+    {"clBtnHighlight", sys(20)},
+    {"clBtnShadow", sys(16)},
+    {"clBtnText", sys(18)},
+    {"clCaptionText", sys(9)},
+    {"clGradientActiveCaption", sys(27)},
+    {"clGradientInactiveCaption", sys(28)},
+    {"clGrayText", sys(17)},
+    {"clHighlight", sys(13)},
+    {"clHighlightText", sys(14)},
+    {"clHotLight", sys(26)},
+    {"clInactiveBorder", sys(11)},
+    {"clInactiveCaption", sys(3)},
+    {"clInactiveCaptionText", sys(19)},
+    {"clInfoBk", sys(24)},
+    {"clInfoText", sys(23)},
+    {"clMenu", sys(4)},
+    {"clMenuBar", sys(30)},
+    {"clMenuHighlight", sys(29)},
+    {"clMenuText", sys(7)},
+    {"clScrollBar", sys(0)},
+    {"cl3DDkShadow", sys(21)},
+    {"cl3DLight", sys(22)},
+    {"clWindow", sys(5)},
+    {"clWindowFrame", sys(6)},
+    {"clWindowText", sys(8)},
+    {"clNone", clNone},
+    {"clDefault", clDefault},
 };
 
 bool asciiEqualNoCase(const QString& text, const char* name) {
@@ -214,27 +323,58 @@ bool asciiEqualNoCase(const QString& text, const char* name) {
 QColor systemColor(int index) {
     const QPalette palette = QGuiApplication::palette();
     switch (index) {
-    case 0: return palette.color(QPalette::Button);                      // scroll bar
-    case 1: return palette.color(QPalette::Dark);                        // desktop
-    case 2: case 13: case 27: case 29: return palette.color(QPalette::Highlight);
-    case 3: case 28: return palette.color(QPalette::Mid);                // inactive caption
-    case 4: case 10: case 11: case 30: return palette.color(QPalette::Window);
-    case 5: return palette.color(QPalette::Base);                        // window
-    case 6: case 21: return palette.color(QPalette::Shadow);             // frame, 3D dark shadow
-    case 7: return palette.color(QPalette::WindowText);                  // menu text
-    case 8: return palette.color(QPalette::Text);                        // window text
-    case 9: case 14: return palette.color(QPalette::HighlightedText);
-    case 12: case 16: return palette.color(QPalette::Dark);              // work space, button shadow
-    case 15: return palette.color(QPalette::Button);                     // button face
-    case 17: return palette.color(QPalette::Disabled, QPalette::Text);   // grey text
-    case 18: return palette.color(QPalette::ButtonText);
-    case 19: return palette.color(QPalette::Inactive, QPalette::WindowText);
-    case 20: return palette.color(QPalette::Light);                      // button highlight
-    case 22: return palette.color(QPalette::Midlight);                   // 3D light
-    case 23: return palette.color(QPalette::ToolTipText);
-    case 24: return palette.color(QPalette::ToolTipBase);
-    case 26: return palette.color(QPalette::Link);                       // hot light
-    default: return palette.color(QPalette::Window);
+    case 0:
+        return palette.color(QPalette::Button); // scroll bar
+    case 1:
+        return palette.color(QPalette::Dark); // desktop
+    case 2:
+    case 13:
+    case 27:
+    case 29:
+        return palette.color(QPalette::Highlight);
+    case 3:
+    case 28:
+        return palette.color(QPalette::Mid); // inactive caption
+    case 4:
+    case 10:
+    case 11:
+    case 30:
+        return palette.color(QPalette::Window);
+    case 5:
+        return palette.color(QPalette::Base); // window
+    case 6:
+    case 21:
+        return palette.color(QPalette::Shadow); // frame, 3D dark shadow
+    case 7:
+        return palette.color(QPalette::WindowText); // menu text
+    case 8:
+        return palette.color(QPalette::Text); // window text
+    case 9:
+    case 14:
+        return palette.color(QPalette::HighlightedText);
+    case 12:
+    case 16:
+        return palette.color(QPalette::Dark); // work space, button shadow
+    case 15:
+        return palette.color(QPalette::Button); // button face
+    case 17:
+        return palette.color(QPalette::Disabled, QPalette::Text); // grey text
+    case 18:
+        return palette.color(QPalette::ButtonText);
+    case 19:
+        return palette.color(QPalette::Inactive, QPalette::WindowText);
+    case 20:
+        return palette.color(QPalette::Light); // button highlight
+    case 22:
+        return palette.color(QPalette::Midlight); // 3D light
+    case 23:
+        return palette.color(QPalette::ToolTipText);
+    case 24:
+        return palette.color(QPalette::ToolTipBase);
+    case 26:
+        return palette.color(QPalette::Link); // hot light
+    default:
+        return palette.color(QPalette::Window);
     }
 }
 } // namespace

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // The configuration file: section and key names match without regard to ASCII case, a key present
-// with an empty value is present, every call reads or writes the file afresh. UTF-8 text.
+// with an empty value is present. The file is read once and again only when it changed on disk;
+// a write that changes nothing leaves the file alone.
 
 QString IniReadString(const QString& section, const QString& key, const QString& defaultValue,
                       const QString& path);
@@ -12,6 +15,9 @@ int IniReadInteger(const QString& section, const QString& key, int defaultValue,
 bool IniReadBool(const QString& section, const QString& key, bool defaultValue, const QString& path);
 // False when the file could not be written (missing folder, read-only file); the file is then unchanged.
 bool IniWriteString(const QString& section, const QString& key, const QString& value, const QString& path);
+// Several keys of a section in one write. On failure the file is unchanged and *error says why.
+bool IniWriteStrings(const QString& section, const QList<QPair<QString, QString>>& values, const QString& path,
+                     QString* error = nullptr);
 
 // Font sizes and title margins from the file, kept within what a stage can show.
 int SaneFontSize(int size);

@@ -311,3 +311,7 @@ QString StripNul(const QString& text) {
     clean.remove(QChar(0));
     return clean;
 }
+
+QString LongNameLine(qint64 line, const QString& name) {
+    return QStringLiteral("第 %1 行（%2…，共 %3 个字）").arg(line).arg(name.left(12)).arg(name.size());
+}

@@ -4,6 +4,7 @@
 #include "SqliteHelper.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -42,6 +43,8 @@ bool EnsureDatabase(const QString& fileName) {
     if (info.exists() && info.size() > 0)
         return false;
     CreateKeyedDatabase(fileName, DatabaseKey(), SchemaStatements());
+    // It holds names: for its owner only (SQLite gives its journal the same permissions).
+    QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
     return true;
 }
 

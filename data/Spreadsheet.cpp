@@ -1,5 +1,8 @@
 #include "Spreadsheet.h"
 
+#include "FileWriting.h"
+#include "LuckyHelper.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDate>
@@ -7,40 +10,97 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QProcess>
-#include <QSaveFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
 
 namespace {
 
 const QString kRelNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
 QString damaged(const QString& fileName, const QString& why) {
-    return QStringLiteral("文件 %1 已损坏，无法读取（%2）。\n请在 Excel 中打开它，重新保存为 .xlsx，或另存为 .csv 再导入。")
+    return QStringLiteral("文件 %1 已损坏，无法读取（%2）。\n请在 Excel 中打开它，重新保存为 .xlsx，或另存为 "
+                          ".csv 再导入。")
         .arg(QDir::toNativeSeparators(fileName), why);
 }
 
-// One part of the package; throws when it is missing and required.
-QByteArray zipEntry(QuaZip& zip, const QString& fileName, const QString& name, bool required) {
+// Limits that no real workbook reaches: a part that unpacks to more, or a reference past the
+// sheet's edges, is a damaged (or hostile) file, refused before anything is allocated by it.
+constexpr qint64 kMaxPartBytes = 500LL * 1024 * 1024;
+constexpr qint64 kMaxPackRatio = 200; // unpacked : packed, past a few megabytes
+constexpr int kMaxColumns = 16384;    // XFD
+constexpr int kMaxRows = 1048576;
+// Cells of the table as rows and columns, empty ones included: about 24 bytes each.
+constexpr qint64 kMaxTableCells = 8'000'000;
+
+// Opens one part of the package, checked against the limits; nullptr when it is missing and
+// not required.
+std::unique_ptr<QuaZipFile> openPart(QuaZip& zip, const QString& fileName, const QString& name,
+                                     bool required) {
     if (!zip.setCurrentFile(name, QuaZip::csInsensitive)) {
         if (required)
             throw ESpreadsheetError(damaged(fileName, QStringLiteral("缺少 ") + name));
-        return {};
+        return nullptr;
     }
-    QuaZipFile part(&zip);
-    if (!part.open(QIODevice::ReadOnly))
+    QuaZipFileInfo64 info;
+    if (!zip.getCurrentFileInfo(&info))
         throw ESpreadsheetError(damaged(fileName, QStringLiteral("无法解压 ") + name));
-    QByteArray bytes = part.readAll();
-    if (part.getZipError() != UNZ_OK)
+    const qint64 unpacked = static_cast<qint64>(info.uncompressedSize);
+    const qint64 packed = std::max<qint64>(1, static_cast<qint64>(info.compressedSize));
+    if (unpacked > kMaxPartBytes || (unpacked > 4 * 1024 * 1024 && unpacked / packed > kMaxPackRatio))
+        throw ESpreadsheetError(damaged(
+            fileName,
+            QStringLiteral("%1 解压后有 %2 MB，不是正常的表格").arg(name).arg(unpacked / (1024 * 1024))));
+    auto part = std::make_unique<QuaZipFile>(&zip);
+    if (!part->open(QIODevice::ReadOnly))
         throw ESpreadsheetError(damaged(fileName, QStringLiteral("无法解压 ") + name));
-    return bytes;
+    return part;
 }
+
+// Reads the XML of a part as it unpacks, never more than the limit whatever its header says.
+class PartReader {
+public:
+    PartReader(QuaZip& zip, const QString& fileName, const QString& name, bool required)
+        : m_fileName(fileName), m_name(name), m_part(openPart(zip, fileName, name, required)) {
+        if (m_part)
+            m_xml.setDevice(m_part.get());
+    }
+    bool exists() const { return m_part != nullptr; }
+    QXmlStreamReader& xml() { return m_xml; }
+    // Call in the reading loop: stops a part that unpacks past the limit.
+    bool atEnd() {
+        if (!m_part)
+            return true;
+        if (m_part->pos() > kMaxPartBytes)
+            throw ESpreadsheetError(damaged(m_fileName, QStringLiteral("%1 解压后超过 %2 MB，不是正常的表格")
+                                                            .arg(m_name)
+                                                            .arg(kMaxPartBytes / (1024 * 1024))));
+        return m_xml.atEnd();
+    }
+    void finish() {
+        if (!m_part)
+            return;
+        if (m_xml.hasError())
+            throw ESpreadsheetError(damaged(m_fileName, m_xml.errorString()));
+        if (m_part->getZipError() != UNZ_OK)
+            throw ESpreadsheetError(damaged(m_fileName, QStringLiteral("无法解压 ") + m_name));
+    }
+
+private:
+    QString m_fileName;
+    QString m_name;
+    std::unique_ptr<QuaZipFile> m_part;
+    QXmlStreamReader m_xml;
+};
 
 struct TWorkbook {
     QStringList names;
@@ -50,15 +110,21 @@ struct TWorkbook {
 
 TWorkbook readWorkbook(QuaZip& zip, const QString& fileName) {
     QHash<QString, QString> targets;
-    QXmlStreamReader rels(zipEntry(zip, fileName, QStringLiteral("xl/_rels/workbook.xml.rels"), true));
-    while (!rels.atEnd()) {
-        rels.readNext();
-        if (rels.isStartElement() && rels.name() == u"Relationship")
-            targets.insert(rels.attributes().value(QLatin1String("Id")).toString(), rels.attributes().value(QLatin1String("Target")).toString());
+    {
+        PartReader part(zip, fileName, QStringLiteral("xl/_rels/workbook.xml.rels"), true);
+        QXmlStreamReader& rels = part.xml();
+        while (!part.atEnd()) {
+            rels.readNext();
+            if (rels.isStartElement() && rels.name() == u"Relationship")
+                targets.insert(rels.attributes().value(QLatin1String("Id")).toString(),
+                               rels.attributes().value(QLatin1String("Target")).toString());
+        }
+        part.finish();
     }
     TWorkbook book;
-    QXmlStreamReader xml(zipEntry(zip, fileName, QStringLiteral("xl/workbook.xml"), true));
-    while (!xml.atEnd()) {
+    PartReader part(zip, fileName, QStringLiteral("xl/workbook.xml"), true);
+    QXmlStreamReader& xml = part.xml();
+    while (!part.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
@@ -75,8 +141,7 @@ TWorkbook readWorkbook(QuaZip& zip, const QString& fileName) {
             book.parts << target;
         }
     }
-    if (xml.hasError())
-        throw ESpreadsheetError(damaged(fileName, xml.errorString()));
+    part.finish();
     if (book.names.isEmpty())
         throw ESpreadsheetError(damaged(fileName, QStringLiteral("没有工作表")));
     return book;
@@ -106,12 +171,14 @@ QString readStringItem(QXmlStreamReader& xml) {
 
 QStringList readSharedStrings(QuaZip& zip, const QString& fileName) {
     QStringList strings;
-    QXmlStreamReader xml(zipEntry(zip, fileName, QStringLiteral("xl/sharedStrings.xml"), false));
-    while (!xml.atEnd()) {
+    PartReader part(zip, fileName, QStringLiteral("xl/sharedStrings.xml"), false);
+    QXmlStreamReader& xml = part.xml();
+    while (!part.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"si")
             strings << readStringItem(xml);
     }
+    part.finish();
     return strings;
 }
 
@@ -130,14 +197,16 @@ bool isBuiltInDateFormat(int id) {
 std::vector<bool> readDateStyles(QuaZip& zip, const QString& fileName) {
     QHash<int, bool> customDates;
     std::vector<bool> styles;
-    QXmlStreamReader xml(zipEntry(zip, fileName, QStringLiteral("xl/styles.xml"), false));
+    PartReader part(zip, fileName, QStringLiteral("xl/styles.xml"), false);
+    QXmlStreamReader& xml = part.xml();
     bool inCellXfs = false;
-    while (!xml.atEnd()) {
+    while (!part.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
             if (xml.name() == u"numFmt")
-                customDates.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
-                                   isDateFormatCode(xml.attributes().value(QLatin1String("formatCode")).toString()));
+                customDates.insert(
+                    xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                    isDateFormatCode(xml.attributes().value(QLatin1String("formatCode")).toString()));
             else if (xml.name() == u"cellXfs")
                 inCellXfs = true;
             else if (inCellXfs && xml.name() == u"xf") {
@@ -148,6 +217,7 @@ std::vector<bool> readDateStyles(QuaZip& zip, const QString& fileName) {
             inCellXfs = false;
         }
     }
+    part.finish();
     return styles;
 }
 
@@ -175,12 +245,15 @@ QString dateText(const QString& stored, bool date1904) {
     return base.addDays(static_cast<qint64>(std::floor(serial))).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// The column of a reference such as "C7", from 0; -1 without letters, kMaxColumns past XFD.
 int columnOf(QStringView reference) {
     int column = 0;
     for (const QChar c : reference) {
         if (c < u'A' || c > u'Z')
             break;
         column = column * 26 + (c.unicode() - u'A' + 1);
+        if (column > kMaxColumns)
+            return kMaxColumns;
     }
     return column - 1;
 }
@@ -201,7 +274,6 @@ int countOutsideQuotes(QStringView line, QChar separator) {
     return count;
 }
 
-
 } // namespace
 
 QStringList XlsxSheetNames(const QString& fileName) {
@@ -220,28 +292,45 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet) {
         sheet = 0;
     const QStringList shared = readSharedStrings(zip, fileName);
     const std::vector<bool> dateStyles = readDateStyles(zip, fileName);
-    QXmlStreamReader xml(zipEntry(zip, fileName, book.parts[sheet], true));
-    TTableRows rows;
-    QStringList* row = nullptr;
-    while (!xml.atEnd()) {
+    PartReader part(zip, fileName, book.parts[sheet], true);
+    QXmlStreamReader& xml = part.xml();
+    // Cells as they come, by row and column: nothing is allocated by a reference's value.
+    struct Cell {
+        int column;
+        QString text;
+    };
+    std::vector<std::pair<int, std::vector<Cell>>> cells; // row number from 0, its cells
+    int nextRow = 0;
+    int width = 0;
+    while (!part.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
         if (xml.name() == u"row") {
             bool ok = false;
-            const int number = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+            const qint64 number = xml.attributes().value(QLatin1String("r")).toLongLong(&ok);
+            if (ok && (number < 1 || number > kMaxRows))
+                throw ESpreadsheetError(
+                    damaged(fileName, QStringLiteral("行号 %1 超出了表格的范围").arg(number)));
             // Rows left out of the file are empty rows.
-            while (ok && static_cast<int>(rows.size()) < number - 1)
-                rows.emplace_back();
-            rows.emplace_back();
-            row = &rows.back();
-        } else if (xml.name() == u"c" && row) {
+            const int row = ok ? static_cast<int>(number) - 1 : nextRow;
+            if (row >= kMaxRows)
+                throw ESpreadsheetError(damaged(fileName, QStringLiteral("行数超出了表格的范围")));
+            cells.emplace_back(row, std::vector<Cell>());
+            nextRow = row + 1;
+        } else if (xml.name() == u"c" && !cells.empty()) {
+            std::vector<Cell>& row = cells.back().second;
             const QXmlStreamAttributes a = xml.attributes();
             const QString type = a.value(QLatin1String("t")).toString();
             const int style = a.value(QLatin1String("s")).toInt();
-            int column = a.hasAttribute(QLatin1String("r")) ? columnOf(a.value(QLatin1String("r"))) : static_cast<int>(row->size());
+            const int next = row.empty() ? 0 : row.back().column + 1;
+            int column = a.hasAttribute(QLatin1String("r")) ? columnOf(a.value(QLatin1String("r"))) : next;
             if (column < 0)
-                column = static_cast<int>(row->size());
+                column = next;
+            if (column >= kMaxColumns)
+                throw ESpreadsheetError(damaged(
+                    fileName,
+                    QStringLiteral("单元格 %1 超出了表格的范围").arg(a.value(QLatin1String("r")).left(20))));
             QString value;
             bool hasValue = false;
             while (!xml.atEnd()) {
@@ -262,8 +351,12 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet) {
                 continue;
             QString text;
             if (type == u"s") {
-                const int index = value.toInt();
-                text = index >= 0 && index < shared.size() ? shared[index] : QString();
+                bool ok = false;
+                const qint64 index = value.trimmed().toLongLong(&ok);
+                if (!ok || index < 0 || index >= shared.size())
+                    throw ESpreadsheetError(
+                        damaged(fileName, QStringLiteral("共享文字的编号“%1”不存在").arg(value.left(20))));
+                text = shared[index];
             } else if (type == u"inlineStr" || type == u"str" || type == u"e") {
                 text = value;
             } else if (type == u"b") {
@@ -273,16 +366,58 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet) {
             } else {
                 text = numberText(value);
             }
-            while (row->size() < column)
-                row->append(QString());
-            if (row->size() == column)
-                row->append(text);
+            if (!row.empty() && row.back().column == column)
+                row.back().text = text;
             else
-                (*row)[column] = text;
+                row.push_back({column, text});
+            width = std::max(width, column + 1);
         }
     }
-    if (xml.hasError())
-        throw ESpreadsheetError(damaged(fileName, xml.errorString()));
+    part.finish();
+
+    // As rows of columns. A sheet whose used cells lie far apart keeps only its used columns
+    // rather than millions of empty cells.
+    const int height = cells.empty() ? 0
+                                     : std::max_element(
+                                           cells.begin(), cells.end(),
+                                           [](const auto& a, const auto& b) {
+                                               return a.first < b.first;
+                                           })->first +
+                                           1;
+    std::vector<int> place(static_cast<size_t>(width), -1);
+    int used = width;
+    if (qint64(height) * width > kMaxTableCells) {
+        std::vector<bool> filled(static_cast<size_t>(width), false);
+        for (const auto& [number, row] : cells)
+            for (const Cell& cell : row)
+                filled[static_cast<size_t>(cell.column)] = true;
+        used = 0;
+        for (int c = 0; c < width; ++c)
+            if (filled[static_cast<size_t>(c)])
+                place[static_cast<size_t>(c)] = used++;
+        if (qint64(height) * used > kMaxTableCells)
+            throw ESpreadsheetError(QStringLiteral("文件 %1 的表格太大（%2 行 × %3 列），无法读取。\n"
+                                                   "请只保留名单所在的列，另存为 .csv 再导入。")
+                                        .arg(QDir::toNativeSeparators(fileName))
+                                        .arg(height)
+                                        .arg(used));
+    } else {
+        for (int c = 0; c < width; ++c)
+            place[static_cast<size_t>(c)] = c;
+    }
+    TTableRows rows(static_cast<size_t>(height));
+    for (auto& [number, row] : cells) {
+        QStringList& out = rows[static_cast<size_t>(number)];
+        for (Cell& cell : row) {
+            const int c = place[static_cast<size_t>(cell.column)];
+            while (out.size() < c)
+                out.append(QString());
+            if (out.size() == c)
+                out.append(std::move(cell.text));
+            else
+                out[c] = std::move(cell.text);
+        }
+    }
     return rows;
 }
 
@@ -293,8 +428,21 @@ QString DecodeTableText(const QByteArray& bytes) {
         return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF"))
         return QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2));
-    if (QUtf8StringView(bytes).isValidUtf8())
+    if (QUtf8StringView(bytes).isValidUtf8() && !bytes.contains('\0'))
         return QString::fromUtf8(bytes);
+    // UTF-16 without a BOM: zero bytes in every other place (ASCII and line ends are).
+    const qsizetype sample = std::min<qsizetype>(bytes.size() & ~qsizetype(1), 4096);
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    for (qsizetype i = 0; i < sample; ++i)
+        (i % 2 ? oddZeros : evenZeros) += bytes[i] == '\0';
+    if (sample >= 4 && oddZeros > sample / 8 && evenZeros == 0)
+        return QStringDecoder(QStringDecoder::Utf16LE)(bytes);
+    if (sample >= 4 && evenZeros > sample / 8 && oddZeros == 0)
+        return QStringDecoder(QStringDecoder::Utf16BE)(bytes);
+    if (bytes.contains('\0'))
+        throw ESpreadsheetError(QStringLiteral("无法识别这个文件的文字编码（它含有不是文字的字节）。\n"
+                                               "请在 Excel 或记事本中把它另存为 UTF-8 或 .xlsx，再导入。"));
     return DecodeText(bytes, QByteArrayLiteral("GB18030")); // what Excel writes on a Chinese Windows
 }
 
@@ -379,7 +527,8 @@ TTableRows ParseDelimited(const QString& text, QChar separator) {
 TTableRows ReadDelimitedFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw ESpreadsheetError(QStringLiteral("无法打开文件 %1：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+        throw ESpreadsheetError(QStringLiteral("无法打开文件 %1：%2")
+                                    .arg(QDir::toNativeSeparators(fileName), file.errorString()));
     const QString text = DecodeTableText(file.readAll());
     return ParseDelimited(text, DetectSeparator(text));
 }
@@ -387,21 +536,24 @@ TTableRows ReadDelimitedFile(const QString& fileName) {
 TTableRows ReadTableFile(const QString& fileName, int sheet) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw ESpreadsheetError(QStringLiteral("无法打开文件 %1：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+        throw ESpreadsheetError(QStringLiteral("无法打开文件 %1：%2")
+                                    .arg(QDir::toNativeSeparators(fileName), file.errorString()));
     const QByteArray head = file.read(8);
     file.close();
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (head.isEmpty())
-        throw ESpreadsheetError(QStringLiteral("文件 %1 是空的，里面没有名单。").arg(QDir::toNativeSeparators(fileName)));
+        throw ESpreadsheetError(
+            QStringLiteral("文件 %1 是空的，里面没有名单。").arg(QDir::toNativeSeparators(fileName)));
     if (suffix == u"xls")
         throw ESpreadsheetError(QStringLiteral("%1 是旧版 Excel（.xls）文件，本程序不能直接读取。\n"
                                                "请在 Excel 中把它另存为 .xlsx 或 .csv，再导入。")
                                     .arg(QFileInfo(fileName).fileName()));
     if (suffix == u"xlsx") {
         if (isCompoundFile(head))
-            throw ESpreadsheetError(QStringLiteral("%1 设置了打开密码（或者不是 .xlsx 文件），本程序不能读取。\n"
-                                                   "请在 Excel 中去掉密码后另存为 .xlsx 或 .csv，再导入。")
-                                        .arg(QFileInfo(fileName).fileName()));
+            throw ESpreadsheetError(
+                QStringLiteral("%1 设置了打开密码（或者不是 .xlsx 文件），本程序不能读取。\n"
+                               "请在 Excel 中去掉密码后另存为 .xlsx 或 .csv，再导入。")
+                    .arg(QFileInfo(fileName).fileName()));
         return ReadXlsxSheet(fileName, sheet);
     }
     return ReadDelimitedFile(fileName);
@@ -414,7 +566,8 @@ int ColumnCount(const TTableRows& rows) {
     return static_cast<int>(columns);
 }
 
-QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, bool firstRowIsHeader) {
+QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, bool firstRowIsHeader,
+                          TLongNames* longNames) {
     QStringList names;
     names.reserve(static_cast<qsizetype>(rows.size()));
     for (size_t r = firstRowIsHeader ? 1 : 0; r < rows.size(); ++r) {
@@ -429,6 +582,11 @@ QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, boo
                 name += u' ';
             name += part;
         }
+        if (name.size() > kMaxNameLength && longNames) {
+            if (longNames->count++ < 20)
+                longNames->lines << LongNameLine(static_cast<qint64>(r) + 1, name);
+            continue;
+        }
         if (!name.isEmpty())
             names << name;
     }
@@ -436,14 +594,14 @@ QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, boo
 }
 
 QString XlsxWriterProgram() {
-    // Beside the program; from a test, in the build folder above it.
+    // Beside the program; from a test, in the build folder above it. findExecutable adds ".exe"
+    // where the platform wants it.
     const QString name = QStringLiteral("luckydraw-xlsx");
-    for (const QString& folder : {QCoreApplication::applicationDirPath(), QCoreApplication::applicationDirPath() + QStringLiteral("/..")}) {
-        const QFileInfo candidate(folder + u'/' + name);
-        if (candidate.isExecutable())
-            return candidate.canonicalFilePath();
-    }
-    return QCoreApplication::applicationDirPath() + u'/' + name;
+    const QString program = QCoreApplication::applicationDirPath();
+    const QString found = QStandardPaths::findExecutable(name, {program, program + QStringLiteral("/..")});
+    if (!found.isEmpty())
+        return QFileInfo(found).canonicalFilePath();
+    return program + u'/' + name;
 }
 
 void WriteXlsx(const QString& fileName, const std::vector<TSheetData>& sheets) {
@@ -468,15 +626,16 @@ void WriteXlsx(const QString& fileName, const std::vector<TSheetData>& sheets) {
         throw ESpreadsheetError(QStringLiteral("无法写入 Excel 文件：找不到 %1。").arg(XlsxWriterProgram()));
     writer.write(data);
     writer.closeWriteChannel();
-    if (!writer.waitForFinished(600000) || writer.exitStatus() != QProcess::NormalExit || writer.exitCode() != 0)
-        throw ESpreadsheetError(QStringLiteral("无法写入 Excel 文件：%1").arg(QString::fromUtf8(writer.readAllStandardError()).trimmed()));
+    if (!writer.waitForFinished(600000) || writer.exitStatus() != QProcess::NormalExit ||
+        writer.exitCode() != 0)
+        throw ESpreadsheetError(QStringLiteral("无法写入 Excel 文件：%1")
+                                    .arg(QString::fromUtf8(writer.readAllStandardError()).trimmed()));
     QFile made(temporary);
     if (!made.open(QIODevice::ReadOnly))
         throw ESpreadsheetError(QStringLiteral("无法写入 Excel 文件：%1").arg(made.errorString()));
     // Moved over the target only when complete: a failure leaves an existing file as it was.
-    QSaveFile target(fileName);
-    const QByteArray bytes = made.readAll();
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
-        throw ESpreadsheetError(
-            QStringLiteral("导出失败，文件 %1 没有写成：%2").arg(QDir::toNativeSeparators(fileName), target.errorString()));
+    QString error;
+    if (!WriteWholeFile(fileName, made.readAll(), &error))
+        throw ESpreadsheetError(QStringLiteral("导出失败，文件 %1 没有写成，原有的文件保持不变：%2")
+                                    .arg(QDir::toNativeSeparators(fileName), error));
 }

@@ -39,7 +39,13 @@ TTableRows ReadTableFile(const QString& fileName, int sheet = 0);
 int ColumnCount(const TTableRows& rows);
 // One name per row: the chosen columns joined with a blank, blank cells left out; rows that give
 // no name are skipped, and so is the first row when it is a header.
-QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, bool firstRowIsHeader);
+// With longNames, a name longer than any real one is left out and counted there, its row named.
+struct TLongNames {
+    qint64 count = 0;
+    QStringList lines; // the first 20
+};
+QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, bool firstRowIsHeader,
+                          TLongNames* longNames = nullptr);
 
 // One sheet to write: a header row in bold, frozen, and rows whose cells are text unless their
 // column is a count.

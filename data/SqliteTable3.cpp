@@ -3,9 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <chrono>
 #include <climits>
+#include <functional>
 #include <openssl/evp.h>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -18,6 +21,22 @@ struct EngineInfo {
 int& busyTimeout() {
     static int milliseconds = 5000;
     return milliseconds;
+}
+
+std::function<void()>& waitHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// While another program holds the file, wait in short steps and let the windows repaint.
+int onBusy(void*, int attempt) {
+    constexpr int step = 20;
+    if (attempt * step >= busyTimeout())
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(step));
+    if (waitHook())
+        waitHook()();
+    return 1;
 }
 
 EngineInfo& engine() {
@@ -168,6 +187,10 @@ int SetBusyTimeoutMs(int milliseconds) {
     return std::exchange(busyTimeout(), milliseconds);
 }
 
+void SetDatabaseWaitHook(std::function<void()> hook) {
+    waitHook() = std::move(hook);
+}
+
 bool LoadSqliteLibrary(const QString& relativePath) {
     Q_UNUSED(relativePath);
     checkEngine();
@@ -176,36 +199,66 @@ bool LoadSqliteLibrary(const QString& relativePath) {
 
 QString SqliteErrorText(int code) {
     switch (code) {
-    case 0: return QStringLiteral("Successful result");
-    case 1: return QStringLiteral("SQL error or missing database");
-    case 2: return QStringLiteral("An internal logic error in SQLite");
-    case 3: return QStringLiteral("Access permission denied");
-    case 4: return QStringLiteral("Callback routine requested an abort");
-    case 5: return QStringLiteral("The database file is locked");
-    case 6: return QStringLiteral("A table in the database is locked");
-    case 7: return QStringLiteral("A malloc() failed");
-    case 8: return QStringLiteral("Attempt to write a readonly database");
-    case 9: return QStringLiteral("Operation terminated by sqlite3_interrupt()");
-    case 10: return QStringLiteral("Some kind of disk I/O error occurred");
-    case 11: return QStringLiteral("The database disk image is malformed");
-    case 12: return QStringLiteral("(Internal Only) Table or record not found");
-    case 13: return QStringLiteral("Insertion failed because database is full");
-    case 14: return QStringLiteral("Unable to open the database file");
-    case 15: return QStringLiteral("Database lock protocol error");
-    case 16: return QStringLiteral("Database is empty");
-    case 17: return QStringLiteral("The database schema changed");
-    case 18: return QStringLiteral("Too much data for one row of a table");
-    case 19: return QStringLiteral("Abort due to contraint violation");
-    case 20: return QStringLiteral("Data type mismatch");
-    case 21: return QStringLiteral("Library used incorrectly");
-    case 22: return QStringLiteral("Uses OS features not supported on host");
-    case 23: return QStringLiteral("Authorization denied");
-    case 24: return QStringLiteral("Auxiliary database format error");
-    case 25: return QStringLiteral("2nd parameter to sqlite3_bind out of range");
-    case 26: return QStringLiteral("File opened that is not a database file");
-    case 100: return QStringLiteral("sqlite3_step() has another row ready");
-    case 101: return QStringLiteral("sqlite3_step() has finished executing");
-    default: return QStringLiteral("Unknown SQLite Error Code \"%1\"").arg(code);
+    case 0:
+        return QStringLiteral("Successful result");
+    case 1:
+        return QStringLiteral("SQL error or missing database");
+    case 2:
+        return QStringLiteral("An internal logic error in SQLite");
+    case 3:
+        return QStringLiteral("Access permission denied");
+    case 4:
+        return QStringLiteral("Callback routine requested an abort");
+    case 5:
+        return QStringLiteral("The database file is locked");
+    case 6:
+        return QStringLiteral("A table in the database is locked");
+    case 7:
+        return QStringLiteral("A malloc() failed");
+    case 8:
+        return QStringLiteral("Attempt to write a readonly database");
+    case 9:
+        return QStringLiteral("Operation terminated by sqlite3_interrupt()");
+    case 10:
+        return QStringLiteral("Some kind of disk I/O error occurred");
+    case 11:
+        return QStringLiteral("The database disk image is malformed");
+    case 12:
+        return QStringLiteral("(Internal Only) Table or record not found");
+    case 13:
+        return QStringLiteral("Insertion failed because database is full");
+    case 14:
+        return QStringLiteral("Unable to open the database file");
+    case 15:
+        return QStringLiteral("Database lock protocol error");
+    case 16:
+        return QStringLiteral("Database is empty");
+    case 17:
+        return QStringLiteral("The database schema changed");
+    case 18:
+        return QStringLiteral("Too much data for one row of a table");
+    case 19:
+        return QStringLiteral("Abort due to contraint violation");
+    case 20:
+        return QStringLiteral("Data type mismatch");
+    case 21:
+        return QStringLiteral("Library used incorrectly");
+    case 22:
+        return QStringLiteral("Uses OS features not supported on host");
+    case 23:
+        return QStringLiteral("Authorization denied");
+    case 24:
+        return QStringLiteral("Auxiliary database format error");
+    case 25:
+        return QStringLiteral("2nd parameter to sqlite3_bind out of range");
+    case 26:
+        return QStringLiteral("File opened that is not a database file");
+    case 100:
+        return QStringLiteral("sqlite3_step() has another row ready");
+    case 101:
+        return QStringLiteral("sqlite3_step() has finished executing");
+    default:
+        return QStringLiteral("Unknown SQLite Error Code \"%1\"").arg(code);
     }
 }
 
@@ -271,17 +324,19 @@ TSQLiteDatabase::TSQLiteDatabase(const QString& fileName, const QByteArray& key)
     const QByteArray path = fileName.toUtf8();
     if (sqlite3_open(path.constData(), &m_db) != SQLITE_OK) {
         if (!m_db)
-            throw ESQLiteException(QStringLiteral("Failed to open database \"%1\" : unknown error").arg(fileName));
+            throw ESQLiteException(
+                QStringLiteral("Failed to open database \"%1\" : unknown error").arg(fileName));
         const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_close(m_db);
         m_db = nullptr;
         throw ESQLiteException(QStringLiteral("Failed to open database \"%1\" : %2").arg(fileName, message));
     }
     // Another reader (a backup, the SQLCipher shell) holds a lock only briefly: wait for it.
-    sqlite3_busy_timeout(m_db, busyTimeout());
+    sqlite3_busy_handler(m_db, &onBusy, nullptr);
     try {
         if (!engine().keySupported)
-            throw ESQLiteException(QStringLiteral("Loaded SQLite library does not support database encryption"));
+            throw ESQLiteException(
+                QStringLiteral("Loaded SQLite library does not support database encryption"));
         applyKey(fileName, key);
     } catch (...) {
         sqlite3_close(m_db);
@@ -326,9 +381,10 @@ void TSQLiteDatabase::applyKey(const QString& fileName, const QByteArray& key) {
     sqlite3_close(m_db);
     m_db = nullptr;
     if (sqlite3_open(fileName.toUtf8().constData(), &m_db) != SQLITE_OK)
-        throw ESQLiteException(QStringLiteral("Failed to open database \"%1\" : %2")
-                                   .arg(fileName, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString()));
-    sqlite3_busy_timeout(m_db, busyTimeout());
+        throw ESQLiteException(
+            QStringLiteral("Failed to open database \"%1\" : %2")
+                .arg(fileName, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString()));
+    sqlite3_busy_handler(m_db, &onBusy, nullptr);
     if (keyHandle(m_db, key) != SQLITE_OK)
         fail(QStringLiteral("Cannot encrypt database"), QString());
     if (probe(m_db) == SQLITE_OK)
@@ -339,6 +395,12 @@ void TSQLiteDatabase::fail(const QString& base, const QString& sql) const {
     const int code = m_db ? sqlite3_errcode(m_db) : 0;
     if (code == 0)
         throw ESQLiteException(base);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw ESQLiteException(
+            QStringLiteral("数据文件 Data.dll 正忙：另一个程序正打开着它（例如 SQLCipher 命令行、"
+                           "备份或同步软件），等了 %1 秒仍没有放开。\n"
+                           "请关闭那个程序，再试一次。")
+                .arg(busyTimeout() / 1000.0));
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     throw ESQLiteException(base + QStringLiteral(".\rError [%1]: %2.\r\"%3\": %4")
                                       .arg(QString::number(code), SqliteErrorText(code), sql, message));
@@ -381,11 +443,12 @@ std::unique_ptr<TSQLiteTable> TSQLiteDatabase::FetchTable(const QString& sql) {
         if (table->m_rowCount == 0) {
             for (int c = 0; c < columns; ++c) {
                 const void* name = sqlite3_column_name16(s, c);
-                table->m_names.append(asciiUpper(name ? QString(reinterpret_cast<const QChar*>(name)) : QString()));
+                table->m_names.append(
+                    asciiUpper(name ? QString(reinterpret_cast<const QChar*>(name)) : QString()));
                 const void* declared = sqlite3_column_decltype16(s, c);
-                table->m_kinds.push_back(declared
-                                             ? kindOfDeclaredType(QString(reinterpret_cast<const QChar*>(declared)))
-                                             : kindOfValue(sqlite3_column_type(s, c)));
+                table->m_kinds.push_back(
+                    declared ? kindOfDeclaredType(QString(reinterpret_cast<const QChar*>(declared)))
+                             : kindOfValue(sqlite3_column_type(s, c)));
             }
         }
         std::vector<TSQLiteTable::Value>& row = table->m_values;
@@ -439,7 +502,8 @@ bool TSQLiteStatement::RunWith(std::initializer_list<Parameter> values) {
             sqlite3_bind_int64(m_statement, index++, *number);
         } else {
             const QString& text = std::get<QString>(value);
-            sqlite3_bind_text16(m_statement, index++, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+            sqlite3_bind_text16(m_statement, index++, text.utf16(), static_cast<int>(text.size() * 2),
+                                SQLITE_TRANSIENT);
         }
     }
     const int rc = sqlite3_step(m_statement);
@@ -473,6 +537,7 @@ void CreateKeyedDatabase(const QString& fileName, const QByteArray& key, const Q
     QFile::remove(fileName);
     if (!QFile::rename(temporary, fileName)) {
         QFile::remove(temporary);
-        throw ESQLiteException(QStringLiteral("Failed to open database \"%1\" : cannot write the file").arg(fileName));
+        throw ESQLiteException(
+            QStringLiteral("Failed to open database \"%1\" : cannot write the file").arg(fileName));
     }
 }

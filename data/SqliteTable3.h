@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <QStringList>
 #include <initializer_list>
 #include <memory>
@@ -16,6 +17,9 @@ struct sqlite3;
 // 5 seconds. Setting it gives the previous value.
 int BusyTimeoutMs();
 int SetBusyTimeoutMs(int milliseconds);
+// Called now and then while a connection waits for another program's lock: the windows use it to
+// repaint, so the stage does not freeze meanwhile.
+void SetDatabaseWaitHook(std::function<void()> hook);
 
 // Every failure of the database classes.
 class ESQLiteException : public EAppError {

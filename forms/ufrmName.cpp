@@ -142,6 +142,10 @@ void TfrmName::vstNewText(int column, int row, const QString& typed) {
         ShowError(QStringLiteral("抽奖显示内容不能为空！"));
         return;
     }
+    if (text.size() > kMaxNameLength) {
+        ShowError(QStringLiteral("抽奖显示内容太长（%1 个字），最多 %2 个字。").arg(text.size()).arg(kMaxNameLength));
+        return;
+    }
     if (NameExists(text)) {
         ShowError(QStringLiteral("抽奖名单已存在！"));
         return;

@@ -6,25 +6,31 @@
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
 #include "Spreadsheet.h"
-#include "ufrmNameColumns.h"
 #include "SqliteHelper.h"
 #include "ufrmMain.h"
 #include "ufrmName.h"
+#include "ufrmNameColumns.h"
 
 #include "ui_ufrmNameImport.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTextBlock>
+#include <new>
 
-TfrmNameImport::TfrmNameImport(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmNameImport>()) {
+TfrmNameImport::TfrmNameImport(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmNameImport>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setModal(false);
-    ui->lbl1->setText(QStringLiteral("注意: \n"
-                                     "1. 把 txt 或 Excel等等 里面的名单内容复制粘贴到左下侧的输入框中；\n"
-                                     "2. 一个参选人占一行，抽奖时是随机抽取的，非顺序滚动，可以不打乱名单；\n"
-                                     "3. 同名同姓的参选人请务必加以区分，如：李四（财务部） 、李四（人事部）；\n"
-                                     "4.为了抽奖滚动时整齐好看，保存名单前建议进行名单等长处理。\n\n\n"));
+    ui->lbl1->setText(
+        QStringLiteral("注意: \n"
+                       "1. 把 txt 或 Excel等等 里面的名单内容复制粘贴到左下侧的输入框中；\n"
+                       "2. 一个参选人占一行，抽奖时是随机抽取的，非顺序滚动，可以不打乱名单；\n"
+                       "3. 同名同姓的参选人请务必加以区分，如：李四（财务部） 、李四（人事部）；\n"
+                       "4.为了抽奖滚动时整齐好看，保存名单前建议进行名单等长处理。\n\n\n"));
     QFont guidance = ui->lbl1->font();
     guidance.setPixelSize(13);
     ui->lbl1->setFont(guidance);
@@ -82,6 +88,7 @@ void TfrmNameImport::mmNameChange() {
 void TfrmNameImport::btnCleanClick() {
     ui->mmName->clear();
     ui->lblRowCount->setText(QStringLiteral("0"));
+    ResetCounters();
 }
 
 void TfrmNameImport::btnFromFileClick() {
@@ -91,7 +98,8 @@ void TfrmNameImport::btnFromFileClick() {
         return;
     // The file fills the memo only; nothing is stored before "导入左侧名单".
     try {
-        const bool workbook = QFileInfo(*file).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+        const bool workbook =
+            QFileInfo(*file).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
         TTableRows rows = ReadTableFile(*file, 0);
         const QStringList sheets = workbook ? XlsxSheetNames(*file) : QStringList();
         TNameColumns chosen;
@@ -103,14 +111,30 @@ void TfrmNameImport::btnFromFileClick() {
                 return;
             chosen = *answer;
         }
-        const QStringList names = NamesFromRows(rows, chosen.columns, chosen.firstRowIsHeader);
-        if (names.isEmpty()) {
+        // A name longer than any real one stays out of the memo, where it would only burden it.
+        TLongNames tooLong;
+        const QStringList names = NamesFromRows(rows, chosen.columns, chosen.firstRowIsHeader, &tooLong);
+        rows = TTableRows();
+        if (names.isEmpty() && tooLong.count == 0) {
             ShowError(QStringLiteral("文件 %1 里没有名单。").arg(QFileInfo(*file).fileName()));
             return;
         }
         ui->mmName->setPlainText(names.join(u'\n'));
+        ResetCounters();
+        if (tooLong.count > 0)
+            ShowError(
+                QStringLiteral("文件 %1 中有 %2 个名字超过 %3 个字，没有放入名单（其余的照常放入）：\n%4%5")
+                    .arg(QFileInfo(*file).fileName())
+                    .arg(tooLong.count)
+                    .arg(kMaxNameLength)
+                    .arg(tooLong.lines.join(u'\n'))
+                    .arg(tooLong.count > tooLong.lines.size() ? QStringLiteral("\n……") : QString()));
     } catch (const ESpreadsheetError& e) {
         ShowError(e.message());
+    } catch (const std::bad_alloc&) {
+        ShowError(
+            QStringLiteral("文件 %1 太大，内存不够，无法读取。\n请只保留名单所在的列，另存为 .csv 再导入。")
+                .arg(QDir::toNativeSeparators(*file)));
     }
 }
 
@@ -121,9 +145,9 @@ void TfrmNameImport::btnImportClick() {
     const auto done = qScopeGuard([this] { m_running = false; });
     int repeated = 0;
     int empty = 0;
-    ui->lblSaveCount->setText(QStringLiteral("0"));
-    ui->lblRepeatCount->setText(QStringLiteral("0"));
-    ui->lblEmptyCount->setText(QStringLiteral("0"));
+    qint64 tooLong = 0;
+    QStringList tooLongLines;
+    ResetCounters();
     const QStringList lines = MemoLines();
     const TBulkOutcome outcome = RunBulkAdd(
         this, lines.size(),
@@ -131,7 +155,10 @@ void TfrmNameImport::btnImportClick() {
             const QString name = TrimText(StripNul(lines[i]));
             if (name.isEmpty())
                 ui->lblEmptyCount->setText(QString::number(++empty));
-            else if (writer.NameExists(name))
+            else if (name.size() > kMaxNameLength) {
+                if (tooLong++ < 20)
+                    tooLongLines << LongNameLine(i + 1, name);
+            } else if (writer.NameExists(name))
                 ui->lblRepeatCount->setText(QString::number(++repeated));
             else
                 writer.InsertName(name);
@@ -139,4 +166,15 @@ void TfrmNameImport::btnImportClick() {
         [this](int stored) { ui->lblSaveCount->setText(QString::number(stored)); });
     AppWindows().frmName->LoadNames(false);
     ReportBulkOutcome(outcome);
+    if (tooLong > 0)
+        ShowError(QStringLiteral("%1 行的名字超过 %2 个字，没有导入（其余的名单照常导入）：\n%3%4")
+                      .arg(tooLong)
+                      .arg(kMaxNameLength)
+                      .arg(tooLongLines.join(u'\n'))
+                      .arg(tooLong > tooLongLines.size() ? QStringLiteral("\n……") : QString()));
+}
+
+void TfrmNameImport::ResetCounters() {
+    for (QLabel* counter : {ui->lblSaveCount, ui->lblRepeatCount, ui->lblEmptyCount})
+        counter->setText(QStringLiteral("0"));
 }

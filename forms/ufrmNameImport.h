@@ -26,6 +26,8 @@ public:
     void mmNameChange();
 
 private:
+    // The counters of the last import, back to 0 when the memo gets new content.
+    void ResetCounters();
     std::unique_ptr<Ui::TfrmNameImport> ui;
     bool m_running = false;
 };

@@ -1,5 +1,7 @@
 #include "ufrmPrize.h"
 
+#include <QSignalBlocker>
+
 #include "AppPaths.h"
 #include "AppWindows.h"
 #include "HandlerGuard.h"
@@ -14,6 +16,7 @@
 #include "ui_ufrmPrize.h"
 
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -91,7 +94,8 @@ void TFrmPrize::LoadSettings() {
     // A missing key reads as the order the stage draws in when it is missing.
     const QString order = IniReadString(kMain, QStringLiteral("PrizeSort"), QStringLiteral("asc"), iniFile()).toLower();
     ui->cbbPrizeSort->setCurrentIndex(order == u"desc" ? 0 : 1);
-    // The box starts unchecked: checking it here counts as a click and writes the value back.
+    // Showing the stored value is no change: nothing is written back.
+    const QSignalBlocker quiet(ui->chkNotAllowRepeat);
     ui->chkNotAllowRepeat->setChecked(IniReadBool(kMain, QStringLiteral("NotAllowRepeat"), true, iniFile()));
 }
 

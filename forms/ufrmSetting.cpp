@@ -227,8 +227,12 @@ void TfrmSetting::SaveDisplaySettings() {
         values.append({{QStringLiteral("LuckyFont"), fontNameToWrite(ui->cbbLuckyFont)},
                        {QStringLiteral("LuckyFontSize"), ui->cbbLuckyFontSize->currentText()},
                        {QStringLiteral("LuckyFontColor"), ColorToString(selectedColor(ui->clrbxLuckyFontColor))}});
-        for (const auto& [key, value] : std::as_const(values))
-            IniWriteString(kMain, key, value, iniFile());
+        QString error;
+        if (!IniWriteStrings(kMain, values, iniFile(), &error)) {
+            ui->lblMsg->setText(QStringLiteral("没有保存"));
+            ShowError(QStringLiteral("设置没有保存，原来的配置文件保持不变：%1").arg(error));
+            return;
+        }
         ui->lblMsg->setText(QStringLiteral("在 ") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
                             QStringLiteral(" 保存成功！ "));
         if (TFrmMain* stage = AppWindows().FrmMain)

@@ -1,17 +1,27 @@
 #include "TestSupport.h"
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
 #include "AppPaths.h"
 #include "AppWindows.h"
 #include "IniHelper.h"
-#include "ufrmMain.h"
 #include "LuckyApplication.h"
 #include "Schema.h"
 #include "SqliteHelper.h"
+#include "ufrmMain.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QPropertyAnimation>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaMethod>
+#include <QPropertyAnimation>
+#include <algorithm>
+#include <cstdio>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 TestDataFolder::TestDataFolder(bool withDatabase) {
     QDir dir(m_dir.path());
@@ -87,9 +97,86 @@ void TWindowTest::cleanup() {
     VERIFY_BOXES_ANSWERED();
 }
 
+namespace {
+// The tests that cannot pass under Wine for a reason of Wine's, not ours. Only there are they left
+// out; on Windows and Linux they run.
+struct WineSkip {
+    const char* test; // "Class::function"
+    const char* reason;
+};
+const WineSkip kWineSkips[] = {
+    {"", ""}, // (none yet)
+};
+
+bool runningUnderWine() {
+#if defined(Q_OS_WIN)
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+// The test functions to run: all, or under Wine all but the ones Wine cannot run.
+QStringList selectedFunctions(const QObject* test) {
+    QStringList run;
+    const QMetaObject* meta = test->metaObject();
+    bool skipped = false;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private ||
+            method.parameterCount() != 0)
+            continue;
+        const QString name = QString::fromLatin1(method.name());
+        if (name.endsWith(u"_data") || name == u"init" || name == u"cleanup" || name == u"initTestCase" ||
+            name == u"cleanupTestCase")
+            continue;
+        const QString full = QString::fromLatin1(meta->className()) + QStringLiteral("::") + name;
+        const auto skip = std::find_if(std::begin(kWineSkips), std::end(kWineSkips),
+                                       [&](const WineSkip& s) { return full == QLatin1String(s.test); });
+        if (skip != std::end(kWineSkips)) {
+            std::fprintf(stdout, "SKIP   : %s under Wine: %s\n", qPrintable(full), skip->reason);
+            skipped = true;
+            continue;
+        }
+        run << name;
+    }
+    return skipped ? run : QStringList();
+}
+} // namespace
+
 int RunLuckyTest(QObject* test, int argc, char** argv) {
     TLuckyApplication app(argc, argv);
     LoadSqliteLibrary(QStringLiteral("Data/tovra.dll"));
     ModalHook::setEnabled(true);
+    if (argc == 1 && runningUnderWine()) {
+        const QStringList functions = selectedFunctions(test);
+        if (!functions.isEmpty()) {
+            QStringList arguments{QString::fromLocal8Bit(argv[0])};
+            arguments << functions;
+            return QTest::qExec(test, arguments);
+        }
+    }
     return QTest::qExec(test, argc, argv);
+}
+
+QByteArray MakeWorkbook(const QByteArray& sheetRows, const QByteArray& sharedStrings) {
+    QBuffer buffer;
+    QuaZip zip(&buffer);
+    zip.open(QuaZip::mdCreate);
+    const auto add = [&](const char* name, const QByteArray& data) {
+        QuaZipFile part(&zip);
+        part.open(QIODevice::WriteOnly, QuaZipNewInfo(QLatin1String(name)));
+        part.write(data);
+        part.close();
+    };
+    add("xl/workbook.xml",
+        "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<sheets><sheet name=\"名单\" r:id=\"rId1\"/></sheets></workbook>");
+    add("xl/_rels/workbook.xml.rels",
+        "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    add("xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheetRows + "</sheetData></worksheet>");
+    if (!sharedStrings.isEmpty())
+        add("xl/sharedStrings.xml", "<sst>" + sharedStrings + "</sst>");
+    zip.close();
+    return buffer.data();
 }

@@ -48,6 +48,8 @@ T* Child(const QObject* window, const char* name) {
 }
 
 QByteArray ReadFile(const QString& path); // "<missing>" when it cannot be read
+// A minimal .xlsx workbook around the given rows of its one sheet, and its shared strings.
+QByteArray MakeWorkbook(const QByteArray& sheetRows, const QByteArray& sharedStrings = {});
 // The first column of a query on the test database, every row.
 QStringList QueryColumn(const QString& sql);
 void WriteFile(const QString& path, const QByteArray& bytes);

@@ -22,6 +22,13 @@ mkdir -p "$HOME"
 "$prog" --no-such-option >/dev/null 2>&1; [ $? -eq 2 ] || fail "an unknown option must exit with 2"
 "$prog" --data "$tmp/missing" --verify-record >/dev/null 2>"$tmp/err"; rc=$?
 [ $rc -ne 0 ] && grep -q "不存在" "$tmp/err" || fail "--data with a missing folder must say so"
+touch "$tmp/a-file"
+"$prog" --data "$tmp/a-file" --verify-record >/dev/null 2>"$tmp/err"; rc=$?
+[ $rc -ne 0 ] && grep -q "是一个文件" "$tmp/err" || fail "--data with a file must say it is a file"
+# A record check before the first start says there is nothing yet, and makes no Data folder.
+"$prog" --verify-record >/dev/null 2>"$tmp/err" && fail "--verify-record before any start must fail"
+grep -q "不存在" "$tmp/err" || fail "--verify-record before any start must say the folder does not exist"
+[ ! -e "$XDG_DATA_HOME/luckydraw" ] || fail "--verify-record made the user's Data folder"
 # First start: the user's Data folder, made from the template, with the database.
 timeout 8 "$prog" >/dev/null 2>&1
 data="$XDG_DATA_HOME/luckydraw/Data"

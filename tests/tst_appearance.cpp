@@ -5,9 +5,11 @@
 #include "IniHelper.h"
 #include "SqliteHelper.h"
 #include "TStageLabel.h"
+#include "TextConvert.h"
 #include "ufrmMain.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -56,12 +58,41 @@ private Q_SLOTS:
         QVERIFY(stage()->repeatRule());
     }
 
+    void aDataFolderFromAWindowsInstallationOpens() {
+        // As the Windows installations leave it: a database keyed with the passphrase (the test
+        // folder's), Config.ini in GBK with CRLF, pictures and music with Chinese names.
+        m_folder->exec(
+            {QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                            "values('一等奖', 2, 2, '电脑', '笔记本 电脑.jpg', 1)"),
+             QStringLiteral("insert into tb_Name(Title) values('张三'), ('李四'), ('王五')")});
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(m_folder->path(QStringLiteral("Data/奖品图片/笔记本 电脑.jpg"))));
+        QVERIFY(picture.save(m_folder->path(QStringLiteral("Data/背景图片/年会 背景.jpg"))));
+        const QByteArray config =
+            EncodeText(QStringLiteral("[Main]\r\nMainTitle=二〇二六年会\r\nSubTitle=感恩有你\r\n"
+                                      "BackgroundPic=年会 背景.jpg\r\nNotAllowRepeat=True\r\n"),
+                       "GBK");
+        WriteFile(m_folder->path(QStringLiteral("Data/Config.ini")), config);
+        ShowStageForTest();
+        QCOMPARE(Child<QLabel>(stage(), "lblMainTitle")->text(), QStringLiteral("二〇二六年会"));
+        QCOMPARE(Child<QLabel>(stage(), "lblSubTitle")->text(), QStringLiteral("感恩有你"));
+        QCOMPARE(Child<QLabel>(stage(), "imgBg")->pixmap().size(), QSize(40, 30));
+        for (int press = 0; press < 3; ++press)
+            stage()->FormKeyDown(Qt::Key_Space); // the prize, start, stop
+        QCOMPARE(QueryColumn(QStringLiteral("select count(*) from tb_Name where PrizeID = 1")),
+                 QStringList({"2"}));
+        // Opening it changed nothing in the operator's settings.
+        QCOMPARE(ReadFile(m_folder->path(QStringLiteral("Data/Config.ini"))), config);
+    }
+
     void titleGeometry_data() {
         QTest::addColumn<QStringList>("config");
         QTest::addColumn<int>("top");
         QTest::addColumn<int>("shift");
         QTest::newRow("top and bottom") << QStringList{"MainTitleTop=20", "MainTitleBottom=5"} << 80 << 0;
-        QTest::newRow("right moves left") << QStringList{"MainTitleLeft=0", "MainTitleRight=100"} << 65 << -100;
+        QTest::newRow("right moves left")
+            << QStringList{"MainTitleLeft=0", "MainTitleRight=100"} << 65 << -100;
         QTest::newRow("left moves right") << QStringList{"MainTitleLeft=30"} << 65 << 30;
         QTest::newRow("hex padding") << QStringList{"MainTitleTop=0x10"} << 81 << 0;
         QTest::newRow("not a number") << QStringList{"MainTitleTop=abc"} << 65 << 0;
@@ -101,11 +132,16 @@ private Q_SLOTS:
     void aBadSettingIsReportedOnceAndTheRestApply_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("box"); // empty: none
-        QTest::newRow("colour that is no colour") << "MainTitleFontColor=gold" << "'gold' is not a valid integer value";
-        QTest::newRow("negative font size") << "MainTitleFontSize=-40" << "";
-        QTest::newRow("huge font size") << "MainTitleFontSize=2147483647" << "";
-        QTest::newRow("huge margin") << "MainTitleTop=2147483647" << "";
-        QTest::newRow("huge negative margin") << "MainTitleBottom=2147483647" << "";
+        QTest::newRow("colour that is no colour") << "MainTitleFontColor=gold"
+                                                  << "'gold' is not a valid integer value";
+        QTest::newRow("negative font size") << "MainTitleFontSize=-40"
+                                            << "";
+        QTest::newRow("huge font size") << "MainTitleFontSize=2147483647"
+                                        << "";
+        QTest::newRow("huge margin") << "MainTitleTop=2147483647"
+                                     << "";
+        QTest::newRow("huge negative margin") << "MainTitleBottom=2147483647"
+                                              << "";
     }
     void aBadSettingIsReportedOnceAndTheRestApply() {
         QFETCH(QString, entry);
@@ -142,10 +178,10 @@ private Q_SLOTS:
         TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
         QCOMPARE(lucky->text(), QStringLiteral("请按空格键开始抽奖"));
         QVERIFY2(stage()->rect().contains(lucky->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                           .arg(lucky->x())
-                                                                           .arg(lucky->y())
-                                                                           .arg(lucky->width())
-                                                                           .arg(lucky->height())));
+                                                                             .arg(lucky->x())
+                                                                             .arg(lucky->y())
+                                                                             .arg(lucky->width())
+                                                                             .arg(lucky->height())));
         QCOMPARE(lucky->y(), (stage()->height() - lucky->height()) / 2);
     }
 
@@ -159,12 +195,14 @@ private Q_SLOTS:
     void everyNameOfAPressFitsTheFreeArea() {
         QFETCH(int, count);
         QFETCH(QSize, size);
-        QStringList setup{QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
-                                         "values('一等奖', %1, %1, '笔记本电脑', '', 1)")
-                              .arg(count),
-                          QStringLiteral("begin")};
+        QStringList setup{
+            QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                           "values('一等奖', %1, %1, '笔记本电脑', '', 1)")
+                .arg(count),
+            QStringLiteral("begin")};
         for (int i = 0; i < count; ++i)
-            setup << QStringLiteral("insert into tb_Name(Title) values('市场部 员工%1')").arg(i, 4, 10, QLatin1Char('0'));
+            setup << QStringLiteral("insert into tb_Name(Title) values('市场部 员工%1')")
+                         .arg(i, 4, 10, QLatin1Char('0'));
         setup << QStringLiteral("commit");
         m_folder->exec(setup);
         show({});
@@ -199,11 +237,14 @@ private Q_SLOTS:
     }
 
     void aTallBoardStartsWithItsHeadLines() {
-        QStringList setup{QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 200, 200, 1)"),
-                          QStringLiteral("begin")};
+        QStringList setup{
+            QStringLiteral(
+                "insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 200, 200, 1)"),
+            QStringLiteral("begin")};
         for (int i = 0; i < 200; ++i)
             setup << QStringLiteral("insert into tb_Name(Title, PrizeID) values('员工%1', 1)").arg(i);
-        setup << QStringLiteral("insert into tb_Name(Title, PrizeID) values('%1', 1)").arg(QString(60, QChar(0x540D)));
+        setup << QStringLiteral("insert into tb_Name(Title, PrizeID) values('%1', 1)")
+                     .arg(QString(60, QChar(0x540D)));
         setup << QStringLiteral("commit");
         m_folder->exec(setup);
         show({});
@@ -223,7 +264,8 @@ private Q_SLOTS:
         QTest::newRow("picture") << "bg.png" << QByteArray() << true << false;
         QTest::newRow("missing file keeps the built-in one") << "none.png" << QByteArray() << false << false;
         QTest::newRow("leaving the folder") << "../背景图片/bg.png" << QByteArray() << false << false;
-        QTest::newRow("text file named as a picture") << "bg.png" << QByteArray("not a picture") << false << true;
+        QTest::newRow("text file named as a picture")
+            << "bg.png" << QByteArray("not a picture") << false << true;
         QTest::newRow("unknown extension") << "bg.txt" << QByteArray("text") << false << true;
     }
     void background() {
@@ -248,7 +290,8 @@ private Q_SLOTS:
         show({QStringLiteral("BackgroundPic=") + name});
         if (error) {
             QTRY_COMPARE(ModalHook::shown().size(), 1);
-            QVERIFY2(ModalHook::shown()[0].text.contains(QStringLiteral("无法显示图片")), qPrintable(ModalHook::shown()[0].text));
+            QVERIFY2(ModalHook::shown()[0].text.contains(QStringLiteral("无法显示图片")),
+                     qPrintable(ModalHook::shown()[0].text));
             QVERIFY(Child<QLabel>(stage(), "lblMainTitle")->isVisible()); // the other settings still apply
         }
         const QImage shown = Child<QLabel>(stage(), "imgBg")->pixmap().toImage();

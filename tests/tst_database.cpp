@@ -11,9 +11,10 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
-#include <thread>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 const QString kCR = QStringLiteral("\r");
@@ -50,13 +51,15 @@ private Q_SLOTS:
         QCOMPARE(sqlite3_open(dbFile().toUtf8().constData(), &raw), SQLITE_OK);
         std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
         QCOMPARE(sqlite3_key(raw, "mop&ret", 7), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(raw, "select count(*) from vb_Prize_HadNum", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, "select count(*) from vb_Prize_HadNum", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
 
         // Without the key it is not a database at all.
         sqlite3* plain = nullptr;
         sqlite3_open(dbFile().toUtf8().constData(), &plain);
         std::unique_ptr<sqlite3, decltype(&sqlite3_close)> plainDb(plain, &sqlite3_close);
-        QCOMPARE(sqlite3_exec(plain, "select count(*) from tb_Prize", nullptr, nullptr, nullptr), SQLITE_NOTADB);
+        QCOMPARE(sqlite3_exec(plain, "select count(*) from tb_Prize", nullptr, nullptr, nullptr),
+                 SQLITE_NOTADB);
     }
 
     void fileKeyedWithAnotherKeyFailsWithTheComposedError() {
@@ -64,8 +67,10 @@ private Q_SLOTS:
         CreateKeyedDatabase(dbFile(), QByteArrayLiteral("another key"), SchemaStatements());
         const QString sql = QStringLiteral("select * from tb_Prize");
         const QString error = errorOf([&] { TSQLiteDatabase(dbFile(), DatabaseKey()).FetchTable(sql); });
-        QCOMPARE(error, QStringLiteral("Error executing SQL.\rError [26]: File opened that is not a database file.\r\"") +
-                            sql + QStringLiteral("\": file is encrypted or is not a database"));
+        QCOMPARE(
+            error,
+            QStringLiteral("Error executing SQL.\rError [26]: File opened that is not a database file.\r\"") +
+                sql + QStringLiteral("\": file is encrypted or is not a database"));
         // The derived key is not kept for a file it did not open: a second try fails the same way.
         QCOMPARE(errorOf([&] { TSQLiteDatabase(dbFile(), DatabaseKey()).FetchTable(sql); }), error);
     }
@@ -75,7 +80,8 @@ private Q_SLOTS:
         TSQLiteDatabase db(dbFile(), DatabaseKey());
         const QString sql = QStringLiteral(" insert into tb_Name(Title) \r\n values(null)\r\n");
         QCOMPARE(errorOf([&] { db.RunSql(sql); }),
-                 QStringLiteral("Error executing SQL statement.\rError [19]: Abort due to contraint violation.\r\"") +
+                 QStringLiteral(
+                     "Error executing SQL statement.\rError [19]: Abort due to contraint violation.\r\"") +
                      sql + QStringLiteral("\": NOT NULL constraint failed: tb_Name.Title"));
     }
 
@@ -83,13 +89,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expected");
         QTest::newRow("syntax") << QStringLiteral("selec 1")
-                                << QStringLiteral("Error executing SQL.\rError [1]: SQL error or missing database.\r"
-                                                  "\"selec 1\": near \"selec\": syntax error");
+                                << QStringLiteral(
+                                       "Error executing SQL.\rError [1]: SQL error or missing database.\r"
+                                       "\"selec 1\": near \"selec\": syntax error");
         QTest::newRow("missing table")
             << QStringLiteral("select * from tb_Nope")
             << QStringLiteral("Error executing SQL.\rError [1]: SQL error or missing database.\r"
                               "\"select * from tb_Nope\": no such table: tb_Nope");
-        QTest::newRow("blank") << QStringLiteral("  \r\n ") << QStringLiteral("Could not prepare SQL statement");
+        QTest::newRow("blank") << QStringLiteral("  \r\n ")
+                               << QStringLiteral("Could not prepare SQL statement");
     }
     void failuresOfPrepare() {
         QFETCH(QString, sql);
@@ -102,14 +110,16 @@ private Q_SLOTS:
 
     void emptyResultAndFieldErrors() {
         TestDataFolder folder;
-        folder.exec({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, Sort) values('一等奖', 3, 1, 1)")});
+        folder.exec(
+            {QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, Sort) values('一等奖', 3, 1, 1)")});
         const auto empty = RunQuery(QStringLiteral("select * from tb_Name"), QStringLiteral("Data/Data.dll"));
         QCOMPARE(empty->RowCount(), 0);
         QVERIFY(empty->AtEnd());
         QCOMPARE(errorOf([&] { empty->FieldValByNameAsString(QStringLiteral("Title")); }),
                  QStringLiteral("Field Title Not found. Empty dataset"));
 
-        const auto one = RunQuery(QStringLiteral("select * from vb_Prize_HadNum"), QStringLiteral("Data/Data.dll"));
+        const auto one =
+            RunQuery(QStringLiteral("select * from vb_Prize_HadNum"), QStringLiteral("Data/Data.dll"));
         QCOMPARE(errorOf([&] { one->FieldValByNameAsString(QStringLiteral("Nope")); }),
                  QStringLiteral("Field not found in dataset: Nope"));
         // Names match without regard to ASCII case.
@@ -163,8 +173,10 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         TestDataFolder folder;
         TSQLiteDatabase db(dbFile(), DatabaseKey());
-        db.RunSql(QStringLiteral("create temp table t(n integer, i INTEGER, r REAL, s TEXT, d DATE, b BLOB, v INT, e)"));
-        db.RunSql(QStringLiteral("insert into t values(1, -42, 2.5, 'O''Brien', '2024-01-01', x'E5BCA0E4B889', 12, 7)"));
+        db.RunSql(QStringLiteral(
+            "create temp table t(n integer, i INTEGER, r REAL, s TEXT, d DATE, b BLOB, v INT, e)"));
+        db.RunSql(QStringLiteral(
+            "insert into t values(1, -42, 2.5, 'O''Brien', '2024-01-01', x'E5BCA0E4B889', 12, 7)"));
         db.RunSql(QStringLiteral("insert into t values(2, null, null, null, null, null, null, 'abc')"));
         const auto rows = db.FetchTable(QStringLiteral("select * from t order by n"));
         for (int i = 0; i < row; ++i)
@@ -175,7 +187,8 @@ private Q_SLOTS:
     void onlyTheFirstStatementRuns() {
         TestDataFolder folder;
         TSQLiteDatabase db(dbFile(), DatabaseKey());
-        db.RunSql(QStringLiteral("insert into tb_Name(Title) values('a'); insert into tb_Name(Title) values('b')"));
+        db.RunSql(
+            QStringLiteral("insert into tb_Name(Title) values('a'); insert into tb_Name(Title) values('b')"));
         const auto rows = db.FetchTable(QStringLiteral("select Title from tb_Name; select 1"));
         QCOMPARE(rows->RowCount(), 1);
         QCOMPARE(rows->FieldValByNameAsString(QStringLiteral("Title")), QStringLiteral("a"));
@@ -203,9 +216,11 @@ private Q_SLOTS:
                                     "values('一等奖', 2, 1, '', '', 1)"),
                      QStringLiteral("insert into tb_Name(Title) values('张三')")});
         const auto hadNum = [] {
-            const auto rows = RunQuery(QStringLiteral("select HadNum from vb_Prize_HadNum where AllNum > HadNum"),
-                                       QStringLiteral("Data/Data.dll"));
-            return rows->RowCount() ? rows->FieldValByNameAsString(QStringLiteral("HadNum")) : QStringLiteral("none");
+            const auto rows =
+                RunQuery(QStringLiteral("select HadNum from vb_Prize_HadNum where AllNum > HadNum"),
+                         QStringLiteral("Data/Data.dll"));
+            return rows->RowCount() ? rows->FieldValByNameAsString(QStringLiteral("HadNum"))
+                                    : QStringLiteral("none");
         };
         QCOMPARE(hadNum(), QStringLiteral("0"));
         folder.exec({QStringLiteral("update tb_Name set PrizeID = 1 where Title = '张三'")});
@@ -217,14 +232,17 @@ private Q_SLOTS:
     void lookupsUseIndexes_data() {
         QTest::addColumn<QString>("query");
         QTest::newRow("title") << "select Title from tb_Name where Title = 'x'";
-        QTest::newRow("lower-cased title") << " select Title\r\n from tb_Name\r\n where Lower(Title) = 'x'\r\n";
+        QTest::newRow("lower-cased title")
+            << " select Title\r\n from tb_Name\r\n where Lower(Title) = 'x'\r\n";
         QTest::newRow("winners of a prize") << "select Title from tb_Name where PrizeID =3";
-        QTest::newRow("next prize") << "select * from vb_Prize_HadNum where AllNum > HadNum order by Sort asc limit 1";
+        QTest::newRow("next prize")
+            << "select * from vb_Prize_HadNum where AllNum > HadNum order by Sort asc limit 1";
     }
     void lookupsUseIndexes() {
         QFETCH(QString, query);
         TestDataFolder folder;
-        const auto plan = RunQuery(QStringLiteral("explain query plan ") + query, QStringLiteral("Data/Data.dll"));
+        const auto plan =
+            RunQuery(QStringLiteral("explain query plan ") + query, QStringLiteral("Data/Data.dll"));
         for (; !plan->AtEnd(); plan->Advance()) {
             const QString detail = plan->FieldValByNameAsString(QStringLiteral("detail"));
             QVERIFY2(!detail.contains(QStringLiteral("SCAN TABLE tb_Name")), qPrintable(detail));
@@ -243,13 +261,59 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Error);
         QVERIFY(!ClaimDataFolder(lock));
         QVERIFY(!lock);
-        QVERIFY(ModalHook::shown().last().text.startsWith(QStringLiteral("抽奖程序已经在使用这个数据文件夹运行")));
+        QVERIFY(ModalHook::shown().last().text.startsWith(
+            QStringLiteral("抽奖程序已经在使用这个数据文件夹运行")));
         QCOMPARE(ReadFile(dbFile), before);
         // A program that crashed leaves its lock behind; the next start takes it over.
         first.kill();
         first.waitForFinished();
         QVERIFY(ClaimDataFolder(lock));
         QVERIFY(lock && lock->isLocked());
+    }
+
+    void aLockFromElsewhere_data() {
+        QTest::addColumn<QString>("holder"); // "other computer", or "copied folder"
+        QTest::addColumn<int>("answer");     // the question's answer: 1 yes, 0 no, -1 no question
+        QTest::addColumn<bool>("claimed");
+        QTest::newRow("another computer's lock, taken over") << "other computer" << 1 << true;
+        QTest::newRow("another computer's lock, left alone") << "other computer" << 0 << false;
+        QTest::newRow("a lock copied with the folder") << "copied folder" << -1 << true;
+    }
+    void aLockFromElsewhere() {
+        QFETCH(QString, holder);
+        QFETCH(int, answer);
+        QFETCH(bool, claimed);
+        TestDataFolder folder;
+        const QString lockFile = folder.path(QStringLiteral("Data/luckydraw.lock"));
+        QTemporaryDir original;
+        std::unique_ptr<QLockFile> running;
+        if (holder == u"other computer") {
+            // A USB stick from the laptop that crashed: its lock names that laptop.
+            WriteFile(lockFile, "4242\nluckydraw\nspare-laptop-1\n");
+        } else {
+            // This very process runs on the original folder; the copy carries its lock along.
+            running = std::make_unique<QLockFile>(original.filePath(QStringLiteral("luckydraw.lock")));
+            QVERIFY(running->tryLock(0));
+            WriteFile(lockFile, ReadFile(original.filePath(QStringLiteral("luckydraw.lock"))));
+            WriteFile(folder.path(QStringLiteral("Data/luckydraw.lock.folder")), original.path().toUtf8());
+        }
+        const QByteArray before = ReadFile(lockFile);
+        if (answer >= 0)
+            answerNext(ModalHook::Kind::Question, answer == 1);
+        std::unique_ptr<QLockFile> lock;
+        QCOMPARE(ClaimDataFolder(lock), claimed);
+        QCOMPARE(bool(lock), claimed);
+        if (answer >= 0) {
+            const ModalHook::Shown& asked = ModalHook::shown().last();
+            QVERIFY2(asked.text.contains(u"spare-laptop-1") && asked.text.contains(u"接管"),
+                     qPrintable(asked.text));
+            QVERIFY(!asked.yesIsDefault);
+        }
+        if (!claimed)
+            QCOMPARE(ReadFile(lockFile), before);
+        else
+            QVERIFY(lock->isLocked());
+        VERIFY_BOXES_ANSWERED();
     }
 
     void aReaderHoldingALockOnlyDelaysAWrite() {
@@ -264,7 +328,8 @@ private Q_SLOTS:
             QThread::msleep(300);
             reader.RunSql(QStringLiteral("commit"));
         });
-        const bool stored = RunStatement(QStringLiteral("insert into tb_Name(Title) values('等一下')"), QStringLiteral("Data/Data.dll"));
+        const bool stored = RunStatement(QStringLiteral("insert into tb_Name(Title) values('等一下')"),
+                                         QStringLiteral("Data/Data.dll"));
         release.join();
         QVERIFY(stored);
         QVERIFY(waited.elapsed() >= 250);
@@ -276,14 +341,16 @@ private Q_SLOTS:
         QVERIFY(empty.open(QIODevice::WriteOnly)); // what an interrupted engine open leaves
         empty.close();
         QVERIFY(EnsureDatabase(dbFile()));
-        QCOMPARE(RunQuery(QStringLiteral("select count(*) as n from tb_Name"), QStringLiteral("Data/Data.dll"))
-                     ->FieldValByNameAsString(QStringLiteral("n")),
-                 QStringLiteral("0"));
+        QCOMPARE(
+            RunQuery(QStringLiteral("select count(*) as n from tb_Name"), QStringLiteral("Data/Data.dll"))
+                ->FieldValByNameAsString(QStringLiteral("n")),
+            QStringLiteral("0"));
         folder.exec({QStringLiteral("insert into tb_Name(Title) values('留下')")});
         QVERIFY(!EnsureDatabase(dbFile()));
-        QCOMPARE(RunQuery(QStringLiteral("select count(*) as n from tb_Name"), QStringLiteral("Data/Data.dll"))
-                     ->FieldValByNameAsString(QStringLiteral("n")),
-                 QStringLiteral("1"));
+        QCOMPARE(
+            RunQuery(QStringLiteral("select count(*) as n from tb_Name"), QStringLiteral("Data/Data.dll"))
+                ->FieldValByNameAsString(QStringLiteral("n")),
+            QStringLiteral("1"));
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "AppPaths.h"
 #include "AppWindows.h"
+#include "LuckyHelper.h"
 #include "SqliteHelper.h"
 #include "uVirtualTreeHelper.h"
 #include "ufrmCreateNum.h"
@@ -39,7 +40,8 @@ void click(QWidget* window, const char* button) {
 }
 QStringList stored() {
     QStringList out;
-    const auto rows = RunQuery(QStringLiteral("select Title from tb_Name order by id"), QStringLiteral("Data/Data.dll"));
+    const auto rows =
+        RunQuery(QStringLiteral("select Title from tb_Name order by id"), QStringLiteral("Data/Data.dll"));
     for (; !rows->AtEnd(); rows->Advance())
         out << rows->FieldValByNameAsString(QStringLiteral("Title"));
     return out;
@@ -95,12 +97,15 @@ private Q_SLOTS:
     void fullListAndWinnersView() {
         open();
         QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 0 个参选人"));
-        m_folder->exec({QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(2, '二等奖', 5, 1, 2)"),
-                        QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),
-                        QStringLiteral("insert into tb_Name(Title, PrizeID) values('Tom', 2)"),
-                        QStringLiteral("insert into tb_Name(Title) values('Ann')"),
-                        QStringLiteral("insert into tb_Name(Title, PrizeID) values('Bob', 1)"),
-                        QStringLiteral("insert into tb_Name(Title, PrizeID) values('Cat', 1)")});
+        m_folder->exec(
+            {QStringLiteral(
+                 "insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(2, '二等奖', 5, 1, 2)"),
+             QStringLiteral(
+                 "insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),
+             QStringLiteral("insert into tb_Name(Title, PrizeID) values('Tom', 2)"),
+             QStringLiteral("insert into tb_Name(Title) values('Ann')"),
+             QStringLiteral("insert into tb_Name(Title, PrizeID) values('Bob', 1)"),
+             QStringLiteral("insert into tb_Name(Title, PrizeID) values('Cat', 1)")});
         click(names(), "btnAllName");
         QCOMPARE(column(0), QStringList({"1", "2", "3", "4"}));
         QCOMPARE(column(2), QStringList({"Tom", "Ann", "Bob", "Cat"}));
@@ -115,8 +120,10 @@ private Q_SLOTS:
     }
 
     void searchSelectsTheLastMatch() {
-        open({QStringLiteral("insert into tb_Name(Title) values('LiLei')"), QStringLiteral("insert into tb_Name(Title) values('李四')"),
-              QStringLiteral("insert into tb_Name(Title) values('王五')"), QStringLiteral("insert into tb_Name(Title) values('李小龙')")});
+        open({QStringLiteral("insert into tb_Name(Title) values('LiLei')"),
+              QStringLiteral("insert into tb_Name(Title) values('李四')"),
+              QStringLiteral("insert into tb_Name(Title) values('王五')"),
+              QStringLiteral("insert into tb_Name(Title) values('李小龙')")});
         names()->LoadNames(false);
         answerNext(ModalHook::Kind::Input, true, QStringLiteral("李"));
         click(names(), "btnSearch");
@@ -156,14 +163,16 @@ private Q_SLOTS:
     }
 
     void anEmptyOrNulNameIsMended() {
-        open({QStringLiteral("insert into tb_Name(Title) values('A')"), QStringLiteral("insert into tb_Name(Title) values('B')")});
+        open({QStringLiteral("insert into tb_Name(Title) values('A')"),
+              QStringLiteral("insert into tb_Name(Title) values('B')")});
         answerNext(ModalHook::Kind::Error);
         editCell(0, QStringLiteral("   "));
         QTRY_COMPARE(ModalHook::shown().size(), 1);
         QCOMPARE(ModalHook::shown()[0].text, QStringLiteral("抽奖显示内容不能为空！"));
         QCOMPARE(stored(), QStringList({"A", "B"}));
         QTableView* view = Child<QTableView>(names(), "vst");
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 2)).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(1, 2)).center());
         QTRY_VERIFY(cellEditor() && cellEditor()->isVisible());
         cellEditor()->selectAll();
         cellEditor()->insert(QStringLiteral("C") + QChar(0) + QStringLiteral("D"));
@@ -172,10 +181,12 @@ private Q_SLOTS:
     }
 
     void anEditAndTheFocusFollowTheParticipantThroughASort() {
-        open({QStringLiteral("insert into tb_Name(Title) values('Alice')"), QStringLiteral("insert into tb_Name(Title) values('Bob')"),
+        open({QStringLiteral("insert into tb_Name(Title) values('Alice')"),
+              QStringLiteral("insert into tb_Name(Title) values('Bob')"),
               QStringLiteral("insert into tb_Name(Title) values('Carol')")});
         QTableView* view = Child<QTableView>(names(), "vst");
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 2)).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(0, 2)).center());
         QTRY_VERIFY(cellEditor() && cellEditor()->isVisible());
         cellEditor()->selectAll();
         QTest::keyClicks(cellEditor(), QStringLiteral("Alicia"));
@@ -191,8 +202,10 @@ private Q_SLOTS:
     }
 
     void editingInTheWinnersViewSwitchesToAll() {
-        open({QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),
-              QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"), QStringLiteral("insert into tb_Name(Title) values('B')")});
+        open({QStringLiteral(
+                  "insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"),
+              QStringLiteral("insert into tb_Name(Title) values('B')")});
         click(names(), "btnLucky");
         editCell(0, QStringLiteral("A2"));
         QTRY_COMPARE(caption(), QStringLiteral("已录入名单 - 共 2 个参选人"));
@@ -200,8 +213,10 @@ private Q_SLOTS:
     }
 
     void deleteAndClear() {
-        open({QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),
-              QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"), QStringLiteral("insert into tb_Name(Title) values('B')")});
+        open({QStringLiteral(
+                  "insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"),
+              QStringLiteral("insert into tb_Name(Title) values('B')")});
         names()->LoadNames(false);
         click(names(), "btnDelete"); // no focused row after a load: no question
         names()->grid().SelectRow(1, true);
@@ -217,34 +232,46 @@ private Q_SLOTS:
 
         answerNext(ModalHook::Kind::Question, true);
         click(names(), "btnCleanAllLucky");
-        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？"));
+        QCOMPARE(ModalHook::shown().last().text,
+                 QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？"));
         QVERIFY(!ModalHook::shown().last().yesIsDefault);
         QCOMPARE(column(3), QStringList({""}));
         answerNext(ModalHook::Kind::Question, true);
         click(names(), "btnClean");
-        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("将清空全部名单，且不能恢复，是否继续清空？"));
+        QCOMPARE(ModalHook::shown().last().text,
+                 QStringLiteral("将清空全部名单，且不能恢复，是否继续清空？"));
         QVERIFY(!ModalHook::shown().last().yesIsDefault);
         QCOMPARE(stored(), QStringList());
         QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 0 个参选人"));
     }
 
     void exportsProposeNamesAndWriteTheExample() {
-        open({QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),
-              QStringLiteral("insert into tb_Name(Title) values('Tom')"), QStringLiteral("insert into tb_Name(Title, PrizeID) values('Ann', 1)")});
+        open({QStringLiteral(
+                  "insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),
+              QStringLiteral("insert into tb_Name(Title) values('Tom')"),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('Ann', 1)")});
         click(names(), "btnLucky"); // exporting all first reloads everyone
         const QString all = m_exports.filePath(QStringLiteral("all.txt"));
         answerNext(ModalHook::Kind::SaveFile, true, all);
         click(names(), "btnExportAll");
-        QVERIFY(QRegularExpression(QStringLiteral("^全部名单\\d{4}-\\d\\d-\\d\\d_\\d{6}$")).match(ModalHook::shown().last().text).hasMatch());
-        QCOMPARE(ReadFile(all), QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\tTom\t\t\r\n2\tAnn\t一等奖\t\r\n").toUtf8());
+        QVERIFY(QRegularExpression(QStringLiteral("^全部名单\\d{4}-\\d\\d-\\d\\d_\\d{6}$"))
+                    .match(ModalHook::shown().last().text)
+                    .hasMatch());
+        QCOMPARE(
+            ReadFile(all),
+            QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\tTom\t\t\r\n2\tAnn\t一等奖\t\r\n")
+                .toUtf8());
 
         // The stage's menu exports the winners while the participant window is hidden.
         names()->hide();
         const QString winners = m_exports.filePath(QStringLiteral("winners.txt"));
         answerNext(ModalHook::Kind::SaveFile, true, winners);
         AppWindows().FrmMain->findChild<QAction*>(QStringLiteral("NExportLucky"))->trigger();
-        QVERIFY(QRegularExpression(QStringLiteral("^中奖名单\\d{4}-\\d\\d-\\d\\d_\\d{6}$")).match(ModalHook::shown().last().text).hasMatch());
-        QCOMPARE(ReadFile(winners), QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\tAnn\t一等奖\t\r\n").toUtf8());
+        QVERIFY(QRegularExpression(QStringLiteral("^中奖名单\\d{4}-\\d\\d-\\d\\d_\\d{6}$"))
+                    .match(ModalHook::shown().last().text)
+                    .hasMatch());
+        QCOMPARE(ReadFile(winners),
+                 QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\tAnn\t一等奖\t\r\n").toUtf8());
     }
 
     void importTheSampleTwice() {
@@ -265,10 +292,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("counts");
-        QTest::newRow("trimmed, then a duplicate") << "  Alice \t\nalice\n" << QStringList{"Alice"} << QStringList{"1", "1", "0"};
-        QTest::newRow("blank lines") << "A\n \t \n\nB\n" << QStringList{"A", "B"} << QStringList{"2", "0", "2"};
-        QTest::newRow("ideographic space is a name") << QStringLiteral("\u3000") << QStringList{QStringLiteral("\u3000")}
-                                                     << QStringList{"1", "0", "0"};
+        QTest::newRow("trimmed, then a duplicate") << "  Alice \t\nalice\n"
+                                                   << QStringList{"Alice"} << QStringList{"1", "1", "0"};
+        QTest::newRow("blank lines") << "A\n \t \n\nB\n"
+                                     << QStringList{"A", "B"} << QStringList{"2", "0", "2"};
+        QTest::newRow("ideographic space is a name")
+            << QStringLiteral("\u3000") << QStringList{QStringLiteral("\u3000")}
+            << QStringList{"1", "0", "0"};
         QTest::newRow("apostrophe") << "O'Brien" << QStringList{"O'Brien"} << QStringList{"1", "0", "0"};
         QTest::newRow("empty memo") << "" << QStringList{} << QStringList{"0", "0", "0"};
     }
@@ -304,8 +334,59 @@ private Q_SLOTS:
         QCOMPARE(Child<QLabel>(importer(), "lblRowCount")->text(), QStringLiteral("0"));
     }
 
+    void aNameLongerThanAnyRealOneIsRefusedOnEveryWayIn_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("import of lines") << "memo";
+        QTest::newRow("edit in the list") << "list";
+        QTest::newRow("file import") << "file";
+    }
+    void aNameLongerThanAnyRealOneIsRefusedOnEveryWayIn() {
+        QFETCH(QString, way);
+        open();
+        const QString longest = QString(kMaxNameLength, QChar(u'长'));
+        const QString tooLong = QString(kMaxNameLength + 1, QChar(u'超'));
+        answerNext(ModalHook::Kind::Error);
+        if (way == u"list") {
+            const auto type = [](const QString& text) {
+                QTableView* view = Child<QTableView>(names(), "vst");
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                  view->visualRect(view->model()->index(0, 2)).center());
+                QTRY_VERIFY(cellEditor() && cellEditor()->isVisible());
+                cellEditor()->selectAll();
+                cellEditor()->insert(text);
+                QTest::keyClick(cellEditor(), Qt::Key_Return);
+                QTest::qWait(10);
+            };
+            click(names(), "btnAdd");
+            type(tooLong);
+            QTRY_COMPARE(ModalHook::shown().size(), 1);
+            QVERIFY(ModalHook::shown()[0].text.contains(QString::number(kMaxNameLength)));
+            QCOMPARE(::stored(), QStringList());
+            type(longest);
+            QTRY_COMPARE(::stored(), QStringList({longest}));
+            return;
+        }
+        const QString lines = QStringList({QStringLiteral("张三"), tooLong, longest}).join(u'\n');
+        if (way == u"memo") {
+            Child<QPlainTextEdit>(importer(), "mmName")->setPlainText(lines);
+        } else {
+            const QString file = m_exports.filePath(QStringLiteral("名单.csv"));
+            WriteFile(file, lines.toUtf8());
+            answerNext(ModalHook::Kind::OpenFile, true, file);
+            click(importer(), "btnFromFile");
+            // The long line stays out of the memo; the rest is there.
+            QCOMPARE(Child<QPlainTextEdit>(importer(), "mmName")->toPlainText(),
+                     QStringLiteral("张三\n") + longest);
+        }
+        click(importer(), "btnImport");
+        const QString told = ModalHook::shown().last().text;
+        QVERIFY2(told.contains(u"第 2 行") && told.contains(QString::number(kMaxNameLength + 1)),
+                 qPrintable(told.left(80)));
+        QCOMPARE(::stored(), QStringList({QStringLiteral("张三"), longest}));
+    }
+
     void hostileNamesAreImportedDrawnAndExportedWhole() {
-        const QString longLine(100000, QChar(0x540D));
+        const QString longLine(kMaxNameLength, QChar(0x540D)); // the longest name taken
         const QStringList memoLines = {QStringLiteral("O'Brien"),
                                        QStringLiteral("x'); drop table tb_Name; --"),
                                        QStringLiteral("A") + QChar(0) + QStringLiteral("B"),
@@ -314,11 +395,17 @@ private Q_SLOTS:
                                        QStringLiteral("🎉张三😀"),
                                        QStringLiteral("甲\r乙"),
                                        QStringLiteral("Robert\tTables")};
-        const QStringList expected = {QStringLiteral("O'Brien"), QStringLiteral("x'); drop table tb_Name; --"),
-                                      QStringLiteral("AB"), longLine, QStringLiteral("مرحبا بالعالم"),
-                                      QStringLiteral("🎉张三😀"), QStringLiteral("甲"), QStringLiteral("乙"),
+        const QStringList expected = {QStringLiteral("O'Brien"),
+                                      QStringLiteral("x'); drop table tb_Name; --"),
+                                      QStringLiteral("AB"),
+                                      longLine,
+                                      QStringLiteral("مرحبا بالعالم"),
+                                      QStringLiteral("🎉张三😀"),
+                                      QStringLiteral("甲"),
+                                      QStringLiteral("乙"),
                                       QStringLiteral("Robert\tTables")};
-        open({QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '特等奖', 9, 9, 1)")});
+        open({QStringLiteral(
+            "insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '特等奖', 9, 9, 1)")});
         importer()->show();
         Child<QPlainTextEdit>(importer(), "mmName")->setPlainText(memoLines.join(u'\n'));
         QCOMPARE(Child<QLabel>(importer(), "lblRowCount")->text(), QString::number(expected.size()));
@@ -334,8 +421,9 @@ private Q_SLOTS:
         QTest::keyClick(stage, Qt::Key_Space);
         shown.sort();
         QStringList winners;
-        const auto rows = RunQuery(QStringLiteral("select Title from tb_Name where PrizeID = 1 order by Title"),
-                                   QStringLiteral("Data/Data.dll"));
+        const auto rows =
+            RunQuery(QStringLiteral("select Title from tb_Name where PrizeID = 1 order by Title"),
+                     QStringLiteral("Data/Data.dll"));
         for (; !rows->AtEnd(); rows->Advance())
             winners << rows->FieldValByNameAsString(QStringLiteral("Title"));
         QStringList all = expected;
@@ -365,8 +453,9 @@ private Q_SLOTS:
         QCOMPARE(ModalHook::shown().size(), 1); // one box for the run
         const int count = stored().size();
         QCOMPARE(Child<QLabel>(importer(), "lblSaveCount")->text(), QString::number(count));
-        QVERIFY2(ModalHook::shown()[0].text.startsWith(QStringLiteral("保存中断：已保存 %1 个参选人").arg(count)),
-                 qPrintable(ModalHook::shown()[0].text));
+        QVERIFY2(
+            ModalHook::shown()[0].text.startsWith(QStringLiteral("保存中断：已保存 %1 个参选人").arg(count)),
+            qPrintable(ModalHook::shown()[0].text));
         QVERIFY(ModalHook::shown()[0].text.contains(QStringLiteral("database or disk is full")));
         QVERIFY(!stored().contains(QStringLiteral("之后")));
     }
@@ -379,7 +468,8 @@ private Q_SLOTS:
         Child<QLineEdit>(generator(), "edtEndNum")->setText(QStringLiteral("2000000"));
         answerNext(ModalHook::Kind::Error);
         generator()->btnOKClick();
-        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("一次最多生成 1000000 个号码，请缩小起止范围，分几次生成。"));
+        QCOMPARE(ModalHook::shown().last().text,
+                 QStringLiteral("一次最多生成 1000000 个号码，请缩小起止范围，分几次生成。"));
         QCOMPARE(stored(), QStringList());
         Child<QLineEdit>(generator(), "edtPrefix")->setText(QStringLiteral("N") + QChar(0));
         Child<QLineEdit>(generator(), "edtEndNum")->setText(QStringLiteral("2"));
@@ -428,16 +518,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("preview");
         QTest::addColumn<QStringList>("counts");
         QTest::addColumn<QStringList>("first");
-        QTest::newRow("prefix with the excluded digit") << "1" << "10" << "2024-" << "" << true << "2024-001 - 2024-010"
-                                                        << QStringList{"0", "0", "10"} << QStringList{};
-        QTest::newRow("exclusion off") << "1" << "5" << "" << "" << false << "001 - 005" << QStringList{"5", "0", "0"}
-                                       << QStringList{"001", "002"};
-        QTest::newRow("start above end") << "9" << "5" << "" << "" << true << "009 - 005" << QStringList{"0", "0", "0"}
-                                         << QStringList{};
-        QTest::newRow("start equals end") << "7" << "7" << "A" << "B" << true << "A007B - A007B" << QStringList{"1", "0", "0"}
-                                          << QStringList{"A007B"};
-        QTest::newRow("trimmed suffix, inner spaces stay") << "1" << "1" << " x y " << "  号 " << true << "x y001号 - x y001号"
-                                                           << QStringList{"1", "0", "0"} << QStringList{"x y001号"};
+        QTest::newRow("prefix with the excluded digit")
+            << "1"
+            << "10"
+            << "2024-"
+            << "" << true << "2024-001 - 2024-010" << QStringList{"0", "0", "10"} << QStringList{};
+        QTest::newRow("exclusion off")
+            << "1"
+            << "5"
+            << ""
+            << "" << false << "001 - 005" << QStringList{"5", "0", "0"} << QStringList{"001", "002"};
+        QTest::newRow("start above end")
+            << "9"
+            << "5"
+            << ""
+            << "" << true << "009 - 005" << QStringList{"0", "0", "0"} << QStringList{};
+        QTest::newRow("start equals end")
+            << "7"
+            << "7"
+            << "A"
+            << "B" << true << "A007B - A007B" << QStringList{"1", "0", "0"} << QStringList{"A007B"};
+        QTest::newRow("trimmed suffix, inner spaces stay")
+            << "1"
+            << "1"
+            << " x y "
+            << "  号 " << true << "x y001号 - x y001号" << QStringList{"1", "0", "0"}
+            << QStringList{"x y001号"};
     }
     void generatorFields() {
         QFETCH(QString, start);
@@ -499,9 +605,11 @@ private Q_SLOTS:
         QTest::qWait(300); // a fraction of a second later the run is cut off
         worker.kill();
         worker.waitForFinished();
-        const auto check = RunQuery(QStringLiteral("pragma integrity_check"), QStringLiteral("Data/Data.dll"));
+        const auto check =
+            RunQuery(QStringLiteral("pragma integrity_check"), QStringLiteral("Data/Data.dll"));
         QCOMPARE(check->FieldValByNameAsString(QStringLiteral("integrity_check")), QStringLiteral("ok"));
-        const auto count = RunQuery(QStringLiteral("select count(*) as n from tb_Name"), QStringLiteral("Data/Data.dll"));
+        const auto count =
+            RunQuery(QStringLiteral("select count(*) as n from tb_Name"), QStringLiteral("Data/Data.dll"));
         QVERIFY(count->FieldValByNameAsString(QStringLiteral("n")).toInt() >= reported);
     }
 
@@ -513,7 +621,8 @@ private Q_SLOTS:
         QCOMPARE(Child<QLabel>(generator(), "lblPreviewData")->text(), QStringLiteral("001 - 100"));
         answerNext(ModalHook::Kind::Exception);
         Child<QLineEdit>(generator(), "edtStartNum")->setText(QStringLiteral("9999999999"));
-        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("''9999999999'' is not a valid integer value"));
+        QCOMPARE(ModalHook::shown().last().text,
+                 QStringLiteral("''9999999999'' is not a valid integer value"));
         answerNext(ModalHook::Kind::Exception);
         QTest::mouseClick(Child<QPushButton>(generator(), "btnOK"), Qt::LeftButton);
         QCOMPARE(stored(), QStringList());

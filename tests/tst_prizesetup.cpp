@@ -109,11 +109,12 @@ private Q_SLOTS:
         QCOMPARE(order->itemText(0), QStringLiteral("从后面奖项开始抽奖（小奖 -> 大奖）"));
         QCOMPARE(order->itemText(1), QStringLiteral("从前面奖项开始抽奖（大奖 -> 小奖）"));
         QCOMPARE(order->currentIndex(), entry);
-        // Showing the stored value writes nothing; the repeat rule is written back as checked.
+        // Showing the stored values writes nothing: opening a window is no change.
         QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("<none>"), kIni),
                  stored.isEmpty() ? QStringLiteral("<none>") : stored);
         QVERIFY(Child<QCheckBox>(list(), "chkNotAllowRepeat")->isChecked());
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), QString(), kIni), QStringLiteral("True"));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), QStringLiteral("<none>"), kIni),
+                 QStringLiteral("<none>"));
 
         order->setFocus();
         QTest::keyClick(order, entry == 0 ? Qt::Key_Down : Qt::Key_Up); // the operator picks the other entry

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "AppWindows.h"
+#include "ClearMemoryHelper.h"
 #include "LuckyHelper.h"
 #include "Spreadsheet.h"
 #include "SqliteHelper.h"
@@ -10,10 +11,12 @@
 #include "ufrmNameImport.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace {
 
@@ -24,7 +27,8 @@ QString fixture(const QString& name) {
 
 QStringList storedNames() {
     QStringList out;
-    const auto rows = RunQuery(QStringLiteral("select Title from tb_Name order by id"), QStringLiteral("Data/Data.dll"));
+    const auto rows =
+        RunQuery(QStringLiteral("select Title from tb_Name order by id"), QStringLiteral("Data/Data.dll"));
     for (; !rows->AtEnd(); rows->Advance())
         out << rows->FieldValByNameAsString(QStringLiteral("Title"));
     return out;
@@ -51,7 +55,8 @@ private Q_SLOTS:
     }
     void workbookCellsReadAsShown() {
         QFETCH(bool, inlineStrings);
-        const QString book = fixture(inlineStrings ? QStringLiteral("inline.xlsx") : QStringLiteral("shared.xlsx"));
+        const QString book =
+            fixture(inlineStrings ? QStringLiteral("inline.xlsx") : QStringLiteral("shared.xlsx"));
         QCOMPARE(XlsxSheetNames(book), QStringList({"名单", "备用"}));
         const TTableRows rows = ReadTableFile(book);
         QCOMPARE(static_cast<int>(rows.size()), 4);
@@ -66,17 +71,23 @@ private Q_SLOTS:
     void textFilesDecodeAndSplit_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<TTableRows>("rows");
-        const QString quoted = QStringLiteral("工号,姓名\r\n1,\"张三, 财务部\"\r\n2,\"李四\r\n（人事部）\"\r\n3,\"王\"\"五\"\"\"\r\n");
-        const TTableRows expected = {{"工号", "姓名"}, {"1", "张三, 财务部"}, {"2", "李四\r\n（人事部）"}, {"3", "王\"五\""}};
+        const QString quoted = QStringLiteral(
+            "工号,姓名\r\n1,\"张三, 财务部\"\r\n2,\"李四\r\n（人事部）\"\r\n3,\"王\"\"五\"\"\"\r\n");
+        const TTableRows expected = {
+            {"工号", "姓名"}, {"1", "张三, 财务部"}, {"2", "李四\r\n（人事部）"}, {"3", "王\"五\""}};
         QTest::newRow("GB18030 with quotes") << EncodeText(quoted, "GB18030") << expected;
         QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + quoted.toUtf8() << expected;
         QByteArray utf16("\xFF\xFE");
         utf16.append(reinterpret_cast<const char*>(quoted.utf16()), quoted.size() * 2);
         QTest::newRow("UTF-16 with BOM") << utf16 << expected;
-        QTest::newRow("tab separated, no BOM") << QStringLiteral("a\tb c\n1\t张三\n").toUtf8()
-                                               << TTableRows({{"a", "b c"}, {"1", "张三"}});
+        QTest::newRow("tab separated, no BOM")
+            << QStringLiteral("a\tb c\n1\t张三\n").toUtf8() << TTableRows({{"a", "b c"}, {"1", "张三"}});
         QTest::newRow("semicolons") << QByteArray("x;y\n1;2") << TTableRows({{"x", "y"}, {"1", "2"}});
         QTest::newRow("one column") << QByteArray("甲\n\n乙\n") << TTableRows({{"甲"}, {""}, {"乙"}});
+        QStringEncoder le(QStringEncoder::Utf16LE);
+        QStringEncoder be(QStringEncoder::Utf16BE);
+        QTest::newRow("UTF-16 LE without BOM") << QByteArray(le(quoted)) << expected;
+        QTest::newRow("UTF-16 BE without BOM") << QByteArray(be(quoted)) << expected;
     }
     void textFilesDecodeAndSplit() {
         QFETCH(QByteArray, bytes);
@@ -89,12 +100,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes"); // "<truncated>": the first half of a real workbook
         QTest::addColumn<QString>("message");
-        QTest::newRow("old .xls") << "old.xls" << QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(500, '\0')
+        QTest::newRow("old .xls") << "old.xls"
+                                  << QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(500, '\0')
                                   << "另存为 .xlsx 或 .csv";
-        QTest::newRow("password") << "locked.xlsx" << QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(500, '\0')
+        QTest::newRow("password") << "locked.xlsx"
+                                  << QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(500, '\0')
                                   << "密码";
         QTest::newRow("truncated") << "cut.xlsx" << QByteArray("<truncated>") << "已损坏";
         QTest::newRow("empty") << "empty.csv" << QByteArray() << "是空的";
+        // Hostile workbooks: each is refused before anything is allocated by what it claims.
+        const QByteArray cell = "<c r=\"A1\" t=\"inlineStr\"><is><t>甲</t></is></c>";
+        QTest::newRow("column past XFD")
+            << "wide.xlsx"
+            << MakeWorkbook("<row r=\"1\"><c r=\"ZZZZZZ1\" t=\"inlineStr\"><is><t>x</t></is></c></row>")
+            << "超出了表格的范围";
+        QTest::newRow("row past the last")
+            << "tall.xlsx" << MakeWorkbook("<row r=\"2147483647\">" + cell + "</row>") << "超出了表格的范围";
+        const QByteArray shared = "<si><t>甲</t></si><si><t>乙</t></si>";
+        for (const char* index : {"2", "-1", "x", "99999999999999999999"})
+            QTest::newRow(qPrintable(QStringLiteral("shared string %1").arg(QLatin1String(index))))
+                << "shared.xlsx"
+                << MakeWorkbook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row><row r=\"2\"><c r=\"A2\" "
+                                "t=\"s\"><v>" +
+                                    QByteArray(index) + "</v></c></row>",
+                                shared)
+                << "共享文字的编号";
+        QTest::newRow("a part that unpacks to 60 MB of 1 KB")
+            << "bomb.xlsx"
+            << MakeWorkbook("<row r=\"1\">" + cell + "</row>" + QByteArray(60 * 1024 * 1024, ' '))
+            << "解压后";
     }
     void filesThatCannotBeReadSayWhatToDo() {
         QFETCH(QString, name);
@@ -113,9 +147,25 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Error);
         QTest::mouseClick(Child<QPushButton>(importer(), "btnFromFile"), Qt::LeftButton);
         QCOMPARE(ModalHook::shown().size(), 2); // the dialog and one box
-        QVERIFY2(ModalHook::shown().last().text.contains(message), qPrintable(ModalHook::shown().last().text));
+        QVERIFY2(ModalHook::shown().last().text.contains(message),
+                 qPrintable(ModalHook::shown().last().text));
         QCOMPARE(memo->toPlainText(), before);
         QCOMPARE(storedNames(), QStringList());
+        QVERIFY2(PeakMemoryMB() < 400, qPrintable(QString::number(PeakMemoryMB())));
+    }
+
+    void farApartCellsKeepOnlyTheUsedColumns() {
+        // 1,000 rows with a cell in A and one in XFD: not 16 million cells, two columns.
+        QByteArray rows;
+        for (int r = 1; r <= 1000; ++r)
+            rows += QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>甲%1</t></is></c>"
+                                   "<c r=\"XFD%1\"><v>%1</v></c></row>")
+                        .arg(r)
+                        .toUtf8();
+        WriteFile(file(QStringLiteral("far.xlsx")), MakeWorkbook(rows));
+        const TTableRows read = ReadTableFile(file(QStringLiteral("far.xlsx")));
+        QCOMPARE(static_cast<int>(read.size()), 1000);
+        QCOMPARE(read[999], QStringList({"甲1000", "1000"}));
     }
 
     void aWorkbookFillsTheMemoAndTheImportStoresIt() {
@@ -125,9 +175,11 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::OpenFile, true, file(QStringLiteral("staff.xlsx")));
         answerNext(ModalHook::Kind::Dialog, true, QStringLiteral("sheet=0;columns=0,1;header=1"));
         QTest::mouseClick(Child<QPushButton>(importer(), "btnFromFile"), Qt::LeftButton);
-        QCOMPARE(ModalHook::shown()[0].caption, QStringLiteral("名单文件(*.xlsx *.csv *.txt);;Excel 工作簿(*.xlsx);;"
-                                                               "CSV 文件(*.csv);;文本文件(*.txt)"));
-        QCOMPARE(Child<QPlainTextEdit>(importer(), "mmName")->toPlainText(), QStringLiteral("1001 张三\n123456789012 李四"));
+        QCOMPARE(ModalHook::shown()[0].caption,
+                 QStringLiteral("名单文件(*.xlsx *.csv *.txt);;Excel 工作簿(*.xlsx);;"
+                                "CSV 文件(*.csv);;文本文件(*.txt)"));
+        QCOMPARE(Child<QPlainTextEdit>(importer(), "mmName")->toPlainText(),
+                 QStringLiteral("1001 张三\n123456789012 李四"));
         QCOMPARE(storedNames(), QStringList()); // nothing stored before the import press
         QTest::mouseClick(Child<QPushButton>(importer(), "btnImport"), Qt::LeftButton);
         QCOMPARE(storedNames(), QStringList({"1001 张三", "123456789012 李四"}));
@@ -151,19 +203,25 @@ private Q_SLOTS:
 
     void winnersAndParticipantsRoundTripThroughXlsx() {
         const QString longName(200, QChar(0x8D75));
-        m_folder->exec({QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, Sort) values(1, '二等奖', 5, 5, '电视', 2)"),
-                        QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, Sort) values(2, '一等奖', 5, 5, '', 1)"),
-                        QStringLiteral("insert into tb_Name(Title, PrizeID) values('=1+1', 1)"),
-                        QStringLiteral("insert into tb_Name(Title, PrizeID) values('00123', 1)"),
-                        QStringLiteral("insert into tb_Name(Title, PrizeID) values(%1, 2)").arg(QuotedStr(longName)),
-                        QStringLiteral("insert into tb_Name(Title) values('没中奖')")});
+        m_folder->exec(
+            {QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, Sort) values(1, "
+                            "'二等奖', 5, 5, '电视', 2)"),
+             QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, Sort) values(2, "
+                            "'一等奖', 5, 5, '', 1)"),
+             QStringLiteral("insert into tb_Name(Title, PrizeID) values('=1+1', 1)"),
+             QStringLiteral("insert into tb_Name(Title, PrizeID) values('00123', 1)"),
+             QStringLiteral("insert into tb_Name(Title, PrizeID) values(%1, 2)").arg(QuotedStr(longName)),
+             QStringLiteral("insert into tb_Name(Title) values('没中奖')")});
         CreateAppWindows();
         // The stage's winners export, as an .xlsx chosen by the typed suffix.
         answerNext(ModalHook::Kind::SaveFile, true, file(QStringLiteral("winners.xlsx")));
         AppWindows().FrmMain->findChild<QAction*>(QStringLiteral("NExportLucky"))->trigger();
         QCOMPARE(ModalHook::shown().last().caption, QStringLiteral("txt文件(*.txt);;Excel 工作簿(*.xlsx)"));
         QCOMPARE(ReadTableFile(file(QStringLiteral("winners.xlsx"))),
-                 TTableRows({{"奖项", "奖品", "中奖人"}, {"一等奖", "", longName}, {"二等奖", "电视", "00123"}, {"二等奖", "电视", "=1+1"}}));
+                 TTableRows({{"奖项", "奖品", "中奖人"},
+                             {"一等奖", "", longName},
+                             {"二等奖", "电视", "00123"},
+                             {"二等奖", "电视", "=1+1"}}));
 
         // The participant list as it shows: running number, text, prize.
         answerNext(ModalHook::Kind::SaveFile, true, file(QStringLiteral("all.xlsx")));

@@ -1,6 +1,11 @@
 // Message boxes, the file helpers, the working-set trim, the general error box and the start-up check.
 #include "TestSupport.h"
 
+#if defined(Q_OS_UNIX)
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 #include "AppPaths.h"
 #include "AppWindows.h"
 #include "ClearMemoryHelper.h"
@@ -93,18 +98,22 @@ private Q_SLOTS:
         TestDataFolder folder;
         const QString elsewhere = root.filePath(QStringLiteral("usb/活动"));
         QDir().mkpath(elsewhere);
-        QVERIFY(QFile::copy(folder.path(QStringLiteral("Data/Data.dll")), elsewhere + QStringLiteral("/Data.dll")));
+        QVERIFY(QFile::copy(folder.path(QStringLiteral("Data/Data.dll")),
+                            elsewhere + QStringLiteral("/Data.dll")));
         SetDataFolder(elsewhere);
         QCOMPARE(DataFilePath(QStringLiteral("Data/Data.dll")), elsewhere + QStringLiteral("/Data.dll"));
         QCOMPARE(DataFilePath(QStringLiteral("Data\\Config.ini")), elsewhere + QStringLiteral("/Config.ini"));
-        QVERIFY(RunStatement(QStringLiteral("insert into tb_Name(Title, PrizeID) values('在U盘上', 1)"), QStringLiteral("Data/Data.dll")));
+        QVERIFY(RunStatement(QStringLiteral("insert into tb_Name(Title, PrizeID) values('在U盘上', 1)"),
+                             QStringLiteral("Data/Data.dll")));
         SetDataFolder(QString());
         TSQLiteDatabase usb(elsewhere + QStringLiteral("/Data.dll"), DatabaseKey());
-        QCOMPARE(usb.FetchTable(QStringLiteral("select Title from tb_Name"))->FieldValByNameAsString(QStringLiteral("Title")),
+        QCOMPARE(usb.FetchTable(QStringLiteral("select Title from tb_Name"))
+                     ->FieldValByNameAsString(QStringLiteral("Title")),
                  QStringLiteral("在U盘上"));
-        QCOMPARE(RunQuery(QStringLiteral("select count(*) as n from tb_Name"), QStringLiteral("Data/Data.dll"))
-                     ->FieldValByNameAsString(QStringLiteral("n")),
-                 QStringLiteral("0"));
+        QCOMPARE(
+            RunQuery(QStringLiteral("select count(*) as n from tb_Name"), QStringLiteral("Data/Data.dll"))
+                ->FieldValByNameAsString(QStringLiteral("n")),
+            QStringLiteral("0"));
     }
 
     void theCommandLine_data() {
@@ -116,8 +125,10 @@ private Q_SLOTS:
         QTest::newRow("help") << QStringList{"--help"} << int(A::Help) << QString();
         QTest::newRow("version") << QStringList{"-v"} << int(A::Version) << QString();
         QTest::newRow("data") << QStringList{"--data", "/media/usb/年会"} << int(A::Run) << "/media/usb/年会";
-        QTest::newRow("verify with a folder") << QStringList{"--verify-record", "/x/Data"} << int(A::VerifyRecord) << "/x/Data";
-        QTest::newRow("verify the usual folder") << QStringList{"--verify-record"} << int(A::VerifyRecord) << QString();
+        QTest::newRow("verify with a folder")
+            << QStringList{"--verify-record", "/x/Data"} << int(A::VerifyRecord) << "/x/Data";
+        QTest::newRow("verify the usual folder")
+            << QStringList{"--verify-record"} << int(A::VerifyRecord) << QString();
         QTest::newRow("unknown option") << QStringList{"--full"} << int(A::Error) << QString();
         QTest::newRow("data without a folder") << QStringList{"--data"} << int(A::Error) << QString();
     }
@@ -136,8 +147,52 @@ private Q_SLOTS:
         QCOMPARE(TakeUnreportedCrash(data.path()), QString());
         QDir().mkpath(data.filePath(QStringLiteral("logs")));
         WriteFile(data.filePath(QStringLiteral("logs/crash-20261213-020000.txt")), "时间: …");
-        QCOMPARE(TakeUnreportedCrash(data.path()), data.filePath(QStringLiteral("logs/crash-20261213-020000.txt")));
+        QCOMPARE(TakeUnreportedCrash(data.path()),
+                 data.filePath(QStringLiteral("logs/crash-20261213-020000.txt")));
         QCOMPARE(TakeUnreportedCrash(data.path()), QString()); // told once
+    }
+
+    void aWriteThatCannotFinishLeavesTheOldFileWhole_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("file"); // below the program folder
+        QTest::newRow("settings") << "save-settings"
+                                  << "Data/Config.ini";
+        QTest::newRow("text export") << "export-txt"
+                                     << "winners.txt";
+        QTest::newRow("workbook export") << "export-xlsx"
+                                         << "winners.xlsx";
+    }
+    void aWriteThatCannotFinishLeavesTheOldFileWhole() {
+#if defined(Q_OS_UNIX)
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        TestDataFolder folder;
+        const QString target = folder.path(file);
+        const QByteArray old = "[Main]\nMainTitle=年会\n" + QByteArray(1000, '#') + "\n";
+        WriteFile(target, old);
+        // A full disk, as far as this child can tell: no file of it may grow past 8 KB.
+        QProcess child;
+        child.setChildProcessModifier([] {
+            const struct rlimit limit { 8192, 8192 };
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN);
+        });
+        QStringList arguments{folder.root(), kind};
+        if (kind != u"save-settings")
+            arguments << target;
+        child.start(QStringLiteral(LUCKY_BULK_WORKER), arguments);
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 1); // told, not reported as done
+        QCOMPARE(ReadFile(target), old);
+        // Without the limit the same write goes through.
+        child.setChildProcessModifier({});
+        child.start(QStringLiteral(LUCKY_BULK_WORKER), arguments);
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(ReadFile(target) != old);
+#else
+        QSKIP("a file size limit per process exists on Unix only");
+#endif
     }
 
     void aCrashWritesAReportWithoutNames() {
@@ -147,9 +202,11 @@ private Q_SLOTS:
         child.start(QStringLiteral(LUCKY_CRASHER), {data.path()});
         QVERIFY(child.waitForFinished(30000));
         QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
-        const QStringList reports = QDir(data.filePath(QStringLiteral("logs"))).entryList({QStringLiteral("crash-*.txt")});
+        const QStringList reports =
+            QDir(data.filePath(QStringLiteral("logs"))).entryList({QStringLiteral("crash-*.txt")});
         QCOMPARE(reports.size(), 1);
-        const QString report = QString::fromUtf8(ReadFile(data.filePath(QStringLiteral("logs/")) + reports[0]));
+        const QString report =
+            QString::fromUtf8(ReadFile(data.filePath(QStringLiteral("logs/")) + reports[0]));
         QVERIFY2(report.contains(QStringLiteral("正在进行: 停止按键")), qPrintable(report));
         QVERIFY(report.contains(QStringLiteral("SIGSEGV")));
         QVERIFY(!report.contains(QStringLiteral("秘密参选人")));
@@ -213,7 +270,8 @@ private Q_SLOTS:
         // From a timer, as the stage's timers run.
         answerNext(ModalHook::Kind::Exception);
         bool after = false;
-        QTimer::singleShot(0, this, [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); });
+        QTimer::singleShot(0, this,
+                           [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); });
         QTimer::singleShot(5, this, [&] { after = true; });
         QTRY_VERIFY(after);
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("'x' is not a valid integer value"));
@@ -222,13 +280,20 @@ private Q_SLOTS:
     void startupReport_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("expected"); // part of the box text; empty: no box
-        QTest::newRow("missing database is created") << "missing" << "";
-        QTest::newRow("empty database file is created") << "empty" << "";
-        QTest::newRow("damaged database") << "garbage" << "无法使用";
-        QTest::newRow("plain SQLite file") << "plain" << "无法使用";
-        QTest::newRow("another key") << "otherkey" << "无法使用";
-        QTest::newRow("configuration that is no text") << "badini" << "UTF-8";
-        QTest::newRow("no Data folder") << "nodata" << "找不到数据文件夹";
+        QTest::newRow("missing database is created") << "missing"
+                                                     << "";
+        QTest::newRow("empty database file is created") << "empty"
+                                                        << "";
+        QTest::newRow("damaged database") << "garbage"
+                                          << "无法使用";
+        QTest::newRow("plain SQLite file") << "plain"
+                                           << "无法使用";
+        QTest::newRow("another key") << "otherkey"
+                                     << "无法使用";
+        QTest::newRow("configuration that is no text") << "badini"
+                                                       << "UTF-8";
+        QTest::newRow("no Data folder") << "nodata"
+                                        << "找不到数据文件夹";
     }
     void startupReport() {
         QFETCH(QString, setup);
@@ -247,7 +312,8 @@ private Q_SLOTS:
         } else if (setup == u"otherkey")
             CreateKeyedDatabase(db, QByteArrayLiteral("other"), {QStringLiteral("create table t(a)")});
         else if (setup == u"badini")
-            WriteFile(folder.path(QStringLiteral("Data/Config.ini")), QByteArray("[Main]\nMainTitle=\0\n", 20));
+            WriteFile(folder.path(QStringLiteral("Data/Config.ini")),
+                      QByteArray("[Main]\nMainTitle=\0\n", 20));
         else if (setup == u"nodata")
             QDir(folder.path(QStringLiteral("Data"))).removeRecursively();
         const QByteArray before = ReadFile(db);

@@ -3,9 +3,13 @@
 #include <QCoreApplication>
 
 #if defined(Q_OS_WIN)
+#include <psapi.h>
 #include <windows.h>
-#elif defined(__GLIBC__)
+#else
+#include <sys/resource.h>
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 #endif
 
 void TrimWorkingSet() {
@@ -15,4 +19,21 @@ void TrimWorkingSet() {
     malloc_trim(0);
 #endif
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+qint64 PeakMemoryMB() {
+#if defined(Q_OS_WIN)
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return 0;
+    return static_cast<qint64>(counters.PeakWorkingSetSize / (1024 * 1024));
+#else
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+#if defined(Q_OS_MACOS)
+    return usage.ru_maxrss / (1024 * 1024); // bytes there
+#else
+    return usage.ru_maxrss / 1024; // kilobytes
+#endif
+#endif
 }

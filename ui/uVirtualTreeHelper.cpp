@@ -1,12 +1,13 @@
 #include "uVirtualTreeHelper.h"
 
+#include "FileWriting.h"
+
 #include "MessageBoxes.h"
 #include "TextConvert.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -379,10 +380,10 @@ void WriteGridText(const TVirtualTreeAdapter& grid, const QString& fileName, con
     }
     // Written beside the target and moved over it only when complete: a full disk or a refused
     // write leaves an existing file as it was.
-    QSaveFile file(fileName);
-    const QByteArray bytes = EncodeText(text, SystemAnsiCharset());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        ShowError(QStringLiteral("导出失败，文件 %1 没有写成：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    QString error;
+    if (!WriteWholeFile(fileName, EncodeText(text, SystemAnsiCharset()), &error))
+        ShowError(QStringLiteral("导出失败，文件 %1 没有写成，原有的文件保持不变：%2")
+                      .arg(QDir::toNativeSeparators(fileName), error));
 }
 
 TSheetData GridSheet(const TVirtualTreeAdapter& grid, const QString& sheetName) {

@@ -1,0 +1,78 @@
+#include "CrashReport.h"
+#include "StartUp.h"
+
+#include "BuildSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+char g_logFolder[4096];
+char g_nonce[17]; // makes the report's name unguessable, so nothing can be planted there first
+std::atomic<const char*> g_activity{"启动"};
+
+void writeReport(const char* what) {
+    if (!g_logFolder[0])
+        return;
+    char stamp[64];
+    char line[512];
+    CrashTime(stamp, sizeof stamp, line, sizeof line);
+    char path[4300];
+    std::snprintf(path, sizeof path, "%s/crash-%s-%s.txt", g_logFolder, stamp, g_nonce);
+    const long long file = CreateCrashFile(path);
+    if (file < 0)
+        return;
+    WriteCrashText(file, line);
+    WriteCrashText(file, "版本: " LUCKYDRAW_VERSION "\n");
+    WriteCrashText(file, "原因: ");
+    WriteCrashText(file, what);
+    WriteCrashText(file, "\n正在进行: ");
+    WriteCrashText(file, g_activity.load());
+    WriteCrashText(file, "\n调用栈:\n");
+    WriteCrashBacktrace(file);
+    CloseCrashFile(file);
+}
+
+void onTerminate() {
+    // Only the kind of error: its message might quote a name.
+    writeReport("未处理的异常 (std::terminate)");
+    std::abort();
+}
+} // namespace
+
+void InstallCrashReporter(const QString& dataFolder) {
+    const QString logs = dataFolder + QStringLiteral("/logs");
+    QDir().mkpath(logs);
+    QFile::setPermissions(logs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = QFile::encodeName(logs);
+    std::strncpy(g_logFolder, path.constData(), sizeof g_logFolder - 1);
+    std::snprintf(g_nonce, sizeof g_nonce, "%016llx",
+                  static_cast<unsigned long long>(QRandomGenerator::system()->generate64()));
+    std::set_terminate(&onTerminate);
+    InstallPlatformCrashHandlers(&writeReport);
+}
+
+void SetCurrentActivity(const char* activity) {
+    g_activity.store(activity);
+}
+
+QString TakeUnreportedCrash(const QString& dataFolder) {
+    QDir logs(dataFolder + QStringLiteral("/logs"));
+    const QStringList reports = logs.entryList({QStringLiteral("crash-*.txt")}, QDir::Files, QDir::Name);
+    if (reports.isEmpty())
+        return {};
+    const QString latest = logs.filePath(reports.last());
+    const QString told = logs.filePath(QStringLiteral(".told"));
+    QFile marker(told);
+    if (marker.open(QIODevice::ReadOnly) && QString::fromUtf8(marker.readAll()) == reports.last())
+        return {};
+    marker.close();
+    if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        marker.write(reports.last().toUtf8());
+    return latest;
+}

@@ -1,0 +1,42 @@
+#include "FileWriting.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+QString FileErrorText(const QString& systemText) {
+    const QString lower = systemText.toLower();
+    if (lower.contains(u"no space") || lower.contains(u"disk full") || lower.contains(u"file too large") ||
+        lower.contains(u"not enough space") || lower.contains(u"quota"))
+        return QStringLiteral("磁盘已满（%1）").arg(systemText);
+    if (lower.contains(u"permission") || lower.contains(u"access is denied") || lower.contains(u"read-only"))
+        return QStringLiteral("没有写入权限（%1）").arg(systemText);
+    return systemText;
+}
+
+bool WriteWholeFile(const QString& fileName, const QByteArray& bytes, QString* error) {
+    const bool existed = QFileInfo::exists(fileName);
+    QSaveFile file(fileName);
+    // Unbuffered: a write that fails says so at once, not only when a buffer is flushed at commit,
+    // after which QSaveFile would rename the incomplete file over the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = FileErrorText(file.errorString());
+        return false;
+    }
+    if (!existed)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            *error = FileErrorText(file.errorString());
+            file.cancelWriting();
+            return false;
+        }
+        done += n;
+    }
+    if (!file.commit()) {
+        *error = FileErrorText(file.errorString());
+        return false;
+    }
+    return true;
+}

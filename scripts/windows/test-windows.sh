@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under Wine: every Qt Test program (offscreen, in the Chinese
+# code page), then the installer, a draw in a real Wine window on a Data folder made on Linux,
+# and Linux's reading of what the Windows program stored. Usage: test-windows.sh WIN_BUILD LINUX_BUILD
+set -euo pipefail
+. "$(dirname "$0")/env.sh"
+HERE=$(cd "$(dirname "$0")" && pwd)
+WIN=$(cd "$1" && pwd)
+LINUX=$(cd "$2" && pwd)
+export LC_ALL=zh_CN.UTF-8 # Wine's ANSI code page: 936, as on a Chinese Windows
+
+# Wine wants its display before its first process; one server for the whole run saves a third of
+# the time.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+cleanup() {
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+/usr/lib/wine/wineserver -p
+
+t0=$SECONDS
+ctest --test-dir "$WIN" --output-on-failure
+echo "test-windows: the test programs under Wine took $((SECONDS - t0)) s"
+
+t0=$SECONDS
+"$HERE/realwindow-wine.sh" "$WIN" "$LINUX"
+echo "test-windows: installer and real-window checks took $((SECONDS - t0)) s"
