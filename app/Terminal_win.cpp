@@ -1,7 +1,8 @@
 #include "Terminal.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 // A windowed program has no console of its own: it borrows the one of the command prompt it was
 // started from. Text goes to a console as UTF-16, whatever its code page; to a file or pipe in

@@ -79,8 +79,8 @@ namespace {
 // skip(first byte) bytes of input are passed over. Unknown character sets leave the bytes as
 // they are.
 template <typename Skip>
-QByteArray convertWithIconv(const QByteArray& input, const char* to, const char* from, const char* replacement,
-                            Skip skip) {
+QByteArray convertWithIconv(const QByteArray& input, const char* to, const char* from,
+                            const char* replacement, Skip skip) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return input;
@@ -124,33 +124,71 @@ QByteArray SystemAnsiCharset() {
 
 #if defined(Q_OS_WIN)
 namespace {
-// The code page a character set name stands for: "CP936", "UTF-8", "GB18030", else the ANSI one.
+// The code page a character set name stands for: "CP936", "UTF-8", "GB18030", "GBK",
+// "ISO-8859-1", "WINDOWS-1252"; else the ANSI one.
 UINT windowsCodePage(const QByteArray& charset) {
-    if (charset.startsWith("CP"))
-        return charset.mid(2).toUInt();
-    if (charset.compare("UTF-8", Qt::CaseInsensitive) == 0)
+    const QByteArray name = charset.toUpper();
+    if (name.startsWith("CP") || name.startsWith("WINDOWS-"))
+        return name.mid(name.indexOf(name.startsWith("CP") ? 'P' : '-') + 1).toUInt();
+    if (name == "UTF-8" || name == "UTF8")
         return CP_UTF8;
-    if (charset.compare("GB18030", Qt::CaseInsensitive) == 0)
+    if (name == "GB18030")
         return 54936;
+    if (name == "GBK" || name == "GB2312")
+        return 936;
+    if (name == "BIG5")
+        return 950;
+    if (name == "SHIFT_JIS")
+        return 932;
+    if (name.startsWith("ISO-8859-"))
+        return 28590 + name.mid(9).toUInt();
+    if (name == "LATIN1")
+        return 28591;
     return CP_ACP;
+}
+
+// Code pages that take WC_NO_BEST_FIT_CHARS: all but UTF-8, GB18030 and a few others.
+bool takesNoBestFit(UINT codePage) {
+    return codePage != CP_UTF8 && codePage != 54936 && codePage != 50220 && codePage != 50221 &&
+           codePage != 50222 && codePage != 50225 && codePage != 50227 && codePage != 50229 &&
+           codePage != 52936 && !(codePage >= 57002 && codePage <= 57011) && codePage != 65000 &&
+           codePage != 42;
 }
 } // namespace
 #endif
 
 QByteArray EncodeText(const QString& text, const QByteArray& charset) {
 #if defined(Q_OS_WIN)
-    const UINT codePage = windowsCodePage(charset);
-    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
-    const int length = static_cast<int>(text.size());
+    UINT codePage = windowsCodePage(charset);
+    QString source = text;
+    if (codePage != CP_UTF8 && codePage != 54936) {
+        // A character beyond the first 65,536 fits no ANSI code page: one "?" for it, not one per half.
+        for (qsizetype i = 0; i + 1 < source.size(); ++i)
+            if (source[i].isHighSurrogate() && source[i + 1].isLowSurrogate())
+                source.replace(i, 2, QLatin1Char('?'));
+    }
+    const auto* wide = reinterpret_cast<const wchar_t*>(source.utf16());
+    const int length = static_cast<int>(source.size());
     if (length == 0)
         return {};
-    const int size = WideCharToMultiByte(codePage, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    // A character the set cannot hold: "?" in its place, never a look-alike.
+    DWORD flags = takesNoBestFit(codePage) ? WC_NO_BEST_FIT_CHARS : 0;
+    const char* unknown = flags ? "?" : nullptr;
+    int size = WideCharToMultiByte(codePage, flags, wide, length, nullptr, 0, unknown, nullptr);
+    if (size == 0 && codePage == 54936) {
+        // A system without GB18030 (some Wine versions): GBK, its older part.
+        codePage = 936;
+        flags = WC_NO_BEST_FIT_CHARS;
+        unknown = "?";
+        size = WideCharToMultiByte(codePage, flags, wide, length, nullptr, 0, unknown, nullptr);
+    }
     QByteArray out(size, Qt::Uninitialized);
-    WideCharToMultiByte(codePage, 0, wide, length, out.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(codePage, flags, wide, length, out.data(), size, unknown, nullptr);
     return out;
 #else
     const QByteArray utf8 = text.toUtf8();
-    if (charset.compare("UTF-8", Qt::CaseInsensitive) == 0 || charset.compare("UTF8", Qt::CaseInsensitive) == 0)
+    if (charset.compare("UTF-8", Qt::CaseInsensitive) == 0 ||
+        charset.compare("UTF8", Qt::CaseInsensitive) == 0)
         return utf8;
     // A character the set cannot hold: "?" in its place, the whole UTF-8 sequence skipped.
     return convertWithIconv(utf8, charset.constData(), "UTF-8", "?", [](unsigned char lead) -> size_t {
@@ -161,17 +199,22 @@ QByteArray EncodeText(const QString& text, const QByteArray& charset) {
 
 QString DecodeText(const QByteArray& bytes, const QByteArray& charset) {
 #if defined(Q_OS_WIN)
-    const UINT codePage = windowsCodePage(charset);
+    UINT codePage = windowsCodePage(charset);
     const int length = static_cast<int>(bytes.size());
     if (length == 0)
         return {};
-    const int size = MultiByteToWideChar(codePage, 0, bytes.constData(), length, nullptr, 0);
+    int size = MultiByteToWideChar(codePage, 0, bytes.constData(), length, nullptr, 0);
+    if (size == 0 && codePage == 54936) {
+        // A system without GB18030 (some Wine versions): GBK, its older part, still reads it.
+        codePage = 936;
+        size = MultiByteToWideChar(codePage, 0, bytes.constData(), length, nullptr, 0);
+    }
     QString out(size, Qt::Uninitialized);
     MultiByteToWideChar(codePage, 0, bytes.constData(), length, reinterpret_cast<wchar_t*>(out.data()), size);
     return out;
 #else
     // A byte that is no character there: U+FFFD in its place.
-    return QString::fromUtf8(
-        convertWithIconv(bytes, "UTF-8", charset.constData(), "\xEF\xBF\xBD", [](unsigned char) -> size_t { return 1; }));
+    return QString::fromUtf8(convertWithIconv(bytes, "UTF-8", charset.constData(), "\xEF\xBF\xBD",
+                                              [](unsigned char) -> size_t { return 1; }));
 #endif
 }

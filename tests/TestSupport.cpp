@@ -20,6 +20,7 @@
 #include <QPropertyAnimation>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
@@ -104,8 +105,13 @@ struct WineSkip {
     const char* test; // "Class::function"
     const char* reason;
 };
+constexpr const char* kNoSoundInWine =
+    "Wine 8.0's Media Foundation opens no WAV or MP3 file (\"Failed to load source\")";
 const WineSkip kWineSkips[] = {
-    {"", ""}, // (none yet)
+    {"TestDraw::rollingMusicLoopsOnlyWhileRolling", kNoSoundInWine},
+    {"TestDraw::backgroundMusicLoopsUnderTheBoardAndStopsOnReturn", kNoSoundInWine},
+    // Every cue fails there, the built-in one too: the one report it counts becomes two.
+    {"TestDraw::aBrokenCueNeverStopsTheDraw", kNoSoundInWine},
 };
 
 bool runningUnderWine() {
@@ -148,15 +154,26 @@ int RunLuckyTest(QObject* test, int argc, char** argv) {
     TLuckyApplication app(argc, argv);
     LoadSqliteLibrary(QStringLiteral("Data/tovra.dll"));
     ModalHook::setEnabled(true);
-    if (argc == 1 && runningUnderWine()) {
-        const QStringList functions = selectedFunctions(test);
-        if (!functions.isEmpty()) {
-            QStringList arguments{QString::fromLocal8Bit(argv[0])};
-            arguments << functions;
-            return QTest::qExec(test, arguments);
-        }
+    if (runningUnderWine()) {
+        // Wine plays no sound file: the program's one box per unplayable cue is Wine's doing there.
+        ModalHook::setIgnored([](ModalHook::Kind kind, const QString& text) {
+            return kind == ModalHook::Kind::Error && text.startsWith(u"声音文件") &&
+                   text.endsWith(u"抽奖照常进行。");
+        });
     }
-    return QTest::qExec(test, argc, argv);
+    int result;
+    const QStringList functions = argc == 1 && runningUnderWine() ? selectedFunctions(test) : QStringList();
+    if (!functions.isEmpty())
+        result = QTest::qExec(test, QStringList{QString::fromLocal8Bit(argv[0])} + functions);
+    else
+        result = QTest::qExec(test, argc, argv);
+    if (runningUnderWine()) {
+        // Wine's Media Foundation leaves threads that never end, and the program would wait for
+        // them at exit: leave at once, the results written.
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
+    return result;
 }
 
 QByteArray MakeWorkbook(const QByteArray& sheetRows, const QByteArray& sharedStrings) {

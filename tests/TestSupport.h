@@ -28,19 +28,18 @@ inline void answerNext(ModalHook::Kind kind, bool accept = true, const QString& 
 }
 
 // Every test's cleanup: no box appeared without a prepared answer, no prepared answer is left.
-#define VERIFY_BOXES_ANSWERED()                                                                    \
-    do {                                                                                           \
-        const QStringList unexpected_ = ModalHook::unexpected();                                   \
-        const int pending_ = ModalHook::pending();                                                 \
-        ModalHook::clear();                                                                        \
-        QVERIFY2(unexpected_.isEmpty(), qPrintable(QStringLiteral("unexpected box: ") +            \
-                                                   unexpected_.join(QStringLiteral(" | "))));      \
-        QCOMPARE(pending_, 0);                                                                     \
+#define VERIFY_BOXES_ANSWERED()                                                                              \
+    do {                                                                                                     \
+        const QStringList unexpected_ = ModalHook::unexpected();                                             \
+        const int pending_ = ModalHook::pending();                                                           \
+        ModalHook::clear();                                                                                  \
+        QVERIFY2(unexpected_.isEmpty(),                                                                      \
+                 qPrintable(QStringLiteral("unexpected box: ") + unexpected_.join(QStringLiteral(" | "))));  \
+        QCOMPARE(pending_, 0);                                                                               \
     } while (false)
 
 // A named control of a window; the test program stops when there is none.
-template <typename T>
-T* Child(const QObject* window, const char* name) {
+template <typename T> T* Child(const QObject* window, const char* name) {
     T* found = window->findChild<T*>(QLatin1String(name));
     if (!found)
         qFatal("no control %s", name);
@@ -73,8 +72,8 @@ private Q_SLOTS:
 
 int RunLuckyTest(QObject* test, int argc, char** argv);
 
-#define LUCKY_TEST_MAIN(TestClass)                                                                 \
-    int main(int argc, char** argv) {                                                              \
-        TestClass test;                                                                            \
-        return RunLuckyTest(&test, argc, argv);                                                    \
+#define LUCKY_TEST_MAIN(TestClass)                                                                           \
+    int main(int argc, char** argv) {                                                                        \
+        TestClass test;                                                                                      \
+        return RunLuckyTest(&test, argc, argv);                                                              \
     }

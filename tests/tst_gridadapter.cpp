@@ -15,6 +15,14 @@
 
 namespace {
 
+// The character set of text exports in the tests' locale: UTF-8 on Linux (C.UTF-8); on Windows
+// the ANSI code page of the Chinese locale they run in (936).
+#if defined(Q_OS_WIN)
+const QByteArray kExportCharset = QByteArrayLiteral("CP936");
+#else
+const QByteArray kExportCharset = QByteArrayLiteral("UTF-8");
+#endif
+
 // A participant-style grid with a hidden id column.
 struct GridFixture {
     QTableView view;
@@ -48,7 +56,8 @@ struct GridFixture {
     }
     void clickHeader(int c) {
         QHeaderView* header = view.horizontalHeader();
-        const QPoint at(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2);
+        const QPoint at(header->sectionViewportPosition(c) + header->sectionSize(c) / 2,
+                        header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
 };
@@ -88,22 +97,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("order");
-        QTest::newRow("9 before 10") << "9" << "10" << -1;
-        QTest::newRow("100 after 10") << "100" << "10" << 1;
-        QTest::newRow("1.20 equals 1.2") << "1.20" << "1.2" << 0;
-        QTest::newRow("2 equals 2.4") << "2" << "2.4" << 0;
-        QTest::newRow("2 equals 2.5, tie to even") << "2" << "2.5" << 0;
-        QTest::newRow("3 equals 2.5, tie to even") << "3" << "2.5" << 0;
-        QTest::newRow("2 before 3.5") << "2" << "3.5" << -1;
-        QTest::newRow("abc before ABD") << "abc" << "ABD" << -1;
-        QTest::newRow("abc equals ABC") << "abc" << "ABC" << 0;
-        QTest::newRow("12 before abc as texts") << "12" << "abc" << -1;
-        QTest::newRow("prefix first") << "ab" << "abc" << -1;
+        QTest::newRow("9 before 10") << "9"
+                                     << "10" << -1;
+        QTest::newRow("100 after 10") << "100"
+                                      << "10" << 1;
+        QTest::newRow("1.20 equals 1.2") << "1.20"
+                                         << "1.2" << 0;
+        QTest::newRow("2 equals 2.4") << "2"
+                                      << "2.4" << 0;
+        QTest::newRow("2 equals 2.5, tie to even") << "2"
+                                                   << "2.5" << 0;
+        QTest::newRow("3 equals 2.5, tie to even") << "3"
+                                                   << "2.5" << 0;
+        QTest::newRow("2 before 3.5") << "2"
+                                      << "3.5" << -1;
+        QTest::newRow("abc before ABD") << "abc"
+                                        << "ABD" << -1;
+        QTest::newRow("abc equals ABC") << "abc"
+                                        << "ABC" << 0;
+        QTest::newRow("12 before abc as texts") << "12"
+                                                << "abc" << -1;
+        QTest::newRow("prefix first") << "ab"
+                                      << "abc" << -1;
         QTest::newRow("code units for Chinese") << QStringLiteral("张") << QStringLiteral("李") << -1;
         QTest::newRow("full-width letters not folded") << QStringLiteral("Ａ") << "b" << 1;
         QTest::newRow("accents not folded") << QStringLiteral("é") << QStringLiteral("É") << 1;
-        QTest::newRow("-1 sorts as text") << "-1" << "0" << -1;
-        QTest::newRow("empty first") << "" << "0" << -1;
+        QTest::newRow("-1 sorts as text") << "-1"
+                                          << "0" << -1;
+        QTest::newRow("empty first") << ""
+                                     << "0" << -1;
     }
     void compare() {
         QFETCH(QString, a);
@@ -114,7 +136,10 @@ private Q_SLOTS:
     }
 
     void headerClicksSortWholeRowsWithOneDirection() {
-        GridFixture f({{"1", "11", "10", "x"}, {"2", "12", "9", "y"}, {"3", "13", "100", "z"}, {"4", "14", "abc", "w"}});
+        GridFixture f({{"1", "11", "10", "x"},
+                       {"2", "12", "9", "y"},
+                       {"3", "13", "100", "z"},
+                       {"4", "14", "abc", "w"}});
         f.clickHeader(2);
         QCOMPARE(f.column(2), QStringList({"abc", "100", "10", "9"})); // first click: descending
         QCOMPARE(f.column(0), QStringList({"4", "3", "1", "2"}));      // rows move whole
@@ -241,8 +266,8 @@ private Q_SLOTS:
             << QList<QStringList>{{"1", "10", "Tom", ""}, {"2", "11", "Ann", "一等奖"}} << ""
             << header + "1\tTom\t\t\r\n2\tAnn\t一等奖\t\r\n";
         QTest::newRow("empty grid") << QList<QStringList>{} << "" << header;
-        QTest::newRow("tab inside a cell") << QList<QStringList>{{"1", "10", "A\tB", "x"}} << ""
-                                           << header + "1\tA\tB\tx\t\r\n";
+        QTest::newRow("tab inside a cell")
+            << QList<QStringList>{{"1", "10", "A\tB", "x"}} << "" << header + "1\tA\tB\tx\t\r\n";
         QTest::newRow("moved columns keep column order")
             << QList<QStringList>{{"1", "10", "Tom", "p"}} << "move" << header + "1\tTom\tp\t\r\n";
         QTest::newRow("rows in display order after a sort")
@@ -264,7 +289,9 @@ private Q_SLOTS:
         ExportGridToText(f.grid, QStringLiteral("全部名单2024-01-01_120000"));
         QCOMPARE(ModalHook::shown()[0].caption, QStringLiteral("txt文件(*.txt)"));
         QCOMPARE(ModalHook::shown()[0].text, QStringLiteral("全部名单2024-01-01_120000"));
-        QCOMPARE(ReadFile(file + QStringLiteral(".txt")), expected); // ".txt" added to the typed name
+        // ".txt" added to the typed name; the text in the system's ANSI code page.
+        QCOMPARE(ReadFile(file + QStringLiteral(".txt")),
+                 EncodeText(QString::fromUtf8(expected), kExportCharset));
     }
 
     void cancelAndNoLeaveTheDiskAsItWas() {
@@ -289,7 +316,7 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::SaveFile, true, file);
         answerNext(ModalHook::Kind::Question, true);
         ExportGridToText(f.grid, QStringLiteral("x"));
-        QVERIFY(ReadFile(file).startsWith("序号\t"));
+        QVERIFY(ReadFile(file).startsWith(EncodeText(QStringLiteral("序号\t"), kExportCharset)));
     }
 
     void aFileThatCannotBeWrittenIsAClearError() {
@@ -298,7 +325,8 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Error);
         ExportGridToText(f.grid, QStringLiteral("x"));
         QCOMPARE(ModalHook::shown().size(), 2);
-        QVERIFY2(ModalHook::shown().last().text.startsWith(QStringLiteral("导出失败")), qPrintable(ModalHook::shown().last().text));
+        QVERIFY2(ModalHook::shown().last().text.startsWith(QStringLiteral("导出失败")),
+                 qPrintable(ModalHook::shown().last().text));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("no"))));
     }
 
@@ -306,11 +334,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("charset");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("GBK") << QByteArray("GBK") << QStringLiteral("中奖A\t") << QByteArray("\xD6\xD0\xBD\xB1" "A\t");
-        QTest::newRow("GBK default character") << QByteArray("GBK") << QStringLiteral("a😀b") << QByteArray("a?b");
-        QTest::newRow("UTF-8") << QByteArray("UTF-8") << QStringLiteral("中奖😀") << QStringLiteral("中奖😀").toUtf8();
-        QTest::newRow("Latin-1 default character") << QByteArray("ISO-8859-1") << QStringLiteral("é中")
-                                                   << QByteArray("\xE9?");
+        QTest::newRow("GBK") << QByteArray("GBK") << QStringLiteral("中奖A\t")
+                             << QByteArray("\xD6\xD0\xBD\xB1"
+                                           "A\t");
+        QTest::newRow("GBK default character")
+            << QByteArray("GBK") << QStringLiteral("a😀b") << QByteArray("a?b");
+        QTest::newRow("UTF-8") << QByteArray("UTF-8") << QStringLiteral("中奖😀")
+                               << QStringLiteral("中奖😀").toUtf8();
+        QTest::newRow("Latin-1 default character")
+            << QByteArray("ISO-8859-1") << QStringLiteral("é中") << QByteArray("\xE9?");
     }
     void encodings() {
         QFETCH(QByteArray, charset);
@@ -319,12 +351,16 @@ private Q_SLOTS:
         QCOMPARE(EncodeText(text, charset), bytes);
     }
 
-    void cLocaleCountsAsUtf8() {
+    void exportsUseTheSystemsCharacterSet() {
+        QCOMPARE(SystemAnsiCharset(), kExportCharset);
+#if !defined(Q_OS_WIN)
+        // Where no locale is set at all, Linux text is UTF-8 all the same.
         const QByteArray saved = std::setlocale(LC_CTYPE, nullptr);
         std::setlocale(LC_CTYPE, "C");
         const QByteArray charset = SystemAnsiCharset();
         std::setlocale(LC_CTYPE, saved.constData());
         QCOMPARE(charset, QByteArray("UTF-8"));
+#endif
     }
 };
 

@@ -13,6 +13,23 @@
 namespace {
 const QString kIni = QStringLiteral("Data\\Config.ini");
 
+// Text as Config.ini is written here: UTF-8 on Linux; on Windows as its private-profile files are,
+// in the Chinese code page with CRLF.
+QByteArray asWritten(QString text) {
+#if defined(Q_OS_WIN)
+    return EncodeText(text.replace(QLatin1String("\n"), QLatin1String("\r\n")), "CP936");
+#else
+    return text.toUtf8();
+#endif
+}
+QString writtenText(const QByteArray& bytes) {
+#if defined(Q_OS_WIN)
+    return DecodeText(bytes, "CP936");
+#else
+    return QString::fromUtf8(bytes);
+#endif
+}
+
 } // namespace
 
 class TestIniFile : public QObject {
@@ -28,27 +45,91 @@ private Q_SLOTS:
         QTest::addColumn<QString>("defaultValue");
         QTest::addColumn<QString>("expected");
         const QByteArray none = "<none>";
-        QTest::newRow("no file: text default") << none << "string" << "MainTitle" << "瑞澜抽奖软件" << "瑞澜抽奖软件";
-        QTest::newRow("no file: integer default") << none << "integer" << "MainTitleFontSize" << "35" << "35";
-        QTest::newRow("no file: bool default") << none << "bool" << "NotAllowRepeat" << "true" << "true";
-        QTest::newRow("missing key") << QByteArray("[Main]\nOther=1\n") << "string" << "MainTitle" << "d" << "d";
-        QTest::newRow("missing section") << QByteArray("[Other]\nMainTitle=x\n") << "string" << "MainTitle" << "d" << "d";
-        QTest::newRow("empty value is present") << QByteArray("[Main]\nMainTitle=\n") << "string" << "MainTitle" << "d" << "";
-        QTest::newRow("names without case") << QByteArray("[main]\nsubtitlebottom=5\n") << "integer" << "SubTitleBottom" << "0" << "5";
-        QTest::newRow("Chinese value") << QByteArray("[Main]\nMainTitleFont=宋体\n") << "string" << "MainTitleFont" << "" << "宋体";
-        QTest::newRow("integer not a number") << QByteArray("[Main]\nMainTitleFontSize=abc\n") << "integer" << "MainTitleFontSize" << "35" << "35";
-        QTest::newRow("integer empty") << QByteArray("[Main]\nMainTitleTop=\n") << "integer" << "MainTitleTop" << "7" << "7";
-        QTest::newRow("integer 0x") << QByteArray("[Main]\nMainTitleTop=0x10\n") << "integer" << "MainTitleTop" << "0" << "16";
-        QTest::newRow("integer $") << QByteArray("[Main]\nMainTitleTop=$1F\n") << "integer" << "MainTitleTop" << "0" << "31";
-        QTest::newRow("integer negative") << QByteArray("[Main]\nMainTitleTop=-12\n") << "integer" << "MainTitleTop" << "0" << "-12";
-        QTest::newRow("integer 0x alone") << QByteArray("[Main]\nMainTitleTop=0x\n") << "integer" << "MainTitleTop" << "3" << "3";
-        QTest::newRow("integer too large") << QByteArray("[Main]\nMainTitleTop=99999999999\n") << "integer" << "MainTitleTop" << "3" << "3";
-        QTest::newRow("bool True") << QByteArray("[Main]\nNotAllowRepeat=True\n") << "bool" << "NotAllowRepeat" << "false" << "true";
-        QTest::newRow("bool False") << QByteArray("[Main]\nNotAllowRepeat=False\n") << "bool" << "NotAllowRepeat" << "true" << "false";
-        QTest::newRow("bool 0") << QByteArray("[Main]\nNotAllowRepeat=0\n") << "bool" << "NotAllowRepeat" << "true" << "false";
-        QTest::newRow("bool 1") << QByteArray("[Main]\nNotAllowRepeat=1\n") << "bool" << "NotAllowRepeat" << "false" << "true";
-        QTest::newRow("bool other text") << QByteArray("[Main]\nNotAllowRepeat=yes\n") << "bool" << "NotAllowRepeat" << "false" << "false";
-        QTest::newRow("bool lower-case true is no word") << QByteArray("[Main]\nNotAllowRepeat=true\n") << "bool" << "NotAllowRepeat" << "false" << "false";
+        QTest::newRow("no file: text default") << none << "string"
+                                               << "MainTitle"
+                                               << "瑞澜抽奖软件"
+                                               << "瑞澜抽奖软件";
+        QTest::newRow("no file: integer default") << none << "integer"
+                                                  << "MainTitleFontSize"
+                                                  << "35"
+                                                  << "35";
+        QTest::newRow("no file: bool default") << none << "bool"
+                                               << "NotAllowRepeat"
+                                               << "true"
+                                               << "true";
+        QTest::newRow("missing key") << QByteArray("[Main]\nOther=1\n") << "string"
+                                     << "MainTitle"
+                                     << "d"
+                                     << "d";
+        QTest::newRow("missing section") << QByteArray("[Other]\nMainTitle=x\n") << "string"
+                                         << "MainTitle"
+                                         << "d"
+                                         << "d";
+        QTest::newRow("empty value is present") << QByteArray("[Main]\nMainTitle=\n") << "string"
+                                                << "MainTitle"
+                                                << "d"
+                                                << "";
+        QTest::newRow("names without case") << QByteArray("[main]\nsubtitlebottom=5\n") << "integer"
+                                            << "SubTitleBottom"
+                                            << "0"
+                                            << "5";
+        QTest::newRow("Chinese value") << QByteArray("[Main]\nMainTitleFont=宋体\n") << "string"
+                                       << "MainTitleFont"
+                                       << ""
+                                       << "宋体";
+        QTest::newRow("integer not a number") << QByteArray("[Main]\nMainTitleFontSize=abc\n") << "integer"
+                                              << "MainTitleFontSize"
+                                              << "35"
+                                              << "35";
+        QTest::newRow("integer empty") << QByteArray("[Main]\nMainTitleTop=\n") << "integer"
+                                       << "MainTitleTop"
+                                       << "7"
+                                       << "7";
+        QTest::newRow("integer 0x") << QByteArray("[Main]\nMainTitleTop=0x10\n") << "integer"
+                                    << "MainTitleTop"
+                                    << "0"
+                                    << "16";
+        QTest::newRow("integer $") << QByteArray("[Main]\nMainTitleTop=$1F\n") << "integer"
+                                   << "MainTitleTop"
+                                   << "0"
+                                   << "31";
+        QTest::newRow("integer negative") << QByteArray("[Main]\nMainTitleTop=-12\n") << "integer"
+                                          << "MainTitleTop"
+                                          << "0"
+                                          << "-12";
+        QTest::newRow("integer 0x alone") << QByteArray("[Main]\nMainTitleTop=0x\n") << "integer"
+                                          << "MainTitleTop"
+                                          << "3"
+                                          << "3";
+        QTest::newRow("integer too large") << QByteArray("[Main]\nMainTitleTop=99999999999\n") << "integer"
+                                           << "MainTitleTop"
+                                           << "3"
+                                           << "3";
+        QTest::newRow("bool True") << QByteArray("[Main]\nNotAllowRepeat=True\n") << "bool"
+                                   << "NotAllowRepeat"
+                                   << "false"
+                                   << "true";
+        QTest::newRow("bool False") << QByteArray("[Main]\nNotAllowRepeat=False\n") << "bool"
+                                    << "NotAllowRepeat"
+                                    << "true"
+                                    << "false";
+        QTest::newRow("bool 0") << QByteArray("[Main]\nNotAllowRepeat=0\n") << "bool"
+                                << "NotAllowRepeat"
+                                << "true"
+                                << "false";
+        QTest::newRow("bool 1") << QByteArray("[Main]\nNotAllowRepeat=1\n") << "bool"
+                                << "NotAllowRepeat"
+                                << "false"
+                                << "true";
+        QTest::newRow("bool other text") << QByteArray("[Main]\nNotAllowRepeat=yes\n") << "bool"
+                                         << "NotAllowRepeat"
+                                         << "false"
+                                         << "false";
+        QTest::newRow("bool lower-case true is no word")
+            << QByteArray("[Main]\nNotAllowRepeat=true\n") << "bool"
+            << "NotAllowRepeat"
+            << "false"
+            << "false";
     }
     void readers() {
         QFETCH(QByteArray, file);
@@ -65,45 +146,61 @@ private Q_SLOTS:
         else if (reader == u"integer")
             actual = QString::number(IniReadInteger(QStringLiteral("Main"), key, defaultValue.toInt(), kIni));
         else
-            actual = IniReadBool(QStringLiteral("Main"), key, defaultValue == u"true", kIni) ? "true" : "false";
+            actual =
+                IniReadBool(QStringLiteral("Main"), key, defaultValue == u"true", kIni) ? "true" : "false";
         QCOMPARE(actual, expected);
     }
 
     void failedReadsGiveTheirFailureValues() {
         TestDataFolder folder(false);
         QDir().mkpath(folder.path(QStringLiteral("Data/Config.ini"))); // a folder cannot be read as a file
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("d"), kIni), QString());
+        QCOMPARE(
+            IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("d"), kIni),
+            QString());
         QCOMPARE(IniReadInteger(QStringLiteral("Main"), QStringLiteral("MainTitleTop"), 5, kIni), -1);
         QCOMPARE(IniReadBool(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), true, kIni), false);
-        QVERIFY(!IniWriteString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("x"), kIni));
+        QVERIFY(
+            !IniWriteString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("x"), kIni));
     }
 
     void writeCreatesThenReplacesInPlace() {
         TestDataFolder folder(false);
         const QString file = folder.path(QStringLiteral("Data/Config.ini"));
-        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("desc"), kIni));
-        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("年会抽奖"), kIni));
-        QVERIFY(IniWriteString(QStringLiteral("MAIN"), QStringLiteral("prizesort"), QStringLiteral("asc"), kIni));
-        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("SubTitlebottom"), QStringLiteral("5"), kIni));
-        const QString text = QString::fromUtf8(ReadFile(file));
+        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("desc"),
+                               kIni));
+        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("MainTitle"),
+                               QStringLiteral("年会抽奖"), kIni));
+        QVERIFY(
+            IniWriteString(QStringLiteral("MAIN"), QStringLiteral("prizesort"), QStringLiteral("asc"), kIni));
+        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("SubTitlebottom"), QStringLiteral("5"),
+                               kIni));
+        const QString text = writtenText(ReadFile(file));
         QCOMPARE(text.count(QStringLiteral("[Main]")), 1);
-        QVERIFY2(text.indexOf(QStringLiteral("PrizeSort")) < text.indexOf(QStringLiteral("MainTitle")), qPrintable(text));
+        QVERIFY2(text.indexOf(QStringLiteral("PrizeSort")) < text.indexOf(QStringLiteral("MainTitle")),
+                 qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("prizesort")));
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QString(), kIni), QStringLiteral("asc"));
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni), QStringLiteral("年会抽奖"));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QString(), kIni),
+                 QStringLiteral("asc"));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni),
+                 QStringLiteral("年会抽奖"));
         QCOMPARE(IniReadInteger(QStringLiteral("Main"), QStringLiteral("SubTitleBottom"), 0, kIni), 5);
-        // Written as UTF-8 text: the Chinese value is stored byte for byte.
-        QVERIFY(ReadFile(file).contains(QStringLiteral("年会抽奖").toUtf8()));
+        // Written as this platform's text files are: the Chinese value is stored byte for byte.
+        QVERIFY(ReadFile(file).startsWith(asWritten(QStringLiteral("[Main]\n"))));
+        QVERIFY(ReadFile(file).contains(asWritten(QStringLiteral("MainTitle=年会抽奖\n"))));
     }
 
     void writeKeepsOtherContent() {
         TestDataFolder folder(false);
         const QString file = folder.path(QStringLiteral("Data/Config.ini"));
         WriteFile(file, "; operator notes\n[Other]\nA=1\n[Main]\nMainTitle=旧标题\nSubTitle=抽奖仪式\n");
-        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("maintitle"), QStringLiteral("新标题"), kIni));
-        QCOMPARE(IniReadString(QStringLiteral("Other"), QStringLiteral("A"), QString(), kIni), QStringLiteral("1"));
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("SubTitle"), QString(), kIni), QStringLiteral("抽奖仪式"));
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni), QStringLiteral("新标题"));
+        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("maintitle"), QStringLiteral("新标题"),
+                               kIni));
+        QCOMPARE(IniReadString(QStringLiteral("Other"), QStringLiteral("A"), QString(), kIni),
+                 QStringLiteral("1"));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("SubTitle"), QString(), kIni),
+                 QStringLiteral("抽奖仪式"));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni),
+                 QStringLiteral("新标题"));
         QVERIFY(ReadFile(file).contains("; operator notes"));
     }
 
@@ -111,14 +208,16 @@ private Q_SLOTS:
         TestDataFolder folder(false);
         QDir(folder.root()).removeRecursively();
         QDir().mkpath(folder.root());
-        QVERIFY(!IniWriteString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("x"), kIni));
+        QVERIFY(
+            !IniWriteString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("x"), kIni));
         QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("Data"))));
 
         QDir().mkpath(folder.path(QStringLiteral("Data")));
         const QString file = folder.path(QStringLiteral("Data/Config.ini"));
         WriteFile(file, "[Main]\nMainTitle=a\n");
         QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther);
-        QVERIFY(!IniWriteString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("b"), kIni));
+        QVERIFY(
+            !IniWriteString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("b"), kIni));
         QCOMPARE(ReadFile(file), QByteArray("[Main]\nMainTitle=a\n"));
     }
 
@@ -129,24 +228,33 @@ private Q_SLOTS:
         const QByteArray gbk = "[Main]\nMainTitle=\xC4\xEA\xBB\xE1\nSubTitle=ok\n"; // GBK bytes
         WriteFile(file, gbk);
         QCOMPARE(IniFileProblem(kIni), QString());
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni), QStringLiteral("年会"));
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("SubTitle"), QString(), kIni), QStringLiteral("ok"));
-        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("asc"), kIni));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni),
+                 QStringLiteral("年会"));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("SubTitle"), QString(), kIni),
+                 QStringLiteral("ok"));
+        QVERIFY(
+            IniWriteString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("asc"), kIni));
         QCOMPARE(ReadFile(file + QStringLiteral(".bak")), gbk);
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QString(), kIni), QStringLiteral("asc"));
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni), QStringLiteral("年会"));
-        QVERIFY(ReadFile(file).contains(QStringLiteral("MainTitle=年会").toUtf8())); // rewritten as UTF-8
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QString(), kIni),
+                 QStringLiteral("asc"));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni),
+                 QStringLiteral("年会"));
+        // Rewritten as UTF-8 on Linux; kept in the Chinese code page on Windows.
+        QVERIFY(ReadFile(file).contains(asWritten(QStringLiteral("MainTitle=年会"))));
 
         // Another file from elsewhere later: the first backup keeps the original bytes.
         WriteFile(file, "[Main]\nSubTitle=\xB3\xE9\xBD\xB1\n");
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("SubTitle"), QString(), kIni), QStringLiteral("抽奖"));
-        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("desc"), kIni));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("SubTitle"), QString(), kIni),
+                 QStringLiteral("抽奖"));
+        QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("desc"),
+                               kIni));
         QCOMPARE(ReadFile(file + QStringLiteral(".bak")), gbk);
     }
 
     void aFileThatIsNoTextIsReported() {
         TestDataFolder folder(false);
-        WriteFile(folder.path(QStringLiteral("Data/Config.ini")), QByteArray("[Main]\nSubTitle=ok\n\0\0", 20));
+        WriteFile(folder.path(QStringLiteral("Data/Config.ini")),
+                  QByteArray("[Main]\nSubTitle=ok\n\0\0", 20));
         QVERIFY(IniFileProblem(kIni).contains(QStringLiteral("UTF-8")));
     }
 
@@ -156,7 +264,8 @@ private Q_SLOTS:
         QVERIFY(IniWriteString(QStringLiteral("Main"), QStringLiteral("K"), QStringLiteral("v"), other));
         QVERIFY(QFileInfo::exists(other));
         QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("K"), QString(), kIni), QString());
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("K"), QString(), other), QStringLiteral("v"));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("K"), QString(), other),
+                 QStringLiteral("v"));
     }
 
     void colourFromText_data() {
@@ -199,7 +308,8 @@ private Q_SLOTS:
         QCOMPARE(QLatin1String(table[19].name), QLatin1String("clMedGray"));
         QCOMPARE(QLatin1String(table[kChoosableColorCount - 1].name), QLatin1String("clWindowText"));
         for (int i = 0; i < count; ++i) // every name reads back as itself
-            QCOMPARE(ColorToString(StringToColor(QLatin1String(table[i].name))), QLatin1String(table[i].name));
+            QCOMPARE(ColorToString(StringToColor(QLatin1String(table[i].name))),
+                     QLatin1String(table[i].name));
     }
 
     void colourToPaint() {

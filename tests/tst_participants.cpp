@@ -5,6 +5,7 @@
 #include "AppWindows.h"
 #include "LuckyHelper.h"
 #include "SqliteHelper.h"
+#include "TextConvert.h"
 #include "uVirtualTreeHelper.h"
 #include "ufrmCreateNum.h"
 #include "ufrmMain.h"
@@ -257,10 +258,12 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(QStringLiteral("^全部名单\\d{4}-\\d\\d-\\d\\d_\\d{6}$"))
                     .match(ModalHook::shown().last().text)
                     .hasMatch());
+        // In the system's character set (UTF-8 here on Linux, the ANSI code page on Windows).
         QCOMPARE(
             ReadFile(all),
-            QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\tTom\t\t\r\n2\tAnn\t一等奖\t\r\n")
-                .toUtf8());
+            EncodeText(QStringLiteral(
+                           "序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\tTom\t\t\r\n2\tAnn\t一等奖\t\r\n"),
+                       SystemAnsiCharset()));
 
         // The stage's menu exports the winners while the participant window is hidden.
         names()->hide();
@@ -270,8 +273,10 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(QStringLiteral("^中奖名单\\d{4}-\\d\\d-\\d\\d_\\d{6}$"))
                     .match(ModalHook::shown().last().text)
                     .hasMatch());
-        QCOMPARE(ReadFile(winners),
-                 QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\tAnn\t一等奖\t\r\n").toUtf8());
+        QCOMPARE(
+            ReadFile(winners),
+            EncodeText(QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\tAnn\t一等奖\t\r\n"),
+                       SystemAnsiCharset()));
     }
 
     void importTheSampleTwice() {
@@ -434,9 +439,12 @@ private Q_SLOTS:
         const QString file = m_exports.filePath(QStringLiteral("hostile.txt"));
         answerNext(ModalHook::Kind::SaveFile, true, file);
         stage->findChild<QAction*>(QStringLiteral("NExportLucky"))->trigger();
-        const QString text = QString::fromUtf8(ReadFile(file));
+        // In the system's character set: every name it can hold is there whole (on Linux, all).
+        const QByteArray charset = SystemAnsiCharset();
+        const QString text = DecodeText(ReadFile(file), charset);
         for (const QString& name : expected)
-            QVERIFY2(text.contains(u'\t' + name + u'\t'), qPrintable(name.left(40)));
+            if (DecodeText(EncodeText(name, charset), charset) == name)
+                QVERIFY2(text.contains(u'\t' + name + u'\t'), qPrintable(name.left(40)));
     }
 
     void aRunThatFailsPartWayReportsWhatItStored() {

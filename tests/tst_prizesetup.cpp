@@ -13,10 +13,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
 
@@ -31,8 +31,9 @@ TfrmPrizeEdit* editor() {
 }
 QStringList prizes() {
     QStringList out;
-    const auto rows = RunQuery(QStringLiteral("select Title, AllNum, PerNum, PrizeTitle, PicName, Sort from tb_Prize order by Sort"),
-                               QStringLiteral("Data/Data.dll"));
+    const auto rows = RunQuery(
+        QStringLiteral("select Title, AllNum, PerNum, PrizeTitle, PicName, Sort from tb_Prize order by Sort"),
+        QStringLiteral("Data/Data.dll"));
     for (; !rows->AtEnd(); rows->Advance()) {
         QStringList cells;
         for (const char* f : {"Title", "AllNum", "PerNum", "PrizeTitle", "PicName", "Sort"})
@@ -48,7 +49,8 @@ QStringList gridTitles() {
     return out;
 }
 QString prizeInsert(const QString& title, int all, int per, int sort) {
-    return QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values(%1, %2, %3, '', '', %4)")
+    return QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values(%1, "
+                          "%2, %3, '', '', %4)")
         .arg(QuotedStr(title))
         .arg(all)
         .arg(per)
@@ -110,10 +112,12 @@ private Q_SLOTS:
         QCOMPARE(order->itemText(1), QStringLiteral("从前面奖项开始抽奖（大奖 -> 小奖）"));
         QCOMPARE(order->currentIndex(), entry);
         // Showing the stored values writes nothing: opening a window is no change.
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("<none>"), kIni),
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("<none>"),
+                               kIni),
                  stored.isEmpty() ? QStringLiteral("<none>") : stored);
         QVERIFY(Child<QCheckBox>(list(), "chkNotAllowRepeat")->isChecked());
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), QStringLiteral("<none>"), kIni),
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"),
+                               QStringLiteral("<none>"), kIni),
                  QStringLiteral("<none>"));
 
         order->setFocus();
@@ -126,21 +130,25 @@ private Q_SLOTS:
         open();
         QCheckBox* box = Child<QCheckBox>(list(), "chkNotAllowRepeat");
         QTest::mouseClick(box, Qt::LeftButton);
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), QString(), kIni), QStringLiteral("False"));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), QString(), kIni),
+                 QStringLiteral("False"));
         DestroyAppWindows();
         CreateAppWindows();
         QVERIFY(!Child<QCheckBox>(list(), "chkNotAllowRepeat")->isChecked());
-        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), QString(), kIni), QStringLiteral("False"));
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), QString(), kIni),
+                 QStringLiteral("False"));
     }
 
     void gridColumnsAndRows() {
-        open({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), prizeInsert(QStringLiteral("二等奖"), 3, 1, 2)});
+        open(
+            {prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), prizeInsert(QStringLiteral("二等奖"), 3, 1, 2)});
         TVirtualTreeAdapter& grid = list()->grid();
         QStringList captions;
         for (int c = 0; c < grid.ColumnCount(); ++c)
-            captions << grid.ColumnAt(c).caption + (grid.ColumnAt(c).shown ? QString() : QStringLiteral("(hidden)"));
-        QCOMPARE(captions, QStringList({"序号", "id(hidden)", "奖项名称", "中奖名额", "每次抽取", "已抽取", "奖品名称",
-                                        "奖品图片", "排序(hidden)"}));
+            captions << grid.ColumnAt(c).caption +
+                            (grid.ColumnAt(c).shown ? QString() : QStringLiteral("(hidden)"));
+        QCOMPARE(captions, QStringList({"序号", "id(hidden)", "奖项名称", "中奖名额", "每次抽取", "已抽取",
+                                        "奖品名称", "奖品图片", "排序(hidden)"}));
         QCOMPARE(gridTitles(), QStringList({"一等奖", "二等奖"}));
         QTableView* view = Child<QTableView>(list(), "vst");
         QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(100, 5));
@@ -152,13 +160,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("per");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("message");
-        QTest::newRow("10/3") << "10" << "3" << "该奖项分成 4 次抽取：前 3 次每次抽取 3 个名额，最后一次抽取 1 个名额！" << "";
-        QTest::newRow("10/5") << "10" << "5" << "该奖项分成 2 次抽取：每次抽取 5 名！" << "";
-        QTest::newRow("7/7") << "7" << "7" << "该奖项分成 1 次抽取：每次抽取 7 名！" << "";
-        QTest::newRow("3/5") << "3" << "5" << "设置有误" << "中奖名额不能小于每次抽取名额！";
-        QTest::newRow("per 0") << "10" << "0" << "设置有误" << "每次抽取名额不能为0！";
-        QTest::newRow("per 00") << "10" << "00" << "设置有误" << "每次抽取名额不能为0！";
-        QTest::newRow("too long for a whole number") << "99999999999" << "1" << "设置有误" << "99999999999 太大，名额最多为 2147483647！";
+        QTest::newRow("10/3") << "10"
+                              << "3"
+                              << "该奖项分成 4 次抽取：前 3 次每次抽取 3 个名额，最后一次抽取 1 个名额！"
+                              << "";
+        QTest::newRow("10/5") << "10"
+                              << "5"
+                              << "该奖项分成 2 次抽取：每次抽取 5 名！"
+                              << "";
+        QTest::newRow("7/7") << "7"
+                             << "7"
+                             << "该奖项分成 1 次抽取：每次抽取 7 名！"
+                             << "";
+        QTest::newRow("3/5") << "3"
+                             << "5"
+                             << "设置有误"
+                             << "中奖名额不能小于每次抽取名额！";
+        QTest::newRow("per 0") << "10"
+                               << "0"
+                               << "设置有误"
+                               << "每次抽取名额不能为0！";
+        QTest::newRow("per 00") << "10"
+                                << "00"
+                                << "设置有误"
+                                << "每次抽取名额不能为0！";
+        QTest::newRow("too long for a whole number") << "99999999999"
+                                                     << "1"
+                                                     << "设置有误"
+                                                     << "99999999999 太大，名额最多为 2147483647！";
     }
     void pressDescription() {
         QFETCH(QString, all);
@@ -190,7 +219,8 @@ private Q_SLOTS:
         QTest::keyClick(all, Qt::Key_Down);
         QCOMPARE(all->text(), QStringLiteral("1"));
         // Pasted text that is not all digits is refused as a whole.
-        for (const QString& pasted : {QStringLiteral("-5"), QStringLiteral("$A"), QStringLiteral(" 7"), QStringLiteral("1e3")}) {
+        for (const QString& pasted :
+             {QStringLiteral("-5"), QStringLiteral("$A"), QStringLiteral(" 7"), QStringLiteral("1e3")}) {
             all->selectAll();
             all->insert(pasted);
             QCOMPARE(all->text(), QStringLiteral("1"));
@@ -213,17 +243,61 @@ private Q_SLOTS:
         QTest::addColumn<QString>("per");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no title") << "" << "1" << "1" << "请输入奖项名称！" << "edtTitle";
-        QTest::newRow("no total") << "一等奖" << "" << "1" << "请输入中奖名额！" << "edtAllNum";
-        QTest::newRow("total 0") << "一等奖" << "0" << "1" << "请输入中奖名额！" << "edtAllNum";
-        QTest::newRow("no per press") << "一等奖" << "5" << "" << "请输入每次抽取名额！" << "edtPerNum";
-        QTest::newRow("per press 00") << "一等奖" << "5" << "00" << "请输入每次抽取名额！" << "edtPerNum";
-        QTest::newRow("total below per press") << "一等奖" << "3" << "5" << "总中奖名额不能小于每次抽取名额！" << "edtAllNum";
-        QTest::newRow("total 00") << "一等奖" << "00" << "1" << "请输入中奖名额！" << "edtAllNum";
-        QTest::newRow("negative total") << "一等奖" << "-5" << "1" << "中奖名额只能填写数字！" << "edtAllNum";
-        QTest::newRow("total with a blank") << "一等奖" << " 5" << "1" << "中奖名额只能填写数字！" << "edtAllNum";
-        QTest::newRow("per press in hex") << "一等奖" << "5" << "$A" << "每次抽取名额只能填写数字！" << "edtPerNum";
-        QTest::newRow("total too long") << "一等奖" << "99999999999" << "1" << "99999999999 太大，名额最多为 2147483647！" << "edtAllNum";
+        QTest::newRow("no title") << ""
+                                  << "1"
+                                  << "1"
+                                  << "请输入奖项名称！"
+                                  << "edtTitle";
+        QTest::newRow("no total") << "一等奖"
+                                  << ""
+                                  << "1"
+                                  << "请输入中奖名额！"
+                                  << "edtAllNum";
+        QTest::newRow("total 0") << "一等奖"
+                                 << "0"
+                                 << "1"
+                                 << "请输入中奖名额！"
+                                 << "edtAllNum";
+        QTest::newRow("no per press") << "一等奖"
+                                      << "5"
+                                      << ""
+                                      << "请输入每次抽取名额！"
+                                      << "edtPerNum";
+        QTest::newRow("per press 00") << "一等奖"
+                                      << "5"
+                                      << "00"
+                                      << "请输入每次抽取名额！"
+                                      << "edtPerNum";
+        QTest::newRow("total below per press") << "一等奖"
+                                               << "3"
+                                               << "5"
+                                               << "总中奖名额不能小于每次抽取名额！"
+                                               << "edtAllNum";
+        QTest::newRow("total 00") << "一等奖"
+                                  << "00"
+                                  << "1"
+                                  << "请输入中奖名额！"
+                                  << "edtAllNum";
+        QTest::newRow("negative total") << "一等奖"
+                                        << "-5"
+                                        << "1"
+                                        << "中奖名额只能填写数字！"
+                                        << "edtAllNum";
+        QTest::newRow("total with a blank") << "一等奖"
+                                            << " 5"
+                                            << "1"
+                                            << "中奖名额只能填写数字！"
+                                            << "edtAllNum";
+        QTest::newRow("per press in hex") << "一等奖"
+                                          << "5"
+                                          << "$A"
+                                          << "每次抽取名额只能填写数字！"
+                                          << "edtPerNum";
+        QTest::newRow("total too long") << "一等奖"
+                                        << "99999999999"
+                                        << "1"
+                                        << "99999999999 太大，名额最多为 2147483647！"
+                                        << "edtAllNum";
     }
     void checksInOrderWithFocus() {
         QFETCH(QString, title);
@@ -272,13 +346,15 @@ private Q_SLOTS:
             Q_EMIT pictures->activated(0);
             QVERIFY(!Child<QLabel>(editor(), "imgPrize")->pixmap().isNull());
             click(editor(), "btnSave");
-            QVERIFY(editor()->isVisible()); // add keeps the dialog open
+            QVERIFY(editor()->isVisible());                                 // add keeps the dialog open
             QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(), QString()); // the counts changed back to 1
-            QCOMPARE(Child<QLabel>(editor(), "lblPrizeTimes")->text(), QStringLiteral("该奖项分成 1 次抽取：每次抽取 1 名！"));
+            QCOMPARE(Child<QLabel>(editor(), "lblPrizeTimes")->text(),
+                     QStringLiteral("该奖项分成 1 次抽取：每次抽取 1 名！"));
             QVERIFY(Child<QLabel>(editor(), "imgPrize")->pixmap().isNull());
             typeInto(Child<QLineEdit>(editor(), "edtTitle"), QStringLiteral("二等奖"));
             click(editor(), "btnSave");
-            QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(), QStringLiteral("新增成功！")); // both counts held 1
+            QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(),
+                     QStringLiteral("新增成功！")); // both counts held 1
             QCOMPARE(gridTitles(), QStringList({"Tom's prize", "二等奖"}));
         });
         click(list(), "btnAdd");
@@ -294,7 +370,8 @@ private Q_SLOTS:
             QCOMPARE(Child<QPushButton>(editor(), "btnSave")->text(), QStringLiteral("修改"));
             QCOMPARE(Child<QLineEdit>(editor(), "edtTitle")->text(), QStringLiteral("二等奖"));
             QCOMPARE(Child<QLineEdit>(editor(), "edtAllNum")->text(), QStringLiteral("5"));
-            QCOMPARE(Child<QLabel>(editor(), "lblPrizeTimes")->text(), QStringLiteral("该奖项分成 1 次抽取：每次抽取 5 名！"));
+            QCOMPARE(Child<QLabel>(editor(), "lblPrizeTimes")->text(),
+                     QStringLiteral("该奖项分成 1 次抽取：每次抽取 5 名！"));
             typeInto(Child<QLineEdit>(editor(), "edtTitle"), QStringLiteral("O'Brien奖"));
             typeInto(Child<QLineEdit>(editor(), "edtPerNum"), QStringLiteral("2"));
             click(editor(), "btnSave");
@@ -303,19 +380,21 @@ private Q_SLOTS:
         QTableView* view = Child<QTableView>(list(), "vst");
         Q_EMIT view->doubleClicked(view->model()->index(1, 2)); // a double click in the grid opens the editor
         QCOMPARE(prizes(), QStringList({"一等奖|2|1|||1", "O'Brien奖|5|2|||2"}));
-        QCOMPARE(list()->grid().Cell(5, 1), QStringLiteral("1")); // its winner stays
+        QCOMPARE(list()->grid().Cell(5, 1), QStringLiteral("1"));            // its winner stays
         QCOMPARE(Child<QLineEdit>(editor(), "edtTitle")->text(), QString()); // closing reset the fields
     }
 
     void aPrizeKeepsAtLeastTheWinnersDrawn() {
-        open({prizeInsert(QStringLiteral("一等奖"), 5, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"),
+        open({prizeInsert(QStringLiteral("一等奖"), 5, 1, 1),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"),
               QStringLiteral("insert into tb_Name(Title, PrizeID) values('B', 1)"),
               QStringLiteral("insert into tb_Name(Title, PrizeID) values('C', 1)")});
         list()->grid().SelectRow(0, true);
         whileEditorOpen([] {
             typeInto(Child<QLineEdit>(editor(), "edtAllNum"), QStringLiteral("2"));
             click(editor(), "btnSave");
-            QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(), QStringLiteral("该奖项已经抽出 3 名，中奖名额不能少于 3！"));
+            QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(),
+                     QStringLiteral("该奖项已经抽出 3 名，中奖名额不能少于 3！"));
             QVERIFY(editor()->isVisible());
             typeInto(Child<QLineEdit>(editor(), "edtAllNum"), QStringLiteral("007"));
             click(editor(), "btnSave");
@@ -377,8 +456,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("up");
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<int>("focused");
-        QTest::newRow("up from the top") << QList<int>{1, 2, 3} << 0 << true << QStringList{"A", "B", "C"} << -1;
-        QTest::newRow("down from the bottom") << QList<int>{1, 2, 3} << 2 << false << QStringList{"A", "B", "C"} << -1;
+        QTest::newRow("up from the top")
+            << QList<int>{1, 2, 3} << 0 << true << QStringList{"A", "B", "C"} << -1;
+        QTest::newRow("down from the bottom")
+            << QList<int>{1, 2, 3} << 2 << false << QStringList{"A", "B", "C"} << -1;
         QTest::newRow("up") << QList<int>{1, 2, 3} << 2 << true << QStringList{"A", "C", "B"} << 1;
         QTest::newRow("down") << QList<int>{1, 2, 3} << 0 << false << QStringList{"B", "A", "C"} << 1;
         QTest::newRow("up across a gap") << QList<int>{1, 3} << 1 << true << QStringList{"A", "B"} << 0;
@@ -401,10 +482,12 @@ private Q_SLOTS:
     }
 
     void clearButtons() {
-        open({prizeInsert(QStringLiteral("一等奖"), 2, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
+        open({prizeInsert(QStringLiteral("一等奖"), 2, 1, 1),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
         answerNext(ModalHook::Kind::Question, true);
         click(list(), "btnCleanLucky");
-        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？"));
+        QCOMPARE(ModalHook::shown().last().text,
+                 QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？"));
         QVERIFY(!ModalHook::shown().last().yesIsDefault);
         QCOMPARE(Child<QLabel>(list(), "lblMsg")->text(), QStringLiteral("清空成功！"));
         QCOMPARE(list()->grid().Cell(5, 0), QStringLiteral("0"));
@@ -413,7 +496,8 @@ private Q_SLOTS:
         QCOMPARE(prizes().size(), 1);
         answerNext(ModalHook::Kind::Question, true);
         click(list(), "btnCleanAll");
-        QCOMPARE(ModalHook::shown().last().text, QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？"));
+        QCOMPARE(ModalHook::shown().last().text,
+                 QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？"));
         QVERIFY(!ModalHook::shown().last().yesIsDefault);
         QCOMPARE(prizes(), QStringList());
         QCOMPARE(list()->grid().RowCount(), 0);

@@ -9,9 +9,9 @@
 #include "ufrmSetting.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
@@ -58,9 +58,12 @@ private Q_SLOTS:
         QCOMPARE(Child<QComboBox>(settings(), "cbbMainTitleFontSize")->currentText(), QStringLiteral("30"));
         QCOMPARE(Child<QComboBox>(settings(), "cbbSubTitleFontSize")->currentText(), QStringLiteral("25"));
         QCOMPARE(Child<QComboBox>(settings(), "cbbLuckyFontSize")->currentText(), QStringLiteral("30"));
-        QCOMPARE(Child<QComboBox>(settings(), "clrbxMainTitleFontColor")->currentText(), QStringLiteral("clWhite"));
-        QCOMPARE(Child<QComboBox>(settings(), "clrbxSubTitleFontColor")->currentText(), QStringLiteral("clYellow"));
-        QCOMPARE(Child<QComboBox>(settings(), "clrbxLuckyFontColor")->currentText(), QStringLiteral("clYellow"));
+        QCOMPARE(Child<QComboBox>(settings(), "clrbxMainTitleFontColor")->currentText(),
+                 QStringLiteral("clWhite"));
+        QCOMPARE(Child<QComboBox>(settings(), "clrbxSubTitleFontColor")->currentText(),
+                 QStringLiteral("clYellow"));
+        QCOMPARE(Child<QComboBox>(settings(), "clrbxLuckyFontColor")->currentText(),
+                 QStringLiteral("clYellow"));
         // 宋体 is not installed here: the list shows the family that stands in for it.
         QCOMPARE(Child<QComboBox>(settings(), "cbbMainTitleFont")->currentText(),
                  QFontInfo(QFont(QStringLiteral("宋体"))).family());
@@ -85,19 +88,19 @@ private Q_SLOTS:
                     .hasMatch());
         QLabel* stageTitle = AppWindows().FrmMain->findChild<QLabel*>(QStringLiteral("lblMainTitle"));
         QCOMPARE(stageTitle->text(), QStringLiteral("年会抽奖"));
-        QCOMPARE(stageTitle->x(), (AppWindows().FrmMain->screen()->geometry().width() - stageTitle->width()) / 2);
+        QCOMPARE(stageTitle->x(),
+                 (AppWindows().FrmMain->screen()->geometry().width() - stageTitle->width()) / 2);
 
-        QFile file(m_folder->path(QStringLiteral("Data/Config.ini")));
-        QVERIFY(file.open(QIODevice::ReadOnly));
         QStringList keys;
-        for (const QByteArray& line : file.readAll().split('\n'))
+        for (const QByteArray& line : ReadFile(m_folder->path(QStringLiteral("Data/Config.ini"))).split('\n'))
             if (line.contains('=') && !line.startsWith("NotAllowRepeat")) // the prize list's key
                 keys << QString::fromUtf8(line.left(line.indexOf('=')));
-        QCOMPARE(keys, QStringList({"BackgroundPic", "MainTitle", "MainTitleFont", "MainTitleFontSize",
-                                    "MainTitleFontColor", "MainTitleTop", "MainTitleBottom", "MainTitleLeft",
-                                    "MainTitleRight", "SubTitle", "SubTitleFont", "SubTitleFontSize",
-                                    "SubTitleFontColor", "SubTitleTop", "SubTitlebottom", "SubTitleLeft",
-                                    "SubTitleRight", "LuckyFont", "LuckyFontSize", "LuckyFontColor"}));
+        QCOMPARE(keys,
+                 QStringList({"BackgroundPic",      "MainTitle",    "MainTitleFont",   "MainTitleFontSize",
+                              "MainTitleFontColor", "MainTitleTop", "MainTitleBottom", "MainTitleLeft",
+                              "MainTitleRight",     "SubTitle",     "SubTitleFont",    "SubTitleFontSize",
+                              "SubTitleFontColor",  "SubTitleTop",  "SubTitlebottom",  "SubTitleLeft",
+                              "SubTitleRight",      "LuckyFont",    "LuckyFontSize",   "LuckyFontColor"}));
 
         Child<QComboBox>(settings(), "clrbxMainTitleFontColor")->setCurrentText(QStringLiteral("clRed"));
         QCOMPARE(stored("MainTitleFontColor"), QStringLiteral("clRed"));
@@ -112,15 +115,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("size 14") << "MainTitleFontSize" << "14" << "cbbMainTitleFontSize" << "15" << "15";
-        QTest::newRow("size 80") << "LuckyFontSize" << "80" << "cbbLuckyFontSize" << "15" << "15";
-        QTest::newRow("colour by number") << "SubTitleFontColor" << "$00123456" << "clrbxSubTitleFontColor" << ""
+        QTest::newRow("size 14") << "MainTitleFontSize"
+                                 << "14"
+                                 << "cbbMainTitleFontSize"
+                                 << "15"
+                                 << "15";
+        QTest::newRow("size 80") << "LuckyFontSize"
+                                 << "80"
+                                 << "cbbLuckyFontSize"
+                                 << "15"
+                                 << "15";
+        QTest::newRow("colour by number") << "SubTitleFontColor"
+                                          << "$00123456"
+                                          << "clrbxSubTitleFontColor"
+                                          << ""
                                           << "clScrollBar";
         // A font that is not installed: the stand-in is shown, the name as stored is kept.
-        QTest::newRow("font not installed") << "LuckyFont" << "没有这种字体" << "cbbLuckyFont"
-                                            << QFontInfo(QFont(QStringLiteral("没有这种字体"))).family() << "没有这种字体";
-        QTest::newRow("Tahoma") << "MainTitleFont" << "Tahoma" << "cbbMainTitleFont"
-                                << QFontInfo(QFont(QStringLiteral("Tahoma"))).family() << "Tahoma";
+        QTest::newRow("font not installed")
+            << "LuckyFont"
+            << "没有这种字体"
+            << "cbbLuckyFont" << QFontInfo(QFont(QStringLiteral("没有这种字体"))).family() << "没有这种字体";
+        QTest::newRow("Tahoma") << "MainTitleFont"
+                                << "Tahoma"
+                                << "cbbMainTitleFont" << QFontInfo(QFont(QStringLiteral("Tahoma"))).family()
+                                << "Tahoma";
     }
     void storedValuesTheListsDoNotHold() {
         QFETCH(QString, key);
@@ -174,7 +192,8 @@ private Q_SLOTS:
         Q_EMIT list->activated(0);
         QCOMPARE(Child<QLabel>(settings(), "lblFileSize")->text(), QStringLiteral("200 KB"));
         QCOMPARE(stored("BackgroundPic"), QStringLiteral("a.png"));
-        QCOMPARE(AppWindows().FrmMain->findChild<QLabel*>(QStringLiteral("imgBg"))->pixmap().size(), QSize(32, 24));
+        QCOMPARE(AppWindows().FrmMain->findChild<QLabel*>(QStringLiteral("imgBg"))->pixmap().size(),
+                 QSize(32, 24));
 
         answerNext(ModalHook::Kind::Error);
         list->setCurrentIndex(1);
@@ -229,7 +248,9 @@ private Q_SLOTS:
     }
 
 private:
-    void click(const QString& button) { QTest::mouseClick(Child<QPushButton>(settings(), qPrintable(button)), Qt::LeftButton); }
+    void click(const QString& button) {
+        QTest::mouseClick(Child<QPushButton>(settings(), qPrintable(button)), Qt::LeftButton);
+    }
 };
 
 LUCKY_TEST_MAIN(TestSettings)

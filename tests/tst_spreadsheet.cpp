@@ -234,7 +234,8 @@ private Q_SLOTS:
         // A .txt export is still the tab-separated text.
         answerNext(ModalHook::Kind::SaveFile, true, file(QStringLiteral("all.txt")));
         QTest::mouseClick(Child<QPushButton>(AppWindows().frmName, "btnExportAll"), Qt::LeftButton);
-        QVERIFY(ReadFile(file(QStringLiteral("all.txt"))).startsWith("序号\t"));
+        QVERIFY(ReadFile(file(QStringLiteral("all.txt")))
+                    .startsWith(EncodeText(QStringLiteral("序号\t"), SystemAnsiCharset())));
     }
 };
 

@@ -3,8 +3,9 @@
 #include <QCoreApplication>
 
 #if defined(Q_OS_WIN)
-#include <psapi.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <psapi.h>
 #else
 #include <sys/resource.h>
 #if defined(__GLIBC__)

@@ -15,6 +15,7 @@ struct State {
     QList<Answer> answers;
     QList<Shown> shown;
     QStringList unexpected;
+    std::function<bool(Kind, const QString&)> ignored;
 };
 State& state() {
     static State s;
@@ -22,26 +23,50 @@ State& state() {
 }
 QString kindName(Kind kind) {
     switch (kind) {
-    case Kind::Info: return QStringLiteral("info");
-    case Kind::Error: return QStringLiteral("error");
-    case Kind::Question: return QStringLiteral("question");
-    case Kind::Plain: return QStringLiteral("plain");
-    case Kind::Exception: return QStringLiteral("exception");
-    case Kind::SaveFile: return QStringLiteral("save dialog");
-    case Kind::Input: return QStringLiteral("input dialog");
-    case Kind::OpenFile: return QStringLiteral("open dialog");
-    case Kind::Dialog: return QStringLiteral("dialog");
+    case Kind::Info:
+        return QStringLiteral("info");
+    case Kind::Error:
+        return QStringLiteral("error");
+    case Kind::Question:
+        return QStringLiteral("question");
+    case Kind::Plain:
+        return QStringLiteral("plain");
+    case Kind::Exception:
+        return QStringLiteral("exception");
+    case Kind::SaveFile:
+        return QStringLiteral("save dialog");
+    case Kind::Input:
+        return QStringLiteral("input dialog");
+    case Kind::OpenFile:
+        return QStringLiteral("open dialog");
+    case Kind::Dialog:
+        return QStringLiteral("dialog");
     }
     return {};
 }
 } // namespace
 
-void setEnabled(bool on) { state().enabled = on; }
-bool enabled() { return state().enabled; }
-void push(Answer answer) { state().answers.append(std::move(answer)); }
-const QList<Shown>& shown() { return state().shown; }
-const QStringList& unexpected() { return state().unexpected; }
-int pending() { return static_cast<int>(state().answers.size()); }
+void setEnabled(bool on) {
+    state().enabled = on;
+}
+void setIgnored(std::function<bool(Kind, const QString&)> ignored) {
+    state().ignored = std::move(ignored);
+}
+bool enabled() {
+    return state().enabled;
+}
+void push(Answer answer) {
+    state().answers.append(std::move(answer));
+}
+const QList<Shown>& shown() {
+    return state().shown;
+}
+const QStringList& unexpected() {
+    return state().unexpected;
+}
+int pending() {
+    return static_cast<int>(state().answers.size());
+}
 void clear() {
     state().answers.clear();
     state().shown.clear();
@@ -57,6 +82,8 @@ QHash<QString, QString> answerFields(const QString& text) {
 
 std::optional<Answer> take(Kind kind, const QString& caption, const QString& text, bool yesIsDefault) {
     State& s = state();
+    if (s.ignored && s.ignored(kind, text))
+        return Answer{kind, true, {}};
     s.shown.append(Shown{kind, caption, text, yesIsDefault});
     for (qsizetype i = 0; i < s.answers.size(); ++i) {
         if (s.answers[i].kind == kind)
@@ -101,7 +128,8 @@ void ShowError(const QString& text) {
 bool ShowQuestion(const QString& text, TQuestionDefault defaultButton) {
     return showBox(ModalHook::Kind::Question, QMessageBox::Question, QStringLiteral("确认"), text,
                    QMessageBox::Yes | QMessageBox::No,
-                   defaultButton == TQuestionDefault::No ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
+                   defaultButton == TQuestionDefault::No ? QMessageBox::No : QMessageBox::Yes) ==
+           QMessageBox::Yes;
 }
 
 void ShowPlainMessage(const QString& text) {
@@ -160,7 +188,8 @@ std::optional<QString> AskOpenFileName(const QString& filter) {
             return std::nullopt;
         return answer->text;
     }
-    const QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
+    const QString name =
+        QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
     if (name.isEmpty())
         return std::nullopt;
     return name;

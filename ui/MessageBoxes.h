@@ -38,6 +38,10 @@ const QStringList& unexpected();
 int pending();
 void clear();
 
+// Boxes for which this is true are left out altogether: neither shown nor counted (answered with
+// OK). For a test run on a system that makes a box appear which the test is not about.
+void setIgnored(std::function<bool(Kind, const QString& text)> ignored);
+
 // A prepared answer of a dialog written as "key=value;key=value": its values by key.
 QHash<QString, QString> answerFields(const QString& text);
 
@@ -49,8 +53,8 @@ std::optional<Answer> take(Kind kind, const QString& caption, const QString& tex
 // The program's title: caption of plain boxes and of the general error box.
 QString AppTitle();
 
-void ShowInfo(const QString& text);      // caption "完成", information icon, OK
-void ShowError(const QString& text);     // caption "错误", error icon, OK
+void ShowInfo(const QString& text);  // caption "完成", information icon, OK
+void ShowError(const QString& text); // caption "错误", error icon, OK
 // Which button Enter and Space answer. A question that deletes data defaults to No: the space bar
 // is pressed all evening.
 enum class TQuestionDefault { Yes, No };

@@ -23,7 +23,7 @@ bare() { env -u QT_PLUGIN_PATH WINEPATH= WINEDEBUG=-all /usr/lib/wine/wine64 "$@
 
 # 1. The installer.
 bare "$WIN/luckydraw-setup-$VERSION.exe" /S || fail "the installer failed"
-installed="$WINEPREFIX/drive_c/users/$USER/AppData/Local/Programs/luckydraw"
+installed="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Programs/luckydraw"
 [ -d "$installed" ] || installed=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -path '*Programs/luckydraw' | head -n 1)
 [ -f "$installed/bin/luckydraw.exe" ] || fail "nothing installed"
 bare "$installed/bin/luckydraw.exe" --version > "$work/version" 2>&1 || true
@@ -60,19 +60,28 @@ for _ in $(seq 1 150); do
   sleep 0.2
 done
 [ -n "$win" ] || { kill $pid; fail "no window titled 瑞澜抽奖软件 under Wine"; }
+# Wine plays no sound file: the program says so once per cue, in a box that is closed here.
+close_boxes() {
+  local box
+  for box in $(xdotool search --name "^错误$" 2>/dev/null || true); do
+    xdotool windowfocus "$box" key Return 2>/dev/null || true
+    sleep 0.5
+  done
+}
 sleep 3
-import -window root "$work/stage.png" 2>/dev/null && cp "$work/stage.png" "$WIN/wine-stage.png" || true
-for press in 1 2 3; do
+import -window root "$WIN/wine-stage.png" 2>/dev/null || true
+for press in 1 2 3; do # the prize, start, stop
+  close_boxes
   xdotool windowfocus "$win" 2>/dev/null || true
   xdotool key space
   sleep 2
 done
+close_boxes
 import -window root "$WIN/wine-winners.png" 2>/dev/null || true
-xdotool windowfocus "$win" 2>/dev/null || true
 kill $pid 2>/dev/null || true
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 wait $pid 2>/dev/null || true
-/usr/lib/wine/wineserver -p
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || true
 
 # 3. Linux reads what Windows stored.
 winners=$(printf "PRAGMA key='%s';\nselect count(*) from tb_Name where PrizeID is not null;\n" "$KEY" |
@@ -80,4 +89,8 @@ winners=$(printf "PRAGMA key='%s';\nselect count(*) from tb_Name where PrizeID i
 [ "$winners" = 3 ] || fail "the Windows program stored $winners winners, not 3"
 "$LINUX/luckydraw" --data "$app/Data" --verify-record >/dev/null || fail "Linux's --verify-record refused the record"
 [ "$(md5sum < "$app/Data/Config.ini")" = "$config_before" ] || fail "a start rewrote Config.ini"
+# And a database made on Windows (the build's, by luckydraw-mkdata.exe) opens on Linux.
+tables=$(printf "PRAGMA key='%s';\nselect count(*) from sqlite_master where name in ('tb_Prize', 'tb_Name');\n" "$KEY" |
+  sqlcipher "$WIN/Data/Data.dll" | tail -n 1)
+[ "$tables" = 2 ] || fail "Linux cannot read the database the Windows build made"
 echo "real window under Wine: a Linux-made Data folder opened, three winners drawn and stored, read back on Linux"

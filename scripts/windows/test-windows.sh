@@ -21,7 +21,10 @@ cleanup() {
 }
 trap cleanup EXIT
 for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-/usr/lib/wine/wineserver -p
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || true # (one that is running already stays)
+# Wine's own services start with its first program and keep that program's output open; started
+# here, apart, they keep nobody's (ctest would wait for them).
+WINEDEBUG=-all /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 t0=$SECONDS
 ctest --test-dir "$WIN" --output-on-failure

@@ -155,7 +155,7 @@ build_quazip() {
   sed -i 's/COMPONENTS Core Core5Compat/COMPONENTS Core/; s/Qt6::Core Qt6::Core5Compat/Qt6::Core/' \
     "$src/CMakeLists.txt" "$src/quazip/QuaZipConfig.cmake.in"
   rm -rf "$WORK/quazip-build" && mkdir -p "$WORK/quazip-build" && cd "$WORK/quazip-build"
-  "$PREFIX/qt/bin/qt-cmake" -S "$src" -B . -G Ninja -DQUAZIP_QT_MAJOR_VERSION=6 -DQUAZIP_ENABLE_TESTS=OFF \
+  "$PREFIX/qt/bin/qt-cmake" -S "$src" -B . -G Ninja -DQUAZIP_QT_MAJOR_VERSION=6 -DQUAZIP_ENABLE_TESTS=OFF -DQUAZIP_BZIP2=OFF -DQUAZIP_FETCH_LIBS=OFF \
     -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_CXX_FLAGS="-I$PREFIX/include" \
     -DZLIB_ROOT="$PREFIX" -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include"
   cmake --build . --parallel "$JOBS"
@@ -180,6 +180,12 @@ Cflags: -I\${prefix}/include
 PC
 }
 
+build_translations() {
+  # Qt's own texts in Chinese: the .qm files are the same on every platform.
+  mkdir -p "$PREFIX/qt/translations"
+  cp /usr/share/qt6/translations/qtbase_zh_CN.qm /usr/share/qt6/translations/qtmultimedia_zh_CN.qm "$PREFIX/qt/translations/"
+}
+
 build_simpleini() {
   # Header only: Debian's copy.
   install -m644 /usr/include/SimpleIni.h "$PREFIX/include/"
@@ -196,6 +202,7 @@ main() {
   step quazip build_quazip
   step xlsxwriter build_xlsxwriter
   step simpleini build_simpleini
+  step translations build_translations
 }
 
 # Read whole before anything runs.
