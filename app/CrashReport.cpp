@@ -7,17 +7,22 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
 
 namespace {
 char g_logFolder[4096];
 char g_nonce[17]; // makes the report's name unguessable, so nothing can be planted there first
 std::atomic<const char*> g_activity{"启动"};
 
+std::atomic<bool> g_reported{false};
+
 void writeReport(const char* what) {
-    if (!g_logFolder[0])
+    // One report per crash: a fatal signal may follow an exception already reported.
+    if (!g_logFolder[0] || g_reported.exchange(true))
         return;
     char stamp[64];
     char line[512];
@@ -38,6 +43,16 @@ void writeReport(const char* what) {
     CloseCrashFile(file);
 }
 
+void onSignal(int signal) {
+    writeReport(signal == SIGSEGV   ? "SIGSEGV"
+                : signal == SIGABRT ? "SIGABRT"
+                : signal == SIGFPE  ? "SIGFPE"
+                : signal == SIGILL  ? "SIGILL"
+                                    : "signal");
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 void onTerminate() {
     // Only the kind of error: its message might quote a name.
     writeReport("未处理的异常 (std::terminate)");
@@ -55,6 +70,8 @@ void InstallCrashReporter(const QString& dataFolder) {
                   static_cast<unsigned long long>(QRandomGenerator::system()->generate64()));
     std::set_terminate(&onTerminate);
     InstallPlatformCrashHandlers(&writeReport);
+    for (const int s : {SIGSEGV, SIGABRT, SIGFPE, SIGILL})
+        std::signal(s, &onSignal);
 }
 
 void SetCurrentActivity(const char* activity) {

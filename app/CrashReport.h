@@ -12,6 +12,6 @@ void WriteCrashBacktrace(long long file);
 void CloseCrashFile(long long file);
 // The local time now as "%Y%m%d-%H%M%S" into stamp, and "时间: %Y-%m-%d %H:%M:%S\n" into line.
 void CrashTime(char* stamp, unsigned stampSize, char* line, unsigned lineSize);
-// Calls report(what) on a fatal signal or an unhandled structured exception, then lets the
-// program end as it would have.
+// What the platform adds to the fatal signals, which are caught everywhere: an unhandled
+// structured exception on Windows calls report(what), then the program ends as it would have.
 void InstallPlatformCrashHandlers(void (*report)(const char* what));

@@ -1,29 +1,12 @@
 #include "CrashReport.h"
 
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <initializer_list>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <execinfo.h>
 #endif
-
-namespace {
-void (*g_report)(const char*) = nullptr;
-
-void onSignal(int signal) {
-    if (g_report)
-        g_report(signal == SIGSEGV   ? "SIGSEGV"
-                 : signal == SIGABRT ? "SIGABRT"
-                 : signal == SIGFPE  ? "SIGFPE"
-                 : signal == SIGILL  ? "SIGILL"
-                                     : "signal");
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-} // namespace
 
 long long CreateCrashFile(const char* path) {
     return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -57,12 +40,9 @@ void CrashTime(char* stamp, unsigned stampSize, char* line, unsigned lineSize) {
     std::strftime(line, lineSize, "时间: %Y-%m-%d %H:%M:%S\n", &local);
 }
 
-void InstallPlatformCrashHandlers(void (*report)(const char*)) {
-    g_report = report;
+void InstallPlatformCrashHandlers(void (*)(const char*)) {
 #if defined(__GLIBC__)
     void* warmUp[1];
     ::backtrace(warmUp, 1); // loads what backtrace needs now, not inside a signal handler
 #endif
-    for (const int s : {SIGSEGV, SIGABRT, SIGFPE, SIGILL})
-        std::signal(s, &onSignal);
 }

@@ -2,19 +2,11 @@
 
 #include <windows.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 void (*g_report)(const char*) = nullptr;
-volatile LONG g_reported = 0;
-
-void reportOnce(const char* what) {
-    if (g_report && InterlockedExchange(&g_reported, 1) == 0)
-        g_report(what);
-}
 
 LONG WINAPI onException(EXCEPTION_POINTERS* info) {
     const DWORD code = info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionCode : 0;
@@ -26,19 +18,11 @@ LONG WINAPI onException(EXCEPTION_POINTERS* info) {
                   : code == EXCEPTION_ILLEGAL_INSTRUCTION ? "EXCEPTION_ILLEGAL_INSTRUCTION"
                                                           : "未处理的异常",
                   static_cast<unsigned long>(code));
-    reportOnce(what);
+    if (g_report)
+        g_report(what);
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-void onSignal(int signal) {
-    reportOnce(signal == SIGSEGV   ? "SIGSEGV"
-               : signal == SIGABRT ? "SIGABRT"
-               : signal == SIGFPE  ? "SIGFPE"
-               : signal == SIGILL  ? "SIGILL"
-                                   : "signal");
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
 } // namespace
 
 long long CreateCrashFile(const char* path) {
@@ -92,6 +76,4 @@ void CrashTime(char* stamp, unsigned stampSize, char* line, unsigned lineSize) {
 void InstallPlatformCrashHandlers(void (*report)(const char*)) {
     g_report = report;
     SetUnhandledExceptionFilter(&onException);
-    for (const int s : {SIGSEGV, SIGABRT, SIGFPE, SIGILL})
-        std::signal(s, &onSignal);
 }

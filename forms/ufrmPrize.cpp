@@ -30,7 +30,8 @@ QString iniFile() {
 TFrmPrize::TFrmPrize(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFrmPrize>()), tmrAutoHide(new QTimer(this)) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setModal(false);
     m_grid = new TVirtualTreeAdapter(ui->vst, false, this);
     // A double click opens the editor window, not an in-place editor.
@@ -92,21 +93,31 @@ void TFrmPrize::InitColumns() {
 
 void TFrmPrize::LoadSettings() {
     // A missing key reads as the order the stage draws in when it is missing.
-    const QString order = IniReadString(kMain, QStringLiteral("PrizeSort"), QStringLiteral("asc"), iniFile()).toLower();
+    const QString order =
+        IniReadString(kMain, QStringLiteral("PrizeSort"), QStringLiteral("asc"), iniFile()).toLower();
     ui->cbbPrizeSort->setCurrentIndex(order == u"desc" ? 0 : 1);
     // Showing the stored value is no change: nothing is written back.
     const QSignalBlocker quiet(ui->chkNotAllowRepeat);
     ui->chkNotAllowRepeat->setChecked(IniReadBool(kMain, QStringLiteral("NotAllowRepeat"), true, iniFile()));
 }
 
+namespace {
+// A choice that could not be stored is said, never shown as taken.
+void storeChoice(const QString& key, const QString& value) {
+    QString error;
+    if (!IniWriteStrings(kMain, {{key, value}}, iniFile(), &error))
+        ShowError(QStringLiteral("这个选择没有保存，原来的配置文件保持不变：%1").arg(error));
+}
+} // namespace
+
 void TFrmPrize::cbbPrizeSortChange() {
-    IniWriteString(kMain, QStringLiteral("PrizeSort"),
-                   ui->cbbPrizeSort->currentIndex() == 0 ? QStringLiteral("desc") : QStringLiteral("asc"), iniFile());
+    storeChoice(QStringLiteral("PrizeSort"),
+                ui->cbbPrizeSort->currentIndex() == 0 ? QStringLiteral("desc") : QStringLiteral("asc"));
 }
 
 void TFrmPrize::chkNotAllowRepeatClick() {
-    IniWriteString(kMain, QStringLiteral("NotAllowRepeat"),
-                   ui->chkNotAllowRepeat->isChecked() ? QStringLiteral("True") : QStringLiteral("False"), iniFile());
+    storeChoice(QStringLiteral("NotAllowRepeat"),
+                ui->chkNotAllowRepeat->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 void TFrmPrize::showMessage(const QString& text) {
@@ -144,8 +155,8 @@ void TFrmPrize::btnDeleteClick() {
         return;
     const QString id = focusedCell(1);
     const QString title = focusedCell(2);
-    if (!ShowQuestion(QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：") + title +
-                      QStringLiteral(" ？"),
+    if (!ShowQuestion(QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：") +
+                          title + QStringLiteral(" ？"),
                       TQuestionDefault::No))
         return;
     if (DeletePrizeAndFreeWinners(id)) {
@@ -199,7 +210,8 @@ void TFrmPrize::btnCleanLuckyClick() {
 }
 
 void TFrmPrize::btnCleanAllClick() {
-    cleanAfterAsking(QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？"), &DeleteAllPrizesAndWinners);
+    cleanAfterAsking(QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？"),
+                     &DeleteAllPrizesAndWinners);
 }
 
 void TFrmPrize::tmrAutoHideTimer() {

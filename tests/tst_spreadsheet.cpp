@@ -143,6 +143,7 @@ private Q_SLOTS:
         importer()->show();
         QPlainTextEdit* memo = Child<QPlainTextEdit>(importer(), "mmName");
         const QString before = memo->toPlainText();
+        const qint64 peakBefore = PeakMemoryMB();
         answerNext(ModalHook::Kind::OpenFile, true, file(name));
         answerNext(ModalHook::Kind::Error);
         QTest::mouseClick(Child<QPushButton>(importer(), "btnFromFile"), Qt::LeftButton);
@@ -151,7 +152,8 @@ private Q_SLOTS:
                  qPrintable(ModalHook::shown().last().text));
         QCOMPARE(memo->toPlainText(), before);
         QCOMPARE(storedNames(), QStringList());
-        QVERIFY2(PeakMemoryMB() < 400, qPrintable(QString::number(PeakMemoryMB())));
+        // Refused before anything was allocated by what the file claims.
+        QVERIFY2(PeakMemoryMB() - peakBefore < 300, qPrintable(QString::number(PeakMemoryMB() - peakBefore)));
     }
 
     void farApartCellsKeepOnlyTheUsedColumns() {
