@@ -5,6 +5,12 @@
 set -euo pipefail
 . "$(dirname "$0")/env.sh"
 export WINEDEBUG=${WINEDEBUG:--all}
+# Wine maps Chinese file names only under a UTF-8 locale; without one set, that of a Chinese
+# Windows (its ANSI code page is 936).
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+  *UTF-8* | *utf8*) ;;
+  *) export LC_ALL=zh_CN.UTF-8 ;;
+esac
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 winpath() { echo "Z:${1//\//\\}"; }
 export WINEPATH="$(winpath "$LUCKYDRAW_WIN_PREFIX/qt/bin");$(winpath "$LUCKYDRAW_WIN_PREFIX/bin");$(winpath "/usr/lib/gcc/x86_64-w64-mingw32/12-posix");$(winpath /usr/x86_64-w64-mingw32/lib)"
