@@ -4,6 +4,8 @@
 # NSIS installer and the portable .zip. Usage: package.sh BUILD_DIR
 set -euo pipefail
 . "$(dirname "$0")/env.sh"
+# makensis and zip need a UTF-8 locale for the Chinese names (makensis crashes without one).
+export LC_ALL=C.UTF-8
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=$(cd "$1" && pwd)
 VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
@@ -57,5 +59,5 @@ mkdir -p "$PORTABLE"
 cp -r "$STAGE/bin/." "$PORTABLE/"
 cp -r "$STAGE/share/luckydraw/Data" "$PORTABLE/Data"
 rm -f "$BUILD/luckydraw-$VERSION.zip"
-(cd "$BUILD/package" && LC_ALL=C.UTF-8 zip -qr "$BUILD/luckydraw-$VERSION.zip" "luckydraw-$VERSION")
+(cd "$BUILD/package" && zip -qr "$BUILD/luckydraw-$VERSION.zip" "luckydraw-$VERSION")
 ls -la "$BUILD/luckydraw-setup-$VERSION.exe" "$BUILD/luckydraw-$VERSION.zip"
