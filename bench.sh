@@ -20,8 +20,11 @@ echo "--- the same under Wine"
 QT_QPA_PLATFORM=offscreen LC_ALL=zh_CN.UTF-8 scripts/windows/wine-run.sh build-windows/bench/luckydraw-bench.exe --draw |
   tr -d '\r' | tee "$wine"
 echo "--- Wine beside Linux (no figure may be more than 3 times Linux's)"
-awk -F' ours +' '
-  NR == FNR { split($2, v, " "); linux[$1] = v[1]; unit[$1] = v[2]; next }
-  ($1 in linux) { split($2, v, " "); ratio = linux[$1] > 0 ? v[1] / linux[$1] : 0;
-                  printf "%-44s Linux %10.3f %s   Wine %10.3f %s   %5.1fx%s\n", $1, linux[$1], unit[$1], v[1], unit[$1],
-                         ratio, ratio > 3 ? "   OVER 3x" : "" }' "$linux" "$wine"
+awk '
+  function key() { k = substr($0, 1, index($0, " ours ") - 1); sub(/ +$/, "", k); return k }
+  function value() { for (i = 1; i < NF; i++) if ($i == "ours") { u = $(i + 2); return $(i + 1) } return "" }
+  index($0, " ours ") == 0 { next }
+  NR == FNR { k = key(); base[k] = value(); unit[k] = u; next }
+  { k = key(); if (!(k in base)) next; w = value(); ratio = base[k] > 0 ? w / base[k] : 0;
+    printf "%-44s Linux %10.3f %s   Wine %10.3f %s   %5.1fx%s\n", k, base[k], unit[k], w, unit[k], ratio,
+           (ratio > 3 ? "   over 3x" : "") }' "$linux" "$wine"

@@ -1,6 +1,7 @@
 #include "ClearMemoryHelper.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
@@ -29,6 +30,14 @@ qint64 PeakMemoryMB() {
         return 0;
     return static_cast<qint64>(counters.PeakWorkingSetSize / (1024 * 1024));
 #else
+    // Linux: the high-water mark of this program's own memory (getrusage's would include what a
+    // parent held before it started this one).
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').constFirst().toLongLong() / 1024;
+    }
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
 #if defined(Q_OS_MACOS)
