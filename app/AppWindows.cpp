@@ -1,6 +1,7 @@
 #include "AppWindows.h"
 
 #include "AppPaths.h"
+#include "DrawModel.h"
 #include "DrawRecord.h"
 #include "FileWriting.h"
 #include "IniHelper.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
+#include <QMenu>
 #include <QStringList>
 #include <QSysInfo>
 
@@ -32,7 +34,8 @@ TAppWindows& AppWindows() {
 
 void CreateAppWindows() {
     TAppWindows& w = AppWindows();
-    w.FrmMain = new TFrmMain(); // owned through DestroyAppWindows
+    w.Draw = new TDrawModel(); // owned through DestroyAppWindows, like the stage
+    w.FrmMain = new TFrmMain(w.Draw);
     w.frmNameImport = new TfrmNameImport(w.FrmMain);
     w.frmName = new TfrmName(w.FrmMain);
     w.frmSetting = new TfrmSetting(w.FrmMain);
@@ -40,11 +43,13 @@ void CreateAppWindows() {
     w.frmPrizeEdit = new TfrmPrizeEdit(w.FrmMain);
     w.frmCreateNum = new TfrmCreateNum(w.FrmMain);
     w.frmDrawRecord = new TfrmDrawRecord(w.FrmMain);
-    w.frmConsole = new TfrmConsole(w.FrmMain, w.FrmMain); // a window of its own, owned by the stage
+    w.frmConsole = new TfrmConsole(w.Draw, w.FrmMain); // a window of its own, owned by the stage
+    w.frmConsole->setStageCommands(w.FrmMain->pmMain()->actions());
 }
 
 void DestroyAppWindows() {
     delete AppWindows().FrmMain; // the other windows are its children
+    delete AppWindows().Draw;
     AppWindows() = TAppWindows{};
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 class QLockFile;
+class TDrawModel;
 class TFrmMain;
 class TfrmNameImport;
 class TfrmName;
@@ -15,6 +16,7 @@ class TfrmConsole;
 
 // The program's windows, each created once at start-up and alive until the end.
 struct TAppWindows {
+    TDrawModel* Draw = nullptr; // the draw the stage and the console show
     TFrmMain* FrmMain = nullptr;
     TfrmNameImport* frmNameImport = nullptr;
     TfrmName* frmName = nullptr;

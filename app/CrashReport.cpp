@@ -1,6 +1,8 @@
 #include "CrashReport.h"
 #include "StartUp.h"
 
+#include "Activity.h"
+
 #include "BuildSettings.h"
 
 #include <QDir>
@@ -16,8 +18,6 @@
 namespace {
 char g_logFolder[4096];
 char g_nonce[17]; // makes the report's name unguessable, so nothing can be planted there first
-std::atomic<const char*> g_activity{"启动"};
-
 std::atomic<bool> g_reported{false};
 
 void writeReport(const char* what) {
@@ -37,7 +37,7 @@ void writeReport(const char* what) {
     WriteCrashText(file, "原因: ");
     WriteCrashText(file, what);
     WriteCrashText(file, "\n正在进行: ");
-    WriteCrashText(file, g_activity.load());
+    WriteCrashText(file, CurrentActivity());
     WriteCrashText(file, "\n调用栈:\n");
     WriteCrashBacktrace(file);
     CloseCrashFile(file);
@@ -72,10 +72,6 @@ void InstallCrashReporter(const QString& dataFolder) {
     InstallPlatformCrashHandlers(&writeReport);
     for (const int s : {SIGSEGV, SIGABRT, SIGFPE, SIGILL})
         std::signal(s, &onSignal);
-}
-
-void SetCurrentActivity(const char* activity) {
-    g_activity.store(activity);
 }
 
 QString TakeUnreportedCrash(const QString& dataFolder) {

@@ -23,7 +23,5 @@ QString SelectDataFolder(const TCommandLine& line, QString* problem);
 // what the program was doing, a backtrace where available) to the Data folder's logs/. Never the
 // database key, never a participant's name.
 void InstallCrashReporter(const QString& dataFolder);
-// What the program is doing now, for a report: a fixed text such as "停止按键".
-void SetCurrentActivity(const char* activity);
 // A report the operator has not been told of yet: its path, and from then on it counts as told.
 QString TakeUnreportedCrash(const QString& dataFolder);

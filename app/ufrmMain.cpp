@@ -1,19 +1,19 @@
 #include "ufrmMain.h"
 
+#include "Activity.h"
 #include "AppPaths.h"
 #include "AppWindows.h"
 #include "ClearMemoryHelper.h"
-#include "DrawRandom.h"
+#include "CueSounds.h"
+#include "DrawOutcome.h"
+#include "DrawResults.h"
 #include "EventPump.h"
 #include "HandlerGuard.h"
 #include "IniHelper.h"
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
 #include "PictureLoader.h"
-#include "SqliteHelper.h"
-#include "StartUp.h"
 #include "TStageLabel.h"
-#include "DrawRecord.h"
 #include "ufrmAbsent.h"
 #include "ufrmConsole.h"
 #include "ufrmDrawRecord.h"
@@ -24,21 +24,16 @@
 #include "ui_ufrmMain.h"
 
 #include <QApplication>
-#include <QAudioOutput>
-#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QProxyStyle>
 #include <QScreen>
-#include <QWindow>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTime>
 #include <QTimer>
-#include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -105,47 +100,37 @@ void styleLabel(QWidget* label, const QString& family, int pixelSize, bool bold,
     label->setPalette(palette);
 }
 
-// The draw order as SQL accepts it: "desc" for a stored desc in any case, "asc" for anything else.
-QString DrawOrderKeyword(const QString& stored) {
-    return stored.trimmed().compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0 ? QStringLiteral("desc")
-                                                                                      : QStringLiteral("asc");
-}
-
 } // namespace
 
-
-const QString TFrmMain::kStartCue = QStringLiteral("/Start/ExeRun.mp3");
-const QString TFrmMain::kRollingCue = QStringLiteral("/Start/worldcup.mp3");
-const QString TFrmMain::kEndCue = QStringLiteral("/end/end.mp3");
-const QString TFrmMain::kBackgroundCue = QStringLiteral("/背景音乐1.mp3");
-
-// Marks long work: timer ticks that come meanwhile wait until it is over (user input already waits,
-// since the work lets only other events through).
-class TFrmMain::TBusyScope {
+// Marks building the board: scroll ticks that come meanwhile wait until it is over.
+namespace {
+class TBoardBusy {
 public:
-    explicit TBusyScope(TFrmMain& stage) : m_stage(stage) { ++m_stage.m_busy; }
-    ~TBusyScope() {
-        if (--m_stage.m_busy > 0)
-            return;
-        if (std::exchange(m_stage.m_previewDeferred, false))
-            QTimer::singleShot(0, &m_stage, [s = &m_stage] {
-                if (s->tmrPreview->isActive())
-                    s->tmrPreviewTimer();
-            });
-        if (std::exchange(m_stage.m_luckyDeferred, false))
-            QTimer::singleShot(0, &m_stage, [s = &m_stage] {
-                if (s->tmrLucky->isActive())
-                    s->tmrLuckyTimer();
-            });
+    TBoardBusy(int& busy, bool& deferred, QTimer* timer, const std::function<void()>& tick)
+        : m_busy(busy), m_deferred(deferred), m_timer(timer), m_tick(tick) {
+        ++m_busy;
     }
-    TBusyScope(const TBusyScope&) = delete;
-    TBusyScope& operator=(const TBusyScope&) = delete;
+    ~TBoardBusy() {
+        if (--m_busy > 0 || !std::exchange(m_deferred, false))
+            return;
+        QTimer::singleShot(0, m_timer, [timer = m_timer, tick = m_tick] {
+            if (timer->isActive())
+                tick();
+        });
+    }
+    TBoardBusy(const TBoardBusy&) = delete;
+    TBoardBusy& operator=(const TBoardBusy&) = delete;
 
 private:
-    TFrmMain& m_stage;
+    int& m_busy;
+    bool& m_deferred;
+    QTimer* m_timer;
+    std::function<void()> m_tick;
 };
+} // namespace
 
-TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFrmMain>()) {
+TFrmMain::TFrmMain(TDrawModel* draw, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TFrmMain>()), m_draw(draw) {
     ui->setupUi(this);
     FormCreate();
 }
@@ -154,7 +139,11 @@ TFrmMain::~TFrmMain() = default;
 
 void TFrmMain::FormCreate() {
     setWindowTitle(QStringLiteral("瑞澜抽奖软件"));
-    m_drawState = TDrawState::Idle;
+    m_sounds = new TCueSounds(this);
+    m_sounds->setRepeatWhile([this](const QString& cue) {
+        return (cue == TCueSounds::kRollingCue && m_draw->DrawState() == TDrawState::Rolling) ||
+               (cue == TCueSounds::kBackgroundCue && m_draw->DrawState() == TDrawState::ShowingResults);
+    });
     QFont menuFont = QApplication::font("QMenu");
     menuFont.setPointSize(11);
     QApplication::setFont(menuFont, "QMenu");
@@ -195,7 +184,6 @@ void TFrmMain::FormCreate() {
         ConnectHandler(timer, &QTimer::timeout, this, handler);
         return timer;
     };
-    tmrPreview = makeTimer("tmrPreview", 100, &TFrmMain::tmrPreviewTimer);
     tmrLucky = makeTimer("tmrLucky", 20, &TFrmMain::tmrLuckyTimer);
     tmrTime = makeTimer("tmrTime", 1000, &TFrmMain::tmrTimeTimer);
     tmrClearMemory = makeTimer("tmrClearMemory", 5000, &TFrmMain::tmrClearMemoryTimer);
@@ -208,6 +196,32 @@ void TFrmMain::FormCreate() {
         w->installEventFilter(this);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_pmMain->popup(mapToGlobal(pos)); });
+    watchDraw();
+}
+
+// What the stage shows of the draw, as the model changes.
+void TFrmMain::watchDraw() {
+    connect(m_draw, &TDrawModel::stateChanged, this, [this](TDrawState state) {
+        // Leaving the results board, however it is left, stops its scroll for good.
+        if (state != TDrawState::ShowingResults)
+            tmrLucky->stop();
+        // The results so far can be shown at any time outside a roll.
+        ui->NShowLuckyName->setEnabled(state != TDrawState::Rolling);
+    });
+    connect(m_draw, &TDrawModel::prizeChanged, this, &TFrmMain::showPrizeLine);
+    connect(m_draw, &TDrawModel::displayedPrizeChanged, this, [this] {
+        const TCurrentPrize& p = m_draw->displayedPrize();
+        if (p.id.isEmpty())
+            ClearPrizeDisplay();
+        else
+            ShowPrizeDisplay(p.Title, p.PrizeTitle, m_draw->displayedPicName());
+    });
+    connect(m_draw, &TDrawModel::namesChanged, this, &TFrmMain::showDrawnNames);
+    connect(m_draw, &TDrawModel::rollStarted, this, [this] { m_sounds->PlayCue(TCueSounds::kRollingCue); });
+    connect(m_draw, &TDrawModel::winnersStored, this, [this] { m_sounds->PlayCue(TCueSounds::kEndCue); });
+    connect(m_draw, &TDrawModel::resultsWanted, this, [this] { Guarded([this] { ShowAllResults(); }); });
+    connect(m_draw, &TDrawModel::problem, this, [](const QString& text) { ShowError(text); });
+    connect(m_draw, &TDrawModel::failed, this, [](const QString& text) { ShowExceptionBox(text); });
 }
 
 void TFrmMain::buildMenu() {
@@ -299,9 +313,9 @@ void TFrmMain::FormShow() {
 // The display settings and the start-up cue, once the window has its final size.
 void TFrmMain::slideInEnded() {
     ApplyDisplaySettings();
-    if (m_drawState == TDrawState::Idle)
+    if (m_draw->DrawState() == TDrawState::Idle)
         centreLuckyInClient();
-    PlayCue(kStartCue);
+    m_sounds->PlayCue(TCueSounds::kStartCue);
 }
 
 void TFrmMain::slideIn() {
@@ -328,13 +342,17 @@ void TFrmMain::applyTitle(QLabel* label, const QString& prefix, const QString& d
     const QString ini = QString::fromUtf16(kConfigFile);
     const QString main = QStringLiteral("Main");
     const QString text = IniReadString(main, prefix, defaultText, ini);
-    const auto margin = [&](const QString& key) { return SaneMargin(IniReadInteger(main, prefix + key, 0, ini)); };
+    const auto margin = [&](const QString& key) {
+        return SaneMargin(IniReadInteger(main, prefix + key, 0, ini));
+    };
     const int top = margin(QStringLiteral("Top"));
     const int bottom = margin(QStringLiteral("Bottom"));
     const int left = margin(QStringLiteral("Left"));
     const int right = margin(QStringLiteral("Right"));
-    const QString family = IniReadString(main, prefix + QStringLiteral("Font"), QStringLiteral("Tahoma"), ini);
-    const int size = SaneFontSize(IniReadInteger(main, prefix + QStringLiteral("FontSize"), defaultSize, ini));
+    const QString family =
+        IniReadString(main, prefix + QStringLiteral("Font"), QStringLiteral("Tahoma"), ini);
+    const int size =
+        SaneFontSize(IniReadInteger(main, prefix + QStringLiteral("FontSize"), defaultSize, ini));
     const QString color = IniReadString(main, prefix + QStringLiteral("FontColor"), defaultColor, ini);
 
     label->setText(text);
@@ -368,11 +386,12 @@ void TFrmMain::applySetting(const std::function<void()>& apply) {
 void TFrmMain::ApplyDisplaySettings() {
     const QString ini = QString::fromUtf16(kConfigFile);
     const QString main = QStringLiteral("Main");
-    RepeatRule = IniReadBool(main, QStringLiteral("NotAllowRepeat"), true, ini);
+    m_draw->setRepeatRule(IniReadBool(main, QStringLiteral("NotAllowRepeat"), true, ini));
 
     applySetting([&] {
-        const QString background = FileInsideFolder(DataFilePath(QString::fromUtf16(kBackgroundFolder)),
-                                                    IniReadString(main, QStringLiteral("BackgroundPic"), QString(), ini));
+        const QString background =
+            FileInsideFolder(DataFilePath(QString::fromUtf16(kBackgroundFolder)),
+                             IniReadString(main, QStringLiteral("BackgroundPic"), QString(), ini));
         if (!background.isEmpty() && QFileInfo(background).isFile())
             ui->imgBg->setPixmap(LoadPicture(background));
     });
@@ -389,8 +408,8 @@ void TFrmMain::ApplyDisplaySettings() {
     ui->lblLucky->setColumns(1);
     ui->lblLucky->setFont(lucky);
     applySetting([&] {
-        ui->lblLucky->setTextColor(ColorToQColor(
-            StringToColor(IniReadString(main, QStringLiteral("LuckyFontColor"), QStringLiteral("clYellow"), ini))));
+        ui->lblLucky->setTextColor(ColorToQColor(StringToColor(
+            IniReadString(main, QStringLiteral("LuckyFontColor"), QStringLiteral("clYellow"), ini))));
     });
     ui->lblLucky->adjustSize();
     ui->lblLucky->move(centre.x() - ui->lblLucky->width() / 2, centre.y() - ui->lblLucky->height() / 2);
@@ -406,8 +425,9 @@ void TFrmMain::ShowPrizeDisplay(const QString& title, const QString& prizeTitle,
     ui->lblPrizeTitle->setText(text);
     ui->lblPrizeTitle->adjustSize();
     // Its left edge on the picture's, as laid out, but never past the right edge of the stage.
-    ui->lblPrizeTitle->move(std::max(0, std::min(ui->imgPrizePic->x(), width() - 5 - ui->lblPrizeTitle->width())),
-                            ui->lblPrizeTitle->y());
+    ui->lblPrizeTitle->move(
+        std::max(0, std::min(ui->imgPrizePic->x(), width() - 5 - ui->lblPrizeTitle->width())),
+        ui->lblPrizeTitle->y());
     const QString picture = FileInsideFolder(DataFilePath(QString::fromUtf16(kPrizePictureFolder)), picName);
     if (!picture.isEmpty() && QFileInfo(picture).isFile()) {
         ui->imgPrizePic->setPixmap(LoadPicture(picture));
@@ -426,68 +446,11 @@ void TFrmMain::ClearPrizeDisplay() {
 // The draw
 
 void TFrmMain::LoadCurrentPrize() {
-    loadPrize(false);
+    AnswerDrawOutcome(*m_draw, m_draw->LoadCurrentPrize());
 }
 
-void TFrmMain::loadPrize(bool afterStop) {
-    const QString order =
-        DrawOrderKeyword(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"), QStringLiteral("asc"),
-                                       QString::fromUtf16(kConfigFile)));
-    SqlText = {QStringLiteral(" select * "), QStringLiteral(" from vb_Prize_HadNum "),
-               QStringLiteral(" where AllNum > HadNum "), QStringLiteral(" order by Sort ") + order,
-               QStringLiteral(" limit 1 ")};
-    const auto prize = RunQuery(JoinSqlLines(SqlText), QString::fromUtf16(kDatabaseFile));
-    if (prize->RowCount() == 0) {
-        CurrentPrize.PressCount = 0;
-        if (RunQuery(QStringLiteral("select count(*) from tb_Prize"), QString::fromUtf16(kDatabaseFile))->IntegerAt(0) == 0) {
-            // Nothing was set up: say where to start instead of calling the draw complete.
-            setDrawState(TDrawState::Idle);
-            ClearPrizeDisplay();
-            ShowInfo(QStringLiteral("还没有设置奖项。\n请在右键菜单中选择“第一步：设置奖项”，添加奖项后再按空格键开始抽奖。"));
-            return;
-        }
-        setDrawState(TDrawState::Finished);
-        if (afterStop) {
-            // The winners just drawn keep their prize beside them; the question comes with the
-            // next space press.
-            m_prizeDisplayStale = true;
-            return;
-        }
-        m_prizeDisplayStale = false;
-        ClearPrizeDisplay();
-        if (ShowQuestion(QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？"))) {
-            setDrawState(TDrawState::ShowingResults);
-            ShowAllResults();
-        }
-        return;
-    }
-    setDrawState(TDrawState::Ready);
-
-    TCurrentPrize p;
-    p.id = prize->FieldValByNameAsString(QStringLiteral("id"));
-    p.Title = prize->FieldValByNameAsString(QStringLiteral("Title"));
-    p.PrizeTitle = prize->FieldValByNameAsString(QStringLiteral("PrizeTitle"));
-    p.AllNum = StrToInt(prize->FieldValByNameAsString(QStringLiteral("AllNum")));
-    p.HadNum = StrToInt(prize->FieldValByNameAsString(QStringLiteral("HadNum")));
-    // A prize stored with no winners per press would never finish its rounds: draw one at a time.
-    p.PerNum = std::max(1, StrToInt(prize->FieldValByNameAsString(QStringLiteral("PerNum"))));
-    p.Remaining = p.AllNum - p.HadNum;
-    p.PressCount = p.Remaining >= p.PerNum ? p.PerNum : p.Remaining;
-    p.TotalRounds = static_cast<int>((qint64(p.AllNum) + p.PerNum - 1) / p.PerNum); // no overflow at the limit
-    p.RoundNumber = p.HadNum / p.PerNum + 1;
-    CurrentPrize = p;
-    m_currentPicName = prize->FieldValByNameAsString(QStringLiteral("PicName"));
-    // After a stop press the prize display keeps the prize just won until the next space press.
-    m_prizeDisplayStale = afterStop;
-    if (!afterStop)
-        ShowPrizeDisplay(p.Title, p.PrizeTitle, m_currentPicName);
-
-    ui->lblCurrentPrize->setText(QStringLiteral("准备抽取 ") + p.Title + QStringLiteral("，") +
-                                 QStringLiteral("本轮抽取 ") + QString::number(p.PressCount) + QStringLiteral(" 名") +
-                                 QStringLiteral("（第") + QString::number(p.RoundNumber) + QStringLiteral("轮 / 总") +
-                                 QString::number(p.TotalRounds) + QStringLiteral("轮，") + QStringLiteral("已抽") +
-                                 QString::number(p.HadNum) + QStringLiteral("名 / 共 ") + QString::number(p.AllNum) +
-                                 QStringLiteral("名）"));
+void TFrmMain::showPrizeLine() {
+    ui->lblCurrentPrize->setText(m_draw->prizeLine());
     ui->lblCurrentPrize->adjustSize();
     ui->lblCurrentPrize->move((width() - ui->lblCurrentPrize->width()) / 2, ui->lblCurrentPrize->y());
     ui->lblMainTitle->setVisible(true);
@@ -495,207 +458,10 @@ void TFrmMain::loadPrize(bool afterStop) {
     ui->lblCurrentPrize->setVisible(true);
 }
 
-void TFrmMain::setDrawState(TDrawState state) {
-    // Leaving the results board, however it is left, stops its scroll for good.
-    if (m_drawState == TDrawState::ShowingResults && state != TDrawState::ShowingResults)
-        tmrLucky->stop();
-    m_drawState = state;
-    Q_EMIT drawChanged(true);
-    // The results so far can be shown at any time outside a roll.
-    ui->NShowLuckyName->setEnabled(state != TDrawState::Rolling);
-}
-
-void TFrmMain::SpacePressed() {
-    if (m_drawState == TDrawState::Ready && !m_unsavedNames.isEmpty()) {
-        StoreShownWinners(); // the names of the last stop press, again: no new roll
-        return;
-    }
-    if (m_prizeDisplayStale && m_drawState == TDrawState::Ready) {
-        m_prizeDisplayStale = false;
-        ShowPrizeDisplay(CurrentPrize.Title, CurrentPrize.PrizeTitle, m_currentPicName);
-    }
-    switch (m_drawState) {
-    case TDrawState::Ready:
-        StartPress();
-        break;
-    case TDrawState::Rolling:
-        StopPress();
-        break;
-    case TDrawState::ShowingResults:
-        tmrPreview->stop();
-        if (ShowQuestion(QStringLiteral("已经抽奖完毕，是否显示抽奖结果？")))
-            ShowAllResults();
-        break;
-    case TDrawState::Idle:
-    case TDrawState::Finished:
-        LoadCurrentPrize();
-        break;
-    }
-}
-
-void TFrmMain::StartPress() {
-    SetCurrentActivity("开始按键");
-    BuildCandidatePool();
-    if (CandidatePool.isEmpty()) {
-        // Nothing would roll: say what is missing instead of a silent stage.
-        ShowInfo(QStringLiteral("没有可以抽取“%1”的参选人：名单是空的，或者参选人都已经中奖"
-                                "（已设置“限制每人只能中奖一次”）。\n\n"
-                                "请在右键菜单“第二步：设置名单”中添加参选人，"
-                                "或在“第一步：设置奖项”中取消“限制每人只能中奖一次”。")
-                     .arg(CurrentPrize.Title));
-        return;
-    }
-    QString line = ui->lblCurrentPrize->text();
-    const qsizetype at = line.indexOf(QStringLiteral("准备"));
-    if (at >= 0)
-        line.replace(at, 2, QStringLiteral("正在"));
-    ui->lblCurrentPrize->setText(line);
-    setDrawState(TDrawState::Rolling);
-    PlayCue(kRollingCue);
-    // The first names of this round are on the stage at once: a stop press never finds the
-    // last round's names there.
-    tmrPreviewTimer();
-    if (CurrentPrize.AllNum != CurrentPrize.HadNum)
-        tmrPreview->start();
-}
-
-void TFrmMain::StopPress() {
-    SetCurrentActivity("停止按键");
-    setDrawState(TDrawState::Ready);
-    tmrPreview->stop();
-    m_unsavedNames = ShownNames;
-    m_unsavedPrize = CurrentPrize; // the prize and round they were drawn for, whatever is loaded meanwhile
-    StoreShownWinners();
-}
-
-// Records the names on the stage, then plays the end cue and prepares the next round. When the
-// names cannot be stored they stay on the stage with the same prize and round, and the next space
-// press tries again.
-bool TFrmMain::StoreShownWinners() {
-    if (!m_unsavedNames.isEmpty()) {
-        try {
-            RecordWinners(m_unsavedNames, m_unsavedPrize);
-        } catch (const EAppError& e) {
-            ShowError(QStringLiteral("舞台上的 %1 个中奖名单还没有保存！\n\n"
-                                     "名单保持不变。排除故障后再按空格键，将重新保存这些名单（不会重新抽取）。\n\n原因：%2")
-                          .arg(m_unsavedNames.size())
-                          .arg(e.message()));
-            return false;
-        }
-    }
-    m_unsavedNames.clear();
-    ShownNames.clear();
-    PlayCue(kEndCue);
-    loadPrize(true);
-    return true;
-}
-
-void TFrmMain::BuildCandidatePool() {
-    TBusyScope busy(*this);
-    // The picks draw random positions, so the rows are taken in the order they come: sorting
-    // a hundred thousand rows at random would only make the start press slower.
-    SqlText = {QStringLiteral(" select * "), QStringLiteral(" from tb_Name ")};
-    // Winners marked absent stay out of every later draw until the winners are cleared.
-    const bool absentees = HasAbsentees(QString::fromUtf16(kDatabaseFile));
-    const QString notAbsent = QStringLiteral(" id not in (select NameID from tb_Absent) ");
-    if (RepeatRule && absentees)
-        SqlText << QStringLiteral(" where (PrizeID is null or PrizeID = '') and ") + notAbsent;
-    else if (RepeatRule)
-        SqlText << QStringLiteral(" where PrizeID is null or PrizeID = '' ");
-    else if (absentees)
-        SqlText << QStringLiteral(" where ") + notAbsent;
-    CandidatePool.clear();
-    m_positions.clear();
-    const auto rows = RunQuery(JoinSqlLines(SqlText), QString::fromUtf16(kDatabaseFile));
-    const int title = rows->FieldIndex(QStringLiteral("Title"));
-    CandidatePool.reserve(rows->RowCount());
-    // A title stands once in the pool even where a file made elsewhere holds it twice, so every
-    // tick can end. Our own files keep titles unique, and need no check.
-    const bool unique = RunQuery(QStringLiteral("select 1 from sqlite_master where type = 'index' and "
-                                                "name = 'ix_Name_Title' and sql like 'create unique%'"),
-                                 QString::fromUtf16(kDatabaseFile))
-                            ->RowCount() > 0;
-    QSet<QString> seen;
-    for (; !rows->AtEnd(); rows->Advance()) {
-        KeepResponsive();
-        QString name = rows->FieldAsString(title);
-        if (unique) {
-            CandidatePool.append(std::move(name));
-        } else if (!seen.contains(name)) {
-            seen.insert(name);
-            CandidatePool.append(std::move(name));
-        }
-    }
-    m_poolFingerprint = PoolFingerprint(CandidatePool); // once per start press, for the record
-    m_positions.resize(CandidatePool.size());
-    for (size_t i = 0; i < m_positions.size(); ++i)
-        m_positions[i] = static_cast<int>(i);
-}
-
-void TFrmMain::tmrPreviewTimer() {
-    if (m_busy > 0) {
-        m_previewDeferred = true;
-        return;
-    }
-    TBusyScope busy(*this);
-    ShownNames.clear();
-    const int pool = static_cast<int>(CandidatePool.size());
-    if (pool == 0 || CurrentPrize.AllNum == CurrentPrize.HadNum) {
-        tmrPreview->stop();
-        return;
-    }
-    if (pool < CurrentPrize.PressCount)
-        CurrentPrize.PressCount = pool;
-    // Each pick is uniform over the positions not picked yet: the same as picking any position and
-    // picking again while its name is already shown, without the repeats. Titles in the pool are
-    // distinct, so distinct positions are distinct names.
-    const int count = CurrentPrize.PressCount;
-    std::vector<int> picks(static_cast<size_t>(count));
-    ShownNames.reserve(count);
-    for (int drawn = 0; drawn < count; ++drawn) {
-        KeepResponsive();
-        const int pick = drawn + RandomPosition(pool - drawn);
-        std::swap(m_positions[drawn], m_positions[pick]);
-        picks[drawn] = pick;
-        ShownNames.append(CandidatePool[m_positions[drawn]]);
-    }
-    // Put the positions back, so every tick starts from the same order.
-    for (int drawn = count - 1; drawn >= 0; --drawn)
-        std::swap(m_positions[drawn], m_positions[picks[drawn]]);
-
-    ui->lblLucky->setText(ShownNames.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
+void TFrmMain::showDrawnNames() {
+    ui->lblLucky->setText(m_draw->shownNames().join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
     m_namesOnStage = true;
     placeShownNames();
-    Q_EMIT drawChanged(false);
-}
-
-void TFrmMain::RecordWinners(const QStringList& names, const TCurrentPrize& prize) {
-    if (names.isEmpty())
-        return;
-    TBusyScope busy(*this);
-    const qint64 prizeId = prize.id.toLongLong();
-    // One transaction for the press: all winners are on disk before the next prize is shown, or
-    // none is and the failure reaches the caller.
-    TStatementBatch batch(QString::fromUtf16(kDatabaseFile));
-    EnsureDrawRecord(batch.database()); // before the change, so that a new record starts from what was there
-    TSQLiteStatement update(batch.database(),
-                            JoinSqlLines({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = ?"),
-                                          QStringLiteral(" where Title = ?")}));
-    for (const QString& name : names) {
-        KeepResponsive();
-        update.RunWith({prizeId, name});
-    }
-    // The record of the press, in the same transaction as the winners it records.
-    TDrawEvent event;
-    event.kind = QStringLiteral("draw");
-    event.prizeId = prizeId;
-    event.prizeTitle = prize.Title;
-    event.round = prize.RoundNumber;
-    event.poolSize = CandidatePool.size();
-    event.poolHash = m_poolFingerprint;
-    event.names = names;
-    AppendDrawEvent(batch.database(), event);
-    batch.Commit();
 }
 
 QRect TFrmMain::freeArea() const {
@@ -705,9 +471,11 @@ QRect TFrmMain::freeArea() const {
     const int top = ui->lblSubTitle->geometry().bottom() + 1 + margin;
     const int bottom = ui->imgBottom->y() - margin;
     int right = width() - side;
-    const bool prizeShown = !TrimText(ui->lblPrizeTitle->text()).isEmpty() || !ui->imgPrizePic->pixmap().isNull();
+    const bool prizeShown =
+        !TrimText(ui->lblPrizeTitle->text()).isEmpty() || !ui->imgPrizePic->pixmap().isNull();
     if (prizeShown)
-        right = std::max(width() * 2 / 3, std::min(right, std::min(ui->imgPrizePic->x(), ui->lblPrizeTitle->x()) - margin));
+        right = std::max(width() * 2 / 3,
+                         std::min(right, std::min(ui->imgPrizePic->x(), ui->lblPrizeTitle->x()) - margin));
     return {side, top, std::max(1, right - side), std::max(1, bottom - top)};
 }
 
@@ -757,7 +525,8 @@ void TFrmMain::placeShownNames() {
         size = std::max(2.0, size * 0.95);
     }
     if (columns == 0) // more names than fit at the smallest size: as many columns as the width holds
-        columns = std::max(1, area.width() / std::max(1, label->widestLine() + QFontMetrics(label->font()).height()));
+        columns = std::max(1, area.width() /
+                                  std::max(1, label->widestLine() + QFontMetrics(label->font()).height()));
     label->setColumns(columns);
     label->adjustSize();
     if (columns == 1 && size == configured) {
@@ -768,7 +537,8 @@ void TFrmMain::placeShownNames() {
                     std::clamp(top, area.top(), area.bottom() + 1 - label->height()));
         return;
     }
-    label->move(area.left() + (area.width() - label->width()) / 2, area.top() + std::max(0, (area.height() - label->height()) / 2));
+    label->move(area.left() + (area.width() - label->width()) / 2,
+                area.top() + std::max(0, (area.height() - label->height()) / 2));
 }
 
 void TFrmMain::showLuckyText(const QString& text) {
@@ -794,74 +564,35 @@ void TFrmMain::centreLuckyInClient() {
 }
 
 void TFrmMain::NPrizeAgainClick() {
-    if (!ShowQuestion(QStringLiteral("执行此操作将清除所有中奖记录，且不能恢复！是否继续执行？"), TQuestionDefault::No))
+    if (!ShowQuestion(QStringLiteral("执行此操作将清除所有中奖记录，且不能恢复！是否继续执行？"),
+                      TQuestionDefault::No))
         return;
-    if (m_drawState == TDrawState::ShowingResults)
-        setDrawState(TDrawState::Idle); // off the board before the next box can move the mouse
+    m_draw->Halt();
     tmrLucky->stop();
-    tmrPreview->stop();
-    m_unsavedNames.clear();
     centreLuckyInClient();
     ClearAllWinners();
     ShowInfo(QStringLiteral("已经清空全部中奖记录，请重新抽奖！"));
     LoadCurrentPrize();
     ui->lblCurrentPrize->setVisible(true);
 }
-
 void TFrmMain::NReturnBackClick() {
-    setDrawState(TDrawState::Rolling);
+    m_draw->ReturnToDraw();
     ui->NShowLuckyName->setEnabled(true); // nothing rolls
-    m_unsavedNames.clear();
-    for (auto& [name, cue] : m_cues)
-        cue.player->stop();
+    m_sounds->StopAll();
     tmrLucky->stop();
-    tmrPreview->stop();
     ui->NReturnBack->setEnabled(false);
     centreLuckyInClient();
     ui->lblMainTitle->setVisible(true);
     ui->lblSubTitle->setVisible(true);
     ui->lblCurrentPrize->setVisible(true);
 }
-
 // ---------------------------------------------------------------------------------------------
 // Results board
 
 void TFrmMain::ShowAllResults() {
     SetCurrentActivity("显示中奖名单");
-    TBusyScope busy(*this);
-    const QString db = QString::fromUtf16(kDatabaseFile);
-    const auto prizes = RunQuery(JoinSqlLines({QStringLiteral(" select id, Title, AllNum, PrizeTitle "),
-                                               QStringLiteral(" from vb_Prize_HadNum "),
-                                               QStringLiteral(" order by Sort asc ")}),
-                                 db);
-    QString prizeText;
-    for (; !prizes->AtEnd(); prizes->Advance()) {
-        KeepResponsive();
-        const QString id = prizes->FieldValByNameAsString(QStringLiteral("id"));
-        const auto winners = RunQuery(JoinSqlLines({QStringLiteral(" select Title "), QStringLiteral(" from tb_Name "),
-                                                    QStringLiteral(" where PrizeID =") + id}),
-                                      db);
-        bool first = true;
-        for (; !winners->AtEnd(); winners->Advance()) {
-            KeepResponsive();
-            if (first) {
-                first = false;
-                prizeText += u'\r' + prizes->FieldValByNameAsString(QStringLiteral("Title")) + QStringLiteral("（") +
-                             prizes->FieldValByNameAsString(QStringLiteral("AllNum")) + QStringLiteral("名）") + u'\r';
-                const QString item = prizes->FieldValByNameAsString(QStringLiteral("PrizeTitle"));
-                if (!TrimText(item).isEmpty())
-                    prizeText += QStringLiteral("（奖品：") + item + QStringLiteral("）") + u'\r';
-            }
-            prizeText += winners->FieldValByNameAsString(QStringLiteral("Title")) + u'\r';
-        }
-    }
-    QString board = ui->lblMainTitle->text() + u'\r' + QStringLiteral("抽奖结果") + u'\r' +
-                    QString(26, QChar(0x00A8)) + prizeText;
-    // The record's latest fingerprint at the end, to be photographed at the event.
-    const QString hash = LatestRecordHash(db);
-    if (!hash.isEmpty())
-        board += u'\r' + QStringLiteral("抽奖记录指纹：") + ShortHash(hash) + u'\r';
-    showLuckyText(board);
+    TBoardBusy busy(m_busy, m_luckyDeferred, tmrLucky, [this] { tmrLuckyTimer(); });
+    showLuckyText(ResultsBoardText(ui->lblMainTitle->text()));
     // A board taller than the window starts with its head lines in view.
     const int top = ui->lblLucky->height() > height() ? 10 : ui->lblLucky->y();
     ui->lblLucky->move((width() - ui->lblLucky->width()) / 2, top);
@@ -870,9 +601,8 @@ void TFrmMain::ShowAllResults() {
     ui->lblCurrentPrize->setVisible(false);
     tmrLucky->start();
     ui->NReturnBack->setEnabled(true);
-    PlayCue(kBackgroundCue);
+    m_sounds->PlayCue(TCueSounds::kBackgroundCue);
 }
-
 void TFrmMain::tmrLuckyTimer() {
     if (m_busy > 0) {
         m_luckyDeferred = true;
@@ -885,87 +615,13 @@ void TFrmMain::tmrLuckyTimer() {
 }
 
 void TFrmMain::lblLuckyMouseUp() {
-    if (m_drawState == TDrawState::ShowingResults)
+    if (m_draw->DrawState() == TDrawState::ShowingResults)
         tmrLucky->stop();
 }
 
 void TFrmMain::lblLuckyMouseLeave() {
-    if (m_drawState == TDrawState::ShowingResults)
+    if (m_draw->DrawState() == TDrawState::ShowingResults)
         tmrLucky->start();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Sound
-
-QMediaPlayer* TFrmMain::cuePlayer(const QString& cue) const {
-    const auto found = m_cues.find(cue);
-    return found == m_cues.end() ? nullptr : found->second.player;
-}
-
-void TFrmMain::reportCueProblem(const QString& file, const QString& problem) {
-    if (m_reportedCueFiles.contains(file))
-        return;
-    m_reportedCueFiles.insert(file);
-    // After the handler that asked for the sound has done its work: a sound never holds up a press.
-    const QString text = QStringLiteral("声音文件 %1 无法播放：%2\n抽奖照常进行。").arg(QDir::toNativeSeparators(file), problem);
-    QTimer::singleShot(0, this, [text] { ShowError(text); });
-}
-
-QString TFrmMain::builtInCueCopy(const QString& cue) {
-    if (!m_builtInCues) {
-        m_builtInCues = std::make_unique<QTemporaryDir>();
-        if (!m_builtInCues->isValid())
-            return {};
-    }
-    const QString target = m_builtInCues->path() + QStringLiteral("/") + QFileInfo(cue).fileName();
-    if (!QFileInfo::exists(target))
-        QFile::copy(QStringLiteral(":/cues") + cue, target);
-    return QFileInfo::exists(target) ? target : QString();
-}
-
-TFrmMain::TCue& TFrmMain::cueFor(const QString& cue) {
-    TCue& slot = m_cues[cue];
-    if (slot.player)
-        return slot;
-    QString file = DataFilePath(QString::fromUtf16(kMusicFolder)) + cue;
-    const QFileInfo info(file);
-    if (!info.isFile() || !info.isReadable() || info.size() == 0) {
-        reportCueProblem(file, QStringLiteral("文件不存在、为空或无法读取，已改用程序自带的声音。"));
-        file = builtInCueCopy(cue);
-    }
-    slot.file = file;
-    auto* player = new QMediaPlayer(this);
-    player->setObjectName(QStringLiteral("MediaPlayer1"));
-    player->setAudioOutput(new QAudioOutput(player));
-    slot.player = player;
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, cue](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
-            Guarded([&] { MediaPlayer1Notify(cue); });
-    });
-    // A file that turns out unplayable is reported once, when the player finds out.
-    connect(player, &QMediaPlayer::errorOccurred, this,
-            [this, file](QMediaPlayer::Error, const QString& message) { reportCueProblem(file, message); });
-    if (!file.isEmpty())
-        player->setSource(QUrl::fromLocalFile(file));
-    return slot;
-}
-
-void TFrmMain::PlayCue(const QString& cue) {
-    // One sound at a time; a sound never fails the handler that asked for it.
-    TCue& wanted = cueFor(cue);
-    for (auto& [name, other] : m_cues)
-        if (&other != &wanted && other.player->playbackState() != QMediaPlayer::StoppedState)
-            other.player->stop();
-    if (wanted.file.isEmpty())
-        return;
-    wanted.player->stop();
-    wanted.player->play();
-}
-
-void TFrmMain::MediaPlayer1Notify(const QString& cue) {
-    if ((cue == kRollingCue && m_drawState == TDrawState::Rolling) ||
-        (cue == kBackgroundCue && m_drawState == TDrawState::ShowingResults))
-        PlayCue(cue);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -979,7 +635,7 @@ void TFrmMain::keyPressEvent(QKeyEvent* event) {
 
 void TFrmMain::FormKeyDown(int key) {
     if (key == Qt::Key_Space)
-        SpacePressed();
+        AnswerDrawOutcome(*m_draw, m_draw->SpacePress());
     if (key == Qt::Key_Escape)
         ToggleFullWindow();
 }
@@ -1067,17 +723,8 @@ void TFrmMain::NOpenPrizeTaskClick() {
 }
 
 void TFrmMain::NShowLuckyNameClick() {
-    // The results so far, at any time outside a roll; 返回抽奖界面 leads back to the same prize.
-    if (m_drawState == TDrawState::Rolling && tmrPreview->isActive())
-        return;
-    if (!m_unsavedNames.isEmpty()) {
-        ShowError(QStringLiteral("舞台上的中奖名单还没有保存，请先按空格键保存。"));
-        return;
-    }
-    setDrawState(TDrawState::ShowingResults);
-    ShowAllResults();
+    AnswerDrawOutcome(*m_draw, m_draw->RequestResults());
 }
-
 void TFrmMain::NExportLuckyClick() {
     // The export loads the winners itself, also while the participant window is hidden.
     AppWindows().frmName->btnExportLuckyClick();
@@ -1088,20 +735,16 @@ void TFrmMain::NFullWindowClick() {
 }
 
 void TFrmMain::NAbsentClick() {
-    if ((m_drawState == TDrawState::Rolling && tmrPreview->isActive()) || !m_unsavedNames.isEmpty()) {
+    if (!m_draw->CanMarkAbsent()) {
         ShowError(QStringLiteral("请先按空格键停止并保存本轮抽奖，再补抽缺席者。"));
         return;
     }
     const auto absence = AskAbsentWinners();
     if (!absence || !MarkAbsent(absence->ids, absence->reason))
         return;
-    // The prize is incomplete again: the next presses redraw exactly the missing places.
-    if (m_drawState == TDrawState::ShowingResults)
-        setDrawState(TDrawState::Idle);
     centreLuckyInClient();
-    LoadCurrentPrize();
+    AnswerDrawOutcome(*m_draw, m_draw->AfterAbsentMarked());
 }
-
 void TFrmMain::NConsoleClick() {
     TfrmConsole* console = AppWindows().frmConsole;
     console->show();

@@ -5,6 +5,7 @@
 #include "SqliteHelper.h"
 
 #include "AppWindows.h"
+#include "DrawModel.h"
 #include "DrawRecord.h"
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
@@ -191,17 +192,18 @@ void drawFigures() {
     constexpr int participants = 100000;
     CreateAppWindows();
     TFrmMain* stage = AppWindows().FrmMain;
+    TDrawModel* draw = AppWindows().Draw;
 
     // Start press: the pool of 100,000 participants.
     fillDraw(participants, 1, 1000, 0);
     stage->LoadCurrentPrize();
-    const double pool = measure([&] { stage->BuildCandidatePool(); }, 2000);
+    const double pool = measure([&] { draw->BuildCandidatePool(); }, 2000);
     report("start press: pool of 100,000", pool, 150, "ms", "limit");
 
     // Ticks.
-    const double tick1000 = measure([&] { stage->tmrPreviewTimer(); }, 1000);
+    const double tick1000 = measure([&] { draw->Tick(); }, 1000);
     QStringList shown;
-    const double naive1000 = measure([&] { naiveTick(stage->candidatePool(), 1000, shown); }, 1000);
+    const double naive1000 = measure([&] { naiveTick(draw->candidatePool(), 1000, shown); }, 1000);
     report("tick, 1,000 of 100,000", tick1000, naive1000, "ms");
     // The same tick on a full-HD stage: the names laid out in columns and the frame painted.
     stage->resize(1920, 1080);
@@ -209,7 +211,7 @@ void drawFigures() {
     QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     const double tickPaint = measure(
         [&] {
-            stage->tmrPreviewTimer();
+            draw->Tick();
             QPainter painter(&frame);
             stage->render(&painter);
         },
@@ -219,7 +221,7 @@ void drawFigures() {
     AppWindows().frmConsole->show();
     const double withConsole = measure(
         [&] {
-            stage->tmrPreviewTimer();
+            draw->Tick();
             QPainter painter(&frame);
             stage->render(&painter);
             AppWindows().frmConsole->RefreshNow();
@@ -232,15 +234,15 @@ void drawFigures() {
         db.RunSql(QStringLiteral("update tb_Prize set AllNum = %1, PerNum = %1").arg(participants));
     }
     stage->LoadCurrentPrize();
-    const double tickAll = measure([&] { stage->tmrPreviewTimer(); }, 2000);
+    const double tickAll = measure([&] { draw->Tick(); }, 2000);
     // The first way costs about n * n / 2 name comparisons: measured on 5,000 and scaled.
-    const QStringList sample = stage->candidatePool().mid(0, 5000);
+    const QStringList sample = draw->candidatePool().mid(0, 5000);
     const double naiveSample = measure([&] { naiveTick(sample, 5000, shown); }, 2000);
     report("tick, all 100,000 of 100,000", tickAll, naiveSample * 400, "ms");
 
     // Stop press: 1,000 winners stored durably.
-    QStringList winners = stage->candidatePool().mid(0, 1000);
-    const double record = measure([&] { stage->RecordWinners(winners, stage->currentPrize()); }, 2000);
+    QStringList winners = draw->candidatePool().mid(0, 1000);
+    const double record = measure([&] { draw->RecordWinners(winners, draw->currentPrize()); }, 2000);
     const QStringList few = winners.mid(0, 50);
     const double perName =
         measure(
@@ -266,7 +268,7 @@ void drawFigures() {
         },
         1000);
     report("record row of 1,000 names, own commit", row, 20, "ms", "limit");
-    const double fingerprint = measure([&] { PoolFingerprint(stage->candidatePool()); }, 1000);
+    const double fingerprint = measure([&] { PoolFingerprint(draw->candidatePool()); }, 1000);
     report("pool fingerprint of 100,000 (start press)", fingerprint, 150, "ms", "limit");
     {
         TStatementBatch batch(QStringLiteral("Data/Data.dll"));

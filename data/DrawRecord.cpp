@@ -158,6 +158,10 @@ std::vector<TDrawRecordRow> ReadDrawRecord(const QString& databasePath) {
     return readRows(db);
 }
 
+QString ShortHash(const QString& hash) {
+    return hash.left(16);
+}
+
 QString LatestRecordHash(const QString& databasePath) {
     TSQLiteDatabase db(DataFilePath(databasePath), DatabaseKey());
     if (!hasTable(db, QStringLiteral("tb_DrawRecord")))

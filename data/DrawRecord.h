@@ -38,6 +38,8 @@ void AppendDrawEvent(TSQLiteDatabase& db, const TDrawEvent& event);
 QString PoolFingerprint(QStringList titles);
 
 std::vector<TDrawRecordRow> ReadDrawRecord(const QString& databasePath);
+// The first 16 hex digits of a hash, as the stage and the record window show it.
+QString ShortHash(const QString& hash);
 // The latest hash, or empty when nothing is recorded yet.
 QString LatestRecordHash(const QString& databasePath);
 

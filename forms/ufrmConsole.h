@@ -1,23 +1,28 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 #include <memory>
 
 namespace Ui {
 class TfrmConsole;
 }
+class QAction;
 class QTimer;
-class TFrmMain;
+class TDrawModel;
 
 // The operator's console, on the operator's screen while the stage is on the audience screen:
-// the current prize, round and press size, the names on the stage, each prize's winners, the next
-// prize, and the stage menu's commands as buttons. Space and Esc work here as on the stage.
+// the current prize, round and press size, the names on the stage (all as the draw model says), each prize's
+// winners, the next prize, and the stage menu's commands as buttons. Space and Esc work here as on the stage.
 class TfrmConsole : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TfrmConsole(TFrmMain* stage, QWidget* parent = nullptr);
+    explicit TfrmConsole(TDrawModel* draw, QWidget* parent = nullptr);
     ~TfrmConsole() override;
+
+    // The stage menu's commands, which the console's buttons trigger by name.
+    void setStageCommands(const QList<QAction*>& commands) { m_commands = commands; }
 
     // Brings the console up to date with the stage now (it otherwise follows calmly).
     void RefreshNow();
@@ -31,9 +36,11 @@ protected:
 private:
     void refreshNames();
     void refreshPrizes();
+    void trigger(const char* command);
 
     std::unique_ptr<Ui::TfrmConsole> ui;
-    TFrmMain* m_stage;
+    TDrawModel* m_draw;
+    QList<QAction*> m_commands;
     QTimer* m_calm = nullptr;
     bool m_prizesStale = true;
 };

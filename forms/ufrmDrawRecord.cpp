@@ -21,10 +21,6 @@ QString kindText(const QString& kind) {
 }
 } // namespace
 
-QString ShortHash(const QString& hash) {
-    return hash.left(16);
-}
-
 TfrmDrawRecord::TfrmDrawRecord(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmDrawRecord>()) {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);

@@ -26,6 +26,3 @@ private:
     std::unique_ptr<Ui::TfrmDrawRecord> ui;
     TVirtualTreeAdapter* m_grid = nullptr;
 };
-
-// The first 16 hex digits of a hash, as the stage and the record window show it.
-QString ShortHash(const QString& hash);

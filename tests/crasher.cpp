@@ -1,5 +1,6 @@
 // Crashes on purpose with a crash reporter installed on the Data folder given: the test reads the
 // report it leaves in logs/.
+#include "Activity.h"
 #include "StartUp.h"
 
 #include <QCoreApplication>

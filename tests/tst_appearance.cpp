@@ -55,7 +55,7 @@ private Q_SLOTS:
         QCOMPARE(lucky->font().pointSize(), 35);
         QCOMPARE(lucky->textColor(), QColor(Qt::yellow));
         QVERIFY(!Child<QLabel>(stage(), "imgBg")->pixmap().isNull()); // the built-in picture
-        QVERIFY(stage()->repeatRule());
+        QVERIFY(AppWindows().Draw->repeatRule());
     }
 
     void aDataFolderFromAWindowsInstallationOpens() {
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QLabel* sub = Child<QLabel>(stage(), "lblSubTitle");
         QVERIFY(sub->isVisible());
         QCOMPARE(sub->text(), QStringLiteral("照常显示"));
-        QVERIFY(!stage()->repeatRule());
+        QVERIFY(!AppWindows().Draw->repeatRule());
         QVERIFY(main->isVisible());
         QVERIFY(main->font().pointSize() >= 6 && main->font().pointSize() <= 300);
         QVERIFY2(main->y() > -5000 && main->y() < 5000, qPrintable(QString::number(main->y())));
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QTest::keyClick(stage(), Qt::Key_Space);
         TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
         QCOMPARE(lucky->lineCount(), count);
-        QCOMPARE(lucky->text(), stage()->shownNames().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        QCOMPARE(lucky->text(), AppWindows().Draw->shownNames().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         const QRect area = stage()->freeArea();
         QVERIFY(area.height() > 100);
         std::vector<QRect> rects;

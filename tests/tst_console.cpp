@@ -87,12 +87,12 @@ private Q_SLOTS:
         QVERIFY(screenNamed(QStringLiteral("laptop"))->geometry().contains(console()->frameGeometry().center()));
         consoleKey(Qt::Key_Space);
         int drawn = 0;
-        while (stage()->DrawState() == TFrmMain::TDrawState::Ready) {
-            const QString prize = stage()->currentPrize().Title;
+        while (AppWindows().Draw->DrawState() == TDrawState::Ready) {
+            const QString prize = AppWindows().Draw->currentPrize().Title;
             QVERIFY(Child<QLabel>(console(), "lblPrize")->text().contains(prize));
             consoleKey(Qt::Key_Space); // start
-            QCOMPARE(stage()->DrawState(), TFrmMain::TDrawState::Rolling);
-            const QStringList shown = stage()->shownNames();
+            QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::Rolling);
+            const QStringList shown = AppWindows().Draw->shownNames();
             QCOMPARE(Child<QPlainTextEdit>(console(), "mmNames")->toPlainText(), shown.join(u'\n'));
             consoleKey(Qt::Key_Space); // stop
             drawn += shown.size();
@@ -101,7 +101,7 @@ private Q_SLOTS:
                 QVERIFY(::winners().contains(name));
         }
         QCOMPARE(drawn, winners);
-        QCOMPARE(stage()->DrawState(), TFrmMain::TDrawState::Finished);
+        QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::Finished);
         console()->RefreshNow();
         auto* table = Child<QTableWidget>(console(), "tblPrizes");
         int had = 0;
@@ -117,17 +117,17 @@ private Q_SLOTS:
         start({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values('一等奖', 3, 3, '', '', 1)")}, 10);
         consoleKey(Qt::Key_Space);
         consoleKey(Qt::Key_Space);
-        QCOMPARE(stage()->DrawState(), TFrmMain::TDrawState::Rolling);
+        QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::Rolling);
         QScreen* laptop = screenNamed(QStringLiteral("laptop"));
         PlaceStageAndConsole({laptop}); // the projector is gone
         QVERIFY(!TwoScreensInUse());
         QVERIFY(!stage()->IsFullWindow());
-        QCOMPARE(stage()->DrawState(), TFrmMain::TDrawState::Rolling);
-        QVERIFY(Child<QTimer>(stage(), "tmrPreview")->isActive());
+        QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::Rolling);
+        QVERIFY(AppWindows().Draw->previewTimer()->isActive());
         PlaceStageAndConsole(QGuiApplication::screens()); // and back
         QVERIFY(stage()->IsFullWindow());
-        QCOMPARE(stage()->DrawState(), TFrmMain::TDrawState::Rolling);
-        const QStringList shown = stage()->shownNames();
+        QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::Rolling);
+        const QStringList shown = AppWindows().Draw->shownNames();
         consoleKey(Qt::Key_Space);
         QStringList expected = shown;
         expected.sort();

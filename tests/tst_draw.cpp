@@ -3,6 +3,7 @@
 
 #include "AppPaths.h"
 #include "AppWindows.h"
+#include "CueSounds.h"
 #include "IniHelper.h"
 #include "SqliteHelper.h"
 #include "TStageLabel.h"
@@ -19,12 +20,12 @@
 #include <cstdlib>
 #include <set>
 
-Q_DECLARE_METATYPE(TFrmMain::TDrawState)
+Q_DECLARE_METATYPE(TDrawState)
 
 namespace {
 const QString kDb = QStringLiteral("Data/Data.dll");
 const QString kIni = QStringLiteral("Data/Config.ini");
-using State = TFrmMain::TDrawState;
+using State = TDrawState;
 
 TFrmMain* stage() {
     return AppWindows().FrmMain;
@@ -33,7 +34,7 @@ void press() {
     QTest::keyClick(stage(), Qt::Key_Space);
 }
 void tick() {
-    stage()->tmrPreviewTimer();
+    AppWindows().Draw->Tick();
 }
 QString line() {
     return Child<QLabel>(stage(), "lblCurrentPrize")->text();
@@ -113,10 +114,10 @@ private Q_SLOTS:
         QFETCH(int, perNum);
         QFETCH(QList<int>, rounds);
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), allNum, perNum, 1)} + nameInserts(numberedNames(30)));
-        QCOMPARE(stage()->DrawState(), State::Idle);
+        QCOMPARE(AppWindows().Draw->DrawState(), State::Idle);
         QVERIFY(Child<QAction>(stage(), "NShowLuckyName")->isEnabled());
         press();
-        QCOMPARE(stage()->DrawState(), State::Ready);
+        QCOMPARE(AppWindows().Draw->DrawState(), State::Ready);
         QVERIFY(Child<QAction>(stage(), "NShowLuckyName")->isEnabled()); // the results so far, outside a roll
         int had = 0;
         std::set<QString> everyWinner;
@@ -124,18 +125,18 @@ private Q_SLOTS:
             QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), rounds[r], r + 1,
                                           static_cast<int>(rounds.size()), had, allNum));
             press();
-            QCOMPARE(stage()->DrawState(), State::Rolling);
+            QCOMPARE(AppWindows().Draw->DrawState(), State::Rolling);
             QVERIFY(line().startsWith(QStringLiteral("正在抽取 一等奖")));
-            QVERIFY(Child<QTimer>(stage(), "tmrPreview")->isActive());
+            QVERIFY(AppWindows().Draw->previewTimer()->isActive());
             QVERIFY(!Child<QAction>(stage(), "NShowLuckyName")->isEnabled());
             tick();
             tick();
-            const QStringList shown = stage()->shownNames();
+            const QStringList shown = AppWindows().Draw->shownNames();
             QCOMPARE(shown.size(), rounds[r]);
             QCOMPARE(static_cast<int>(std::set<QString>(shown.begin(), shown.end()).size()), rounds[r]);
             QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
             press();
-            QVERIFY(!Child<QTimer>(stage(), "tmrPreview")->isActive());
+            QVERIFY(!AppWindows().Draw->previewTimer()->isActive());
             // The prize just drawn stays beside its winners until the next press.
             QCOMPARE(Child<TStageLabel>(stage(), "lblPrizeTitle")->text(), QStringLiteral("奖项：一等奖"));
             for (const QString& name : shown)
@@ -143,7 +144,7 @@ private Q_SLOTS:
             had += rounds[r];
             QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList(everyWinner.begin(), everyWinner.end()));
         }
-        QCOMPARE(stage()->DrawState(), State::Finished);
+        QCOMPARE(AppWindows().Draw->DrawState(), State::Finished);
         QCOMPARE(ModalHook::shown().size(), 0); // the question does not cover the last winners
         answerNext(ModalHook::Kind::Question, false);
         press();
@@ -175,7 +176,7 @@ private Q_SLOTS:
                prizeInsert(QStringLiteral("甲等"), 1, 1, 1), QStringLiteral("insert into tb_Name(Title) values('x')")},
               stored.isEmpty() ? QStringList() : QStringList{QStringLiteral("PrizeSort=") + stored});
         QTest::keyClick(stage(), Qt::Key_Space, Qt::ShiftModifier); // modifiers are not looked at
-        QCOMPARE(stage()->currentPrize().Title, first);
+        QCOMPARE(AppWindows().Draw->currentPrize().Title, first);
         QCOMPARE(column(QStringLiteral("select count(*) from tb_Name")), QStringList{QStringLiteral("1")});
     }
 
@@ -183,20 +184,20 @@ private Q_SLOTS:
         start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), prizeInsert(QStringLiteral("二等奖"), 1, 1, 2),
                QStringLiteral("insert into tb_Name(Title) values('Solo')")},
               {QStringLiteral("NotAllowRepeat=False")});
-        QVERIFY(!stage()->repeatRule());
+        QVERIFY(!AppWindows().Draw->repeatRule());
         press();
         press();
         tick();
         press();
         QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList{QStringLiteral("Solo")});
-        QCOMPARE(stage()->currentPrize().Title, QStringLiteral("二等奖"));
+        QCOMPARE(AppWindows().Draw->currentPrize().Title, QStringLiteral("二等奖"));
         press();
         tick();
-        QCOMPARE(stage()->shownNames(), QStringList{QStringLiteral("Solo")}); // a winner rolls again
+        QCOMPARE(AppWindows().Draw->shownNames(), QStringList{QStringLiteral("Solo")}); // a winner rolls again
         press();
         QCOMPARE(winnersOf(QStringLiteral("二等奖")), QStringList{QStringLiteral("Solo")});
         QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList());
-        QCOMPARE(stage()->currentPrize().Title, QStringLiteral("一等奖")); // it lacks a winner again
+        QCOMPARE(AppWindows().Draw->currentPrize().Title, QStringLiteral("一等奖")); // it lacks a winner again
     }
 
     void titlesWithApostrophesAndTitlesInsideOthers() {
@@ -218,7 +219,7 @@ private Q_SLOTS:
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), 3, 3, 1)} + nameInserts(numberedNames(5)));
         press();
         press();
-        const QStringList shown = stage()->shownNames();
+        const QStringList shown = AppWindows().Draw->shownNames();
         QCOMPARE(shown.size(), 3);
         QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         press();
@@ -245,7 +246,7 @@ private Q_SLOTS:
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), 6, 3, 1)} + nameInserts(numberedNames(10)));
         press();
         press();
-        const QStringList shown = stage()->shownNames();
+        const QStringList shown = AppWindows().Draw->shownNames();
         const QString rollingLine = line();
         TSQLiteDatabase other(m_folder->path(kDb), DatabaseKey());
         for (const QString& sql : faultOn)
@@ -256,11 +257,11 @@ private Q_SLOTS:
             press();
             QCOMPARE(ModalHook::shown().size(), attempt + 1); // one box for the press, not one per name
             QVERIFY(ModalHook::shown().last().text.contains(QStringLiteral("还没有保存")));
-            QCOMPARE(stage()->unsavedNames(), shown);
-            QCOMPARE(stage()->shownNames(), shown); // no new roll
+            QCOMPARE(AppWindows().Draw->unsavedNames(), shown);
+            QCOMPARE(AppWindows().Draw->shownNames(), shown); // no new roll
             QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
             QCOMPARE(line(), rollingLine);
-            QCOMPARE(stage()->currentPrize().RoundNumber, 1);
+            QCOMPARE(AppWindows().Draw->currentPrize().RoundNumber, 1);
         }
         for (const QString& sql : faultOff)
             other.RunSql(sql);
@@ -270,7 +271,7 @@ private Q_SLOTS:
         QStringList expected = shown;
         expected.sort();
         QCOMPARE(winnersOf(QStringLiteral("一等奖")), expected);
-        QCOMPARE(stage()->unsavedNames(), QStringList());
+        QCOMPARE(AppWindows().Draw->unsavedNames(), QStringList());
         QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 3, 2, 2, 3, 6));
     }
 
@@ -279,8 +280,8 @@ private Q_SLOTS:
         press();
         press();
         tick();
-        QCOMPARE(stage()->shownNames().size(), 2);
-        QCOMPARE(stage()->currentPrize().PressCount, 2);
+        QCOMPARE(AppWindows().Draw->shownNames().size(), 2);
+        QCOMPARE(AppWindows().Draw->currentPrize().PressCount, 2);
         press();
         QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList({"A", "B"}));
         QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 3, 1, 1, 2, 5));
@@ -293,7 +294,7 @@ private Q_SLOTS:
         press();
         press();
         tick();
-        QStringList shown = stage()->shownNames();
+        QStringList shown = AppWindows().Draw->shownNames();
         std::sort(shown.begin(), shown.end());
         QCOMPARE(shown, QStringList({"A", "B"}));
     }
@@ -308,7 +309,7 @@ private Q_SLOTS:
               {QStringLiteral("MainTitle=年会抽奖"), QStringLiteral("PrizeSort=desc")});
         answerNext(ModalHook::Kind::Question, true);
         press();
-        QCOMPARE(stage()->DrawState(), State::ShowingResults);
+        QCOMPARE(AppWindows().Draw->DrawState(), State::ShowingResults);
         const QString board = QStringLiteral("年会抽奖\r抽奖结果\r") + QString(26, QChar(0x00A8)) +
                               QStringLiteral("\r一等奖（1名）\r（奖品：笔记本电脑）\r张三\r\r二等奖（2名）\r李四\r王五\r");
         QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), board);
@@ -335,10 +336,10 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Question, false);
         press();
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("已经抽奖完毕，是否显示抽奖结果？"));
-        QCOMPARE(stage()->DrawState(), State::ShowingResults);
+        QCOMPARE(AppWindows().Draw->DrawState(), State::ShowingResults);
 
         Child<QAction>(stage(), "NReturnBack")->trigger();
-        QCOMPARE(stage()->DrawState(), State::Rolling);
+        QCOMPARE(AppWindows().Draw->DrawState(), State::Rolling);
         QVERIFY(!scroll->isActive());
         QVERIFY(!Child<QAction>(stage(), "NReturnBack")->isEnabled());
         QCOMPARE(lucky->text(), QStringLiteral("请按空格键开始抽奖"));
@@ -350,7 +351,7 @@ private Q_SLOTS:
         QVERIFY(!scroll->isActive());
 
         press(); // a stop press that records nothing
-        QCOMPARE(stage()->DrawState(), State::Finished);
+        QCOMPARE(AppWindows().Draw->DrawState(), State::Finished);
         answerNext(ModalHook::Kind::Question, false);
         press(); // and the next press asks again
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？"));
@@ -361,14 +362,14 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Question, false);
         Child<QAction>(stage(), "NPrizeAgain")->trigger();
         QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList{QStringLiteral("A")});
-        QCOMPARE(stage()->DrawState(), State::Idle);
+        QCOMPARE(AppWindows().Draw->DrawState(), State::Idle);
 
         answerNext(ModalHook::Kind::Question, true);
         answerNext(ModalHook::Kind::Info);
         Child<QAction>(stage(), "NPrizeAgain")->trigger();
         QCOMPARE(ModalHook::shown()[2].text, QStringLiteral("已经清空全部中奖记录，请重新抽奖！"));
         QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList());
-        QCOMPARE(stage()->DrawState(), State::Ready);
+        QCOMPARE(AppWindows().Draw->DrawState(), State::Ready);
         QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), QStringLiteral("请按空格键开始抽奖"));
     }
 
@@ -399,8 +400,8 @@ private Q_SLOTS:
         press();
         QCOMPARE(ModalHook::shown().size(), 1);
         QVERIFY2(ModalHook::shown()[0].text.startsWith(message), qPrintable(ModalHook::shown()[0].text));
-        QCOMPARE(stage()->DrawState(), state);
-        QVERIFY(!Child<QTimer>(stage(), "tmrPreview")->isActive());
+        QCOMPARE(AppWindows().Draw->DrawState(), state);
+        QVERIFY(!AppWindows().Draw->previewTimer()->isActive());
         QCOMPARE(line(), before); // nothing rolls, the line does not claim otherwise
         QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null and PrizeID <> 1")),
                  QStringList{QStringLiteral("0")});
@@ -417,7 +418,7 @@ private Q_SLOTS:
         start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
         answerNext(ModalHook::Kind::Question, true);
         press();
-        QCOMPARE(stage()->DrawState(), State::ShowingResults);
+        QCOMPARE(AppWindows().Draw->DrawState(), State::ShowingResults);
         QTimer* scroll = Child<QTimer>(stage(), "tmrLucky");
         QVERIFY(scroll->isActive());
         TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
@@ -428,11 +429,11 @@ private Q_SLOTS:
         if (way == u"NOpenPrizeTask") // the draw is complete: asked again, and answered no
             answerNext(ModalHook::Kind::Question, false);
         Child<QAction>(stage(), qPrintable(way))->trigger();
-        QVERIFY(stage()->DrawState() != State::ShowingResults || way == u"NOpenPrizeTask");
+        QVERIFY(AppWindows().Draw->DrawState() != State::ShowingResults || way == u"NOpenPrizeTask");
         // The mouse leaving the board afterwards (a box came up over it) does not set it moving.
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(lucky, &leave);
-        if (stage()->DrawState() != State::ShowingResults)
+        if (AppWindows().Draw->DrawState() != State::ShowingResults)
             QVERIFY(!scroll->isActive());
     }
 
@@ -465,7 +466,7 @@ private Q_SLOTS:
         press();
         tick();
         press();
-        QCOMPARE(stage()->currentPrize().Title, QStringLiteral("二等奖"));
+        QCOMPARE(AppWindows().Draw->currentPrize().Title, QStringLiteral("二等奖"));
         // The winner stands beside the prize won until the next press.
         QCOMPARE(prizeTitle->text(), QStringLiteral("奖项：一等奖\r奖品：笔记本电脑"));
         QVERIFY(!pic->pixmap().isNull());
@@ -476,16 +477,16 @@ private Q_SLOTS:
 
     void rollingMusicLoopsOnlyWhileRolling() {
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), 2, 1, 1)} + nameInserts(numberedNames(5)));
-        QTRY_VERIFY(stage()->cuePlayer(TFrmMain::kStartCue));
+        QTRY_VERIFY(stage()->sounds().cuePlayer(TCueSounds::kStartCue));
         press();
         press();
-        QMediaPlayer* rolling = stage()->cuePlayer(TFrmMain::kRollingCue);
+        QMediaPlayer* rolling = stage()->sounds().cuePlayer(TCueSounds::kRollingCue);
         QVERIFY(rolling->source().toLocalFile().endsWith(QStringLiteral("Data/抽奖音乐/Start/worldcup.mp3")));
         QSignalSpy status(rolling, &QMediaPlayer::mediaStatusChanged);
         QTRY_VERIFY_WITH_TIMEOUT(status.count(QList<QVariant>{QVariant::fromValue(QMediaPlayer::EndOfMedia)}) >= 2, 10000);
         QCOMPARE(rolling->playbackState(), QMediaPlayer::PlayingState);
         press(); // stop: the end cue, once
-        QMediaPlayer* end = stage()->cuePlayer(TFrmMain::kEndCue);
+        QMediaPlayer* end = stage()->sounds().cuePlayer(TCueSounds::kEndCue);
         QVERIFY(end->source().toLocalFile().endsWith(QStringLiteral("end.mp3")));
         QCOMPARE(rolling->playbackState(), QMediaPlayer::StoppedState);
         QTRY_COMPARE_WITH_TIMEOUT(end->mediaStatus(), QMediaPlayer::EndOfMedia, 10000);
@@ -498,7 +499,7 @@ private Q_SLOTS:
         start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
         answerNext(ModalHook::Kind::Question, true);
         press();
-        QMediaPlayer* player = stage()->cuePlayer(TFrmMain::kBackgroundCue);
+        QMediaPlayer* player = stage()->sounds().cuePlayer(TCueSounds::kBackgroundCue);
         QVERIFY(player->source().toLocalFile().endsWith(QStringLiteral("背景音乐1.mp3")));
         QSignalSpy status(player, &QMediaPlayer::mediaStatusChanged);
         QTRY_VERIFY_WITH_TIMEOUT(status.count(QList<QVariant>{QVariant::fromValue(QMediaPlayer::EndOfMedia)}) >= 2, 10000);
@@ -511,9 +512,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cue");
         QTest::addColumn<QByteArray>("bytes"); // "<missing>" removes the file
         QTest::addColumn<bool>("builtIn");
-        QTest::newRow("end cue missing") << TFrmMain::kEndCue << QByteArray("<missing>") << true;
-        QTest::newRow("rolling cue empty") << TFrmMain::kRollingCue << QByteArray() << true;
-        QTest::newRow("end cue undecodable") << TFrmMain::kEndCue << QByteArray(4000, 'x') << false;
+        QTest::newRow("end cue missing") << TCueSounds::kEndCue << QByteArray("<missing>") << true;
+        QTest::newRow("rolling cue empty") << TCueSounds::kRollingCue << QByteArray() << true;
+        QTest::newRow("end cue undecodable") << TCueSounds::kEndCue << QByteArray(4000, 'x') << false;
     }
     void aBrokenCueNeverStopsTheDraw() {
         QFETCH(QString, cue);
@@ -528,8 +529,8 @@ private Q_SLOTS:
         press();
         for (int round = 1; round <= 3; ++round) {
             press();
-            QCOMPARE(stage()->DrawState(), State::Rolling);
-            const QStringList shown = stage()->shownNames();
+            QCOMPARE(AppWindows().Draw->DrawState(), State::Rolling);
+            const QStringList shown = AppWindows().Draw->shownNames();
             press();
             QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")),
                      QStringList{QString::number(round)});
@@ -541,7 +542,7 @@ private Q_SLOTS:
         for (const ModalHook::Shown& box : ModalHook::shown())
             reports += box.kind == ModalHook::Kind::Error && box.text.contains(QFileInfo(cue).fileName());
         QCOMPARE(reports, 1);
-        const QString source = stage()->cuePlayer(cue)->source().toLocalFile();
+        const QString source = stage()->sounds().cuePlayer(cue)->source().toLocalFile();
         QCOMPARE(source != file, builtIn);
         QVERIFY(source.endsWith(QFileInfo(cue).fileName()));
     }
@@ -557,7 +558,7 @@ private Q_SLOTS:
                 QCoreApplication::processEvents();
         }
         QCOMPARE(winnersOf(QStringLiteral("一等奖")).size(), rounds);
-        QCOMPARE(stage()->DrawState(), State::Finished);
+        QCOMPARE(AppWindows().Draw->DrawState(), State::Finished);
     }
 
     void picksAreUniformOverManyTicks() {
@@ -565,12 +566,12 @@ private Q_SLOTS:
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), 1, 1, 1)} + nameInserts(numberedNames(names)));
         press();
         press();
-        Child<QTimer>(stage(), "tmrPreview")->stop();
+        AppWindows().Draw->previewTimer()->stop();
         std::vector<int> counts(names, 0);
-        const QStringList pool = stage()->candidatePool();
+        const QStringList pool = AppWindows().Draw->candidatePool();
         for (int i = 0; i < 8000; ++i) {
             tick();
-            ++counts[pool.indexOf(stage()->shownNames().constFirst())];
+            ++counts[pool.indexOf(AppWindows().Draw->shownNames().constFirst())];
         }
         // 7 degrees of freedom; a fair pick fails this once in 100,000 runs.
         QVERIFY2(chiSquare(counts) < 35.26, qPrintable(QString::number(chiSquare(counts))));
@@ -583,16 +584,16 @@ private Q_SLOTS:
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), picks, picks, 1)} + nameInserts(numberedNames(names)));
         press();
         press();
-        Child<QTimer>(stage(), "tmrPreview")->stop();
+        AppWindows().Draw->previewTimer()->stop();
         tick();
-        const QStringList pool = stage()->candidatePool();
+        const QStringList pool = AppWindows().Draw->candidatePool();
         QHash<QString, int> position;
         for (int i = 0; i < pool.size(); ++i)
             position.insert(pool[i], i);
         std::vector<int> counts(buckets, 0);
-        for (const QString& name : stage()->shownNames())
+        for (const QString& name : AppWindows().Draw->shownNames())
             ++counts[position.value(name) * buckets / names];
-        QCOMPARE(static_cast<int>(stage()->shownNames().size()), picks);
+        QCOMPARE(static_cast<int>(AppWindows().Draw->shownNames().size()), picks);
         const double critical = 57.37; // 19 degrees of freedom, p = 0.00001
         QVERIFY2(chiSquare(counts) < critical, qPrintable(QString::number(chiSquare(counts))));
 

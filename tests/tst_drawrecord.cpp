@@ -65,18 +65,18 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Dialog, true, QStringLiteral("names=%1;reason=不在现场").arg(absent));
         stage()->findChild<QAction*>(QStringLiteral("NAbsent"))->trigger();
         QCOMPARE(winnersOf(1).size(), 2);
-        QCOMPARE(stage()->currentPrize().Title, QStringLiteral("一等奖"));
-        QCOMPARE(stage()->currentPrize().PressCount, 1); // exactly the missing place
+        QCOMPARE(AppWindows().Draw->currentPrize().Title, QStringLiteral("一等奖"));
+        QCOMPARE(AppWindows().Draw->currentPrize().PressCount, 1); // exactly the missing place
         drawRound();
         const QStringList after = winnersOf(1);
         QCOMPARE(after.size(), 3);
         QVERIFY(!after.contains(absent));
         QCOMPARE(static_cast<int>((std::set<QString>(first.begin(), first.end()).size())), 3);
         // The next prize takes everybody left, and the absent one is not among them.
-        QCOMPARE(stage()->currentPrize().Title, QStringLiteral("二等奖"));
+        QCOMPARE(AppWindows().Draw->currentPrize().Title, QStringLiteral("二等奖"));
         press();
-        QVERIFY(!stage()->candidatePool().contains(absent));
-        QCOMPARE(stage()->candidatePool().size(), 4);
+        QVERIFY(!AppWindows().Draw->candidatePool().contains(absent));
+        QCOMPARE(AppWindows().Draw->candidatePool().size(), 4);
         press();
         QCOMPARE(winnersOf(2).size(), 4);
         QVERIFY(!winnersOf(2).contains(absent));
@@ -99,7 +99,7 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Info);
         stage()->findChild<QAction*>(QStringLiteral("NPrizeAgain"))->trigger();
         press();
-        QVERIFY(stage()->candidatePool().contains(absent));
+        QVERIFY(AppWindows().Draw->candidatePool().contains(absent));
         QCOMPARE(verify(&result).isEmpty(), false);
         QCOMPARE(result, 0);
     }

@@ -422,7 +422,7 @@ private Q_SLOTS:
         stage->show();
         QTest::keyClick(stage, Qt::Key_Space);
         QTest::keyClick(stage, Qt::Key_Space);
-        QStringList shown = stage->shownNames();
+        QStringList shown = AppWindows().Draw->shownNames();
         QTest::keyClick(stage, Qt::Key_Space);
         shown.sort();
         QStringList winners;

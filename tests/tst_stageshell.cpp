@@ -55,7 +55,7 @@ private Q_SLOTS:
             QCOMPARE(window->windowTitle(), caption);
             QCOMPARE(window->isVisible(), window == reinterpret_cast<QWidget*>(w.FrmMain));
         }
-        QCOMPARE(stage()->DrawState(), TFrmMain::TDrawState::Idle);
+        QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::Idle);
     }
 
     void menuItemsInOrderWithCaptionsAndEnabling() {
@@ -164,7 +164,8 @@ private Q_SLOTS:
         const QList<std::tuple<const char*, int, bool>> timers = {
             {"tmrPreview", 100, false}, {"tmrLucky", 20, false}, {"tmrTime", 1000, true}, {"tmrClearMemory", 5000, true}};
         for (const auto& [name, interval, active] : timers) {
-            QTimer* timer = Child<QTimer>(stage(), name);
+            // The roll's ticks are the draw's; the rest are the stage's.
+            QTimer* timer = Child<QTimer>(qstrcmp(name, "tmrPreview") == 0 ? static_cast<QObject*>(AppWindows().Draw) : stage(), name);
             QCOMPARE(timer->interval(), interval);
             QCOMPARE(timer->isActive(), active);
         }

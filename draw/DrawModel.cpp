@@ -1,0 +1,374 @@
+#include "DrawModel.h"
+
+#include "Activity.h"
+#include "AppPaths.h"
+#include "DrawRandom.h"
+#include "DrawRecord.h"
+#include "EventPump.h"
+#include "IniHelper.h"
+#include "SqliteHelper.h"
+#include "TextConvert.h"
+
+#include <QSet>
+#include <QTimer>
+#include <utility>
+
+namespace {
+
+QString db() {
+    return QString::fromUtf16(kDatabaseFile);
+}
+
+// The draw order as SQL accepts it: "desc" for a stored desc in any case, "asc" for anything else.
+QString DrawOrderKeyword(const QString& stored) {
+    return stored.trimmed().compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0 ? QStringLiteral("desc")
+                                                                                     : QStringLiteral("asc");
+}
+
+QString readyLine(const TCurrentPrize& p) {
+    return QStringLiteral("准备抽取 ") + p.Title + QStringLiteral("，") + QStringLiteral("本轮抽取 ") +
+           QString::number(p.PressCount) + QStringLiteral(" 名") + QStringLiteral("（第") +
+           QString::number(p.RoundNumber) + QStringLiteral("轮 / 总") + QString::number(p.TotalRounds) +
+           QStringLiteral("轮，") + QStringLiteral("已抽") + QString::number(p.HadNum) +
+           QStringLiteral("名 / 共 ") + QString::number(p.AllNum) + QStringLiteral("名）");
+}
+
+} // namespace
+
+// Marks long work: ticks that come meanwhile (the work lets timer events through) wait until it
+// is over.
+class TDrawModel::TBusyScope {
+public:
+    explicit TBusyScope(TDrawModel& model) : m_model(model) { ++m_model.m_busy; }
+    ~TBusyScope() {
+        if (--m_model.m_busy > 0)
+            return;
+        if (std::exchange(m_model.m_tickDeferred, false))
+            QTimer::singleShot(0, &m_model, [m = &m_model] {
+                if (m->tmrPreview->isActive())
+                    m->Tick();
+            });
+    }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+
+private:
+    TDrawModel& m_model;
+};
+
+TDrawModel::TDrawModel(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("drawModel"));
+    tmrPreview = new QTimer(this);
+    tmrPreview->setObjectName(QStringLiteral("tmrPreview"));
+    tmrPreview->setInterval(100);
+    connect(tmrPreview, &QTimer::timeout, this, [this] {
+        try {
+            Tick();
+        } catch (const EAppError& e) {
+            Q_EMIT failed(e.message());
+        } catch (const std::exception& e) {
+            Q_EMIT failed(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+TDrawModel::~TDrawModel() = default;
+
+bool TDrawModel::rollingActive() const {
+    return m_state == TDrawState::Rolling && tmrPreview->isActive();
+}
+
+void TDrawModel::setDrawState(TDrawState state) {
+    m_state = state;
+    Q_EMIT stateChanged(state);
+    Q_EMIT drawChanged(true);
+}
+
+void TDrawModel::setDisplayed(const TCurrentPrize& prize, const QString& picName) {
+    m_displayed = prize;
+    m_displayedPicName = picName;
+    Q_EMIT displayedPrizeChanged();
+}
+
+TDrawOutcome TDrawModel::LoadCurrentPrize() {
+    return loadPrize(false);
+}
+
+TDrawOutcome TDrawModel::loadPrize(bool afterStop) {
+    const QString order =
+        DrawOrderKeyword(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"),
+                                       QStringLiteral("asc"), QString::fromUtf16(kConfigFile)));
+    const auto prize =
+        RunQuery(JoinSqlLines({QStringLiteral(" select * "), QStringLiteral(" from vb_Prize_HadNum "),
+                               QStringLiteral(" where AllNum > HadNum "),
+                               QStringLiteral(" order by Sort ") + order, QStringLiteral(" limit 1 ")}),
+                 db());
+    if (prize->RowCount() == 0) {
+        CurrentPrize.PressCount = 0;
+        if (RunQuery(QStringLiteral("select count(*) from tb_Prize"), db())->IntegerAt(0) == 0) {
+            // Nothing was set up: say where to start instead of calling the draw complete.
+            setDrawState(TDrawState::Idle);
+            setDisplayed({}, {});
+            return TDrawOutcome::NothingSetUp;
+        }
+        setDrawState(TDrawState::Finished);
+        if (afterStop) {
+            // The winners just drawn keep their prize beside them; the question comes with the
+            // next space press.
+            m_prizeDisplayStale = true;
+            return TDrawOutcome::Done;
+        }
+        m_prizeDisplayStale = false;
+        setDisplayed({}, {});
+        return TDrawOutcome::AskBoardFinished;
+    }
+    setDrawState(TDrawState::Ready);
+
+    TCurrentPrize p;
+    p.id = prize->FieldValByNameAsString(QStringLiteral("id"));
+    p.Title = prize->FieldValByNameAsString(QStringLiteral("Title"));
+    p.PrizeTitle = prize->FieldValByNameAsString(QStringLiteral("PrizeTitle"));
+    p.AllNum = StrToInt(prize->FieldValByNameAsString(QStringLiteral("AllNum")));
+    p.HadNum = StrToInt(prize->FieldValByNameAsString(QStringLiteral("HadNum")));
+    // A prize stored with no winners per press would never finish its rounds: draw one at a time.
+    p.PerNum = std::max(1, StrToInt(prize->FieldValByNameAsString(QStringLiteral("PerNum"))));
+    p.Remaining = p.AllNum - p.HadNum;
+    p.PressCount = p.Remaining >= p.PerNum ? p.PerNum : p.Remaining;
+    p.TotalRounds =
+        static_cast<int>((qint64(p.AllNum) + p.PerNum - 1) / p.PerNum); // no overflow at the limit
+    p.RoundNumber = p.HadNum / p.PerNum + 1;
+    CurrentPrize = p;
+    m_currentPicName = prize->FieldValByNameAsString(QStringLiteral("PicName"));
+    // After a stop press the prize display keeps the prize just won until the next space press.
+    m_prizeDisplayStale = afterStop;
+    if (!afterStop)
+        setDisplayed(p, m_currentPicName);
+    m_prizeLine = readyLine(p);
+    Q_EMIT prizeChanged();
+    return TDrawOutcome::Done;
+}
+
+TDrawOutcome TDrawModel::SpacePress() {
+    if (m_state == TDrawState::Ready && !m_unsavedNames.isEmpty()) {
+        StoreShownWinners(); // the names of the last stop press, again: no new roll
+        return TDrawOutcome::Done;
+    }
+    if (m_prizeDisplayStale && m_state == TDrawState::Ready) {
+        m_prizeDisplayStale = false;
+        setDisplayed(CurrentPrize, m_currentPicName);
+    }
+    switch (m_state) {
+    case TDrawState::Ready:
+        return StartPress();
+    case TDrawState::Rolling:
+        StopPress();
+        return TDrawOutcome::Done;
+    case TDrawState::ShowingResults:
+        tmrPreview->stop();
+        return TDrawOutcome::AskBoardAgain;
+    case TDrawState::Idle:
+    case TDrawState::Finished:
+        return LoadCurrentPrize();
+    }
+    return TDrawOutcome::Done;
+}
+
+TDrawOutcome TDrawModel::StartPress() {
+    SetCurrentActivity("开始按键");
+    BuildCandidatePool();
+    if (CandidatePool.isEmpty())
+        return TDrawOutcome::NoCandidates; // nothing would roll: the view says what is missing
+    const qsizetype at = m_prizeLine.indexOf(QStringLiteral("准备"));
+    if (at >= 0)
+        m_prizeLine.replace(at, 2, QStringLiteral("正在"));
+    Q_EMIT prizeChanged();
+    setDrawState(TDrawState::Rolling);
+    Q_EMIT rollStarted();
+    // The first names of this round are on the stage at once: a stop press never finds the
+    // last round's names there.
+    Tick();
+    if (CurrentPrize.AllNum != CurrentPrize.HadNum)
+        tmrPreview->start();
+    return TDrawOutcome::Done;
+}
+
+void TDrawModel::StopPress() {
+    SetCurrentActivity("停止按键");
+    setDrawState(TDrawState::Ready);
+    tmrPreview->stop();
+    m_unsavedNames = ShownNames;
+    m_unsavedPrize = CurrentPrize; // the prize and round they were drawn for, whatever is loaded meanwhile
+    StoreShownWinners();
+}
+
+// Records the names on the stage, then prepares the next round. When the names cannot be stored
+// they stay on the stage with the same prize and round, and the next space press tries again.
+bool TDrawModel::StoreShownWinners() {
+    if (!m_unsavedNames.isEmpty()) {
+        try {
+            RecordWinners(m_unsavedNames, m_unsavedPrize);
+        } catch (const EAppError& e) {
+            Q_EMIT problem(
+                QStringLiteral(
+                    "舞台上的 %1 个中奖名单还没有保存！\n\n"
+                    "名单保持不变。排除故障后再按空格键，将重新保存这些名单（不会重新抽取）。\n\n原因：%2")
+                    .arg(m_unsavedNames.size())
+                    .arg(e.message()));
+            return false;
+        }
+    }
+    m_unsavedNames.clear();
+    ShownNames.clear();
+    Q_EMIT winnersStored();
+    loadPrize(true);
+    return true;
+}
+
+void TDrawModel::BuildCandidatePool() {
+    TBusyScope busy(*this);
+    // The picks draw random positions, so the rows are taken in the order they come: sorting
+    // a hundred thousand rows at random would only make the start press slower.
+    QStringList sql = {QStringLiteral(" select * "), QStringLiteral(" from tb_Name ")};
+    // Winners marked absent stay out of every later draw until the winners are cleared.
+    const bool absentees = HasAbsentees(db());
+    const QString notAbsent = QStringLiteral(" id not in (select NameID from tb_Absent) ");
+    if (RepeatRule && absentees)
+        sql << QStringLiteral(" where (PrizeID is null or PrizeID = '') and ") + notAbsent;
+    else if (RepeatRule)
+        sql << QStringLiteral(" where PrizeID is null or PrizeID = '' ");
+    else if (absentees)
+        sql << QStringLiteral(" where ") + notAbsent;
+    CandidatePool.clear();
+    m_positions.clear();
+    const auto rows = RunQuery(JoinSqlLines(sql), db());
+    const int title = rows->FieldIndex(QStringLiteral("Title"));
+    CandidatePool.reserve(rows->RowCount());
+    // A title stands once in the pool even where a file made elsewhere holds it twice, so every
+    // tick can end. Our own files keep titles unique, and need no check.
+    const bool unique = RunQuery(QStringLiteral("select 1 from sqlite_master where type = 'index' and "
+                                                "name = 'ix_Name_Title' and sql like 'create unique%'"),
+                                 db())
+                            ->RowCount() > 0;
+    QSet<QString> seen;
+    for (; !rows->AtEnd(); rows->Advance()) {
+        KeepResponsive();
+        QString name = rows->FieldAsString(title);
+        if (unique) {
+            CandidatePool.append(std::move(name));
+        } else if (!seen.contains(name)) {
+            seen.insert(name);
+            CandidatePool.append(std::move(name));
+        }
+    }
+    m_poolFingerprint = PoolFingerprint(CandidatePool); // once per start press, for the record
+    m_positions.resize(CandidatePool.size());
+    for (size_t i = 0; i < m_positions.size(); ++i)
+        m_positions[i] = static_cast<int>(i);
+}
+
+void TDrawModel::Tick() {
+    if (m_busy > 0) {
+        m_tickDeferred = true;
+        return;
+    }
+    TBusyScope busy(*this);
+    ShownNames.clear();
+    const int pool = static_cast<int>(CandidatePool.size());
+    if (pool == 0 || CurrentPrize.AllNum == CurrentPrize.HadNum) {
+        tmrPreview->stop();
+        return;
+    }
+    if (pool < CurrentPrize.PressCount)
+        CurrentPrize.PressCount = pool;
+    // Each pick is uniform over the positions not picked yet: the same as picking any position and
+    // picking again while its name is already shown, without the repeats. Titles in the pool are
+    // distinct, so distinct positions are distinct names.
+    const int count = CurrentPrize.PressCount;
+    std::vector<int> picks(static_cast<size_t>(count));
+    ShownNames.reserve(count);
+    for (int drawn = 0; drawn < count; ++drawn) {
+        KeepResponsive();
+        const int pick = drawn + RandomPosition(pool - drawn);
+        std::swap(m_positions[drawn], m_positions[pick]);
+        picks[drawn] = pick;
+        ShownNames.append(CandidatePool[m_positions[drawn]]);
+    }
+    // Put the positions back, so every tick starts from the same order.
+    for (int drawn = count - 1; drawn >= 0; --drawn)
+        std::swap(m_positions[drawn], m_positions[picks[drawn]]);
+    Q_EMIT namesChanged();
+    Q_EMIT drawChanged(false);
+}
+
+void TDrawModel::RecordWinners(const QStringList& names, const TCurrentPrize& prize) {
+    if (names.isEmpty())
+        return;
+    TBusyScope busy(*this);
+    const qint64 prizeId = prize.id.toLongLong();
+    // One transaction for the press: all winners are on disk before the next prize is shown, or
+    // none is and the failure reaches the caller.
+    TStatementBatch batch(db());
+    EnsureDrawRecord(batch.database()); // before the change, so that a new record starts from what was there
+    TSQLiteStatement update(batch.database(), JoinSqlLines({QStringLiteral(" update tb_Name "),
+                                                            QStringLiteral(" set PrizeID = ?"),
+                                                            QStringLiteral(" where Title = ?")}));
+    for (const QString& name : names) {
+        KeepResponsive();
+        update.RunWith({prizeId, name});
+    }
+    // The record of the press, in the same transaction as the winners it records.
+    TDrawEvent event;
+    event.kind = QStringLiteral("draw");
+    event.prizeId = prizeId;
+    event.prizeTitle = prize.Title;
+    event.round = prize.RoundNumber;
+    event.poolSize = CandidatePool.size();
+    event.poolHash = m_poolFingerprint;
+    event.names = names;
+    AppendDrawEvent(batch.database(), event);
+    batch.Commit();
+}
+
+TDrawOutcome TDrawModel::RequestResults() {
+    // The results so far, at any time outside a roll; 返回抽奖界面 leads back to the same prize.
+    if (rollingActive())
+        return TDrawOutcome::Refused;
+    if (!m_unsavedNames.isEmpty())
+        return TDrawOutcome::UnsavedWinners;
+    EnterResults();
+    return TDrawOutcome::Done;
+}
+
+void TDrawModel::EnterResults() {
+    setDrawState(TDrawState::ShowingResults);
+    Q_EMIT resultsWanted();
+}
+
+void TDrawModel::ReturnToDraw() {
+    // Nothing rolls, yet the next space press goes through a stop: it loads the next prize.
+    setDrawState(TDrawState::Rolling);
+    m_unsavedNames.clear();
+    tmrPreview->stop();
+}
+
+void TDrawModel::Halt() {
+    if (m_state == TDrawState::ShowingResults)
+        setDrawState(TDrawState::Idle); // off the board before the next box can move the mouse
+    tmrPreview->stop();
+    m_unsavedNames.clear();
+}
+
+TDrawOutcome TDrawModel::RestartAfterClear() {
+    return LoadCurrentPrize();
+}
+
+bool TDrawModel::CanMarkAbsent() const {
+    return !rollingActive() && m_unsavedNames.isEmpty();
+}
+
+TDrawOutcome TDrawModel::AfterAbsentMarked() {
+    // The prize is incomplete again: the next presses redraw exactly the missing places.
+    if (m_state == TDrawState::ShowingResults)
+        setDrawState(TDrawState::Idle);
+    return LoadCurrentPrize();
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <vector>
+
+class QTimer;
+
+enum class TDrawState : quint8 { Idle = 0, Rolling = 1, Ready = 2, Finished = 3, ShowingResults = 4 };
+
+// The prize being drawn and where its draw stands.
+struct TCurrentPrize {
+    QString id;
+    QString Title;
+    QString PrizeTitle;
+    int AllNum = 0;
+    int HadNum = 0;
+    int Remaining = 0;
+    int PerNum = 0;
+    int PressCount = 0;
+    int TotalRounds = 0;
+    int RoundNumber = 0;
+};
+
+// What a view must do after a command: the boxes are the views', the model shows none.
+enum class TDrawOutcome : quint8 {
+    Done,
+    NothingSetUp,     // no prize at all: say where to start
+    NoCandidates,     // nobody left to draw the current prize from
+    AskBoardFinished, // every prize is drawn: ask whether to show the board
+    AskBoardAgain,    // space on the board: ask whether to show it again
+    Refused,          // a roll is on: nothing happened
+    UnsavedWinners,   // names on the stage are not stored yet: store them first
+};
+
+// The draw itself, with no window: its state, the current prize and round, the pool, the names of
+// each tick, the press that could not be stored, and the record of every press. The stage and the
+// console watch it and send it commands; it emits what changed and never shows a box.
+class TDrawModel : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TDrawModel(QObject* parent = nullptr);
+    ~TDrawModel() override;
+
+    TDrawState DrawState() const { return m_state; }
+    const TCurrentPrize& currentPrize() const { return CurrentPrize; }
+    const QStringList& candidatePool() const { return CandidatePool; }
+    const QStringList& shownNames() const { return ShownNames; }
+    // Names shown after a stop press whose recording failed; the next space press stores them.
+    const QStringList& unsavedNames() const { return m_unsavedNames; }
+    bool repeatRule() const { return RepeatRule; }
+    void setRepeatRule(bool notAllowRepeat) { RepeatRule = notAllowRepeat; }
+    // The bottom line of the stage: which prize, which round, how many.
+    const QString& prizeLine() const { return m_prizeLine; }
+    // The prize shown beside the names: the one loaded, or after a stop press the one just won
+    // until the next space press. Empty when none is shown.
+    const TCurrentPrize& displayedPrize() const { return m_displayed; }
+    const QString& displayedPicName() const { return m_displayedPicName; }
+    bool rollingActive() const;
+    QTimer* previewTimer() const { return tmrPreview; }
+
+    // Space, wherever it was pressed.
+    TDrawOutcome SpacePress();
+    TDrawOutcome LoadCurrentPrize();
+    void BuildCandidatePool();
+    // One tick of the roll: a new set of distinct names from the pool.
+    void Tick();
+    // Stores the names as winners of the prize, with the record of the press, in one transaction;
+    // a failure reaches the caller and stores nothing.
+    void RecordWinners(const QStringList& names, const TCurrentPrize& prize);
+
+    // The board: asked for (Refused while rolling, UnsavedWinners when a press is unsaved), or
+    // entered after the operator said yes to a question.
+    TDrawOutcome RequestResults();
+    void EnterResults();
+    // The board once more, while it is shown.
+    void ShowResultsAgain() { Q_EMIT resultsWanted(); }
+    // Back from the board to the draw: the next space press loads the prize again.
+    void ReturnToDraw();
+    // After every winner was cleared.
+    TDrawOutcome RestartAfterClear();
+    // Before absent winners are marked: refused while a roll is on or a press is unsaved.
+    bool CanMarkAbsent() const;
+    TDrawOutcome AfterAbsentMarked();
+    // Stops a roll and forgets an unsaved press (before the winners are cleared).
+    void Halt();
+
+Q_SIGNALS:
+    void stateChanged(TDrawState state);
+    // A prize was loaded (or none is left): the bottom line and the prize display.
+    void prizeChanged();
+    // The prize display shows another prize, or none.
+    void displayedPrizeChanged();
+    // A roll has begun (its music starts).
+    void rollStarted();
+    // The names of a tick are on the stage.
+    void namesChanged();
+    // A stop press was stored: the end of the round.
+    void winnersStored();
+    // The board should be shown.
+    void resultsWanted();
+    // Something failed and the operator must be told; the draw goes on. problem carries the
+    // whole text of the box, failed the message of an unexpected error.
+    void problem(const QString& text);
+    void failed(const QString& message);
+    // Anything a second view shows: prizesChanged when winners or prizes may have changed too.
+    void drawChanged(bool prizesChanged);
+
+private:
+    class TBusyScope;
+
+    void setDrawState(TDrawState state);
+    TDrawOutcome loadPrize(bool afterStop);
+    void setDisplayed(const TCurrentPrize& prize, const QString& picName);
+    TDrawOutcome StartPress();
+    void StopPress();
+    bool StoreShownWinners();
+
+    TDrawState m_state = TDrawState::Idle;
+    TCurrentPrize CurrentPrize;
+    QStringList CandidatePool;
+    QStringList ShownNames;
+    bool RepeatRule = true;
+    QString m_prizeLine;
+    TCurrentPrize m_displayed;
+    QString m_displayedPicName;
+    QString m_currentPicName;
+    bool m_prizeDisplayStale = false;
+    QStringList m_unsavedNames;
+    TCurrentPrize m_unsavedPrize;
+    QString m_poolFingerprint;
+    QTimer* tmrPreview = nullptr;
+    // Positions of the pool, shuffled in part by each tick and put back afterwards.
+    std::vector<int> m_positions;
+    int m_busy = 0;
+    bool m_tickDeferred = false;
+};

@@ -1,0 +1,44 @@
+#include "DrawResults.h"
+
+#include "AppPaths.h"
+#include "DrawRecord.h"
+#include "EventPump.h"
+#include "SqliteHelper.h"
+#include "TextConvert.h"
+
+QString ResultsBoardText(const QString& mainTitle) {
+    const QString db = QString::fromUtf16(kDatabaseFile);
+    const auto prizes = RunQuery(
+        JoinSqlLines({QStringLiteral(" select id, Title, AllNum, PrizeTitle "),
+                      QStringLiteral(" from vb_Prize_HadNum "), QStringLiteral(" order by Sort asc ")}),
+        db);
+    QString prizeText;
+    for (; !prizes->AtEnd(); prizes->Advance()) {
+        KeepResponsive();
+        const QString id = prizes->FieldValByNameAsString(QStringLiteral("id"));
+        const auto winners =
+            RunQuery(JoinSqlLines({QStringLiteral(" select Title "), QStringLiteral(" from tb_Name "),
+                                   QStringLiteral(" where PrizeID =") + id}),
+                     db);
+        bool first = true;
+        for (; !winners->AtEnd(); winners->Advance()) {
+            KeepResponsive();
+            if (first) {
+                first = false;
+                prizeText += u'\r' + prizes->FieldValByNameAsString(QStringLiteral("Title")) +
+                             QStringLiteral("（") + prizes->FieldValByNameAsString(QStringLiteral("AllNum")) +
+                             QStringLiteral("名）") + u'\r';
+                const QString item = prizes->FieldValByNameAsString(QStringLiteral("PrizeTitle"));
+                if (!TrimText(item).isEmpty())
+                    prizeText += QStringLiteral("（奖品：") + item + QStringLiteral("）") + u'\r';
+            }
+            prizeText += winners->FieldValByNameAsString(QStringLiteral("Title")) + u'\r';
+        }
+    }
+    QString board =
+        mainTitle + u'\r' + QStringLiteral("抽奖结果") + u'\r' + QString(26, QChar(0x00A8)) + prizeText;
+    const QString hash = LatestRecordHash(db);
+    if (!hash.isEmpty())
+        board += u'\r' + QStringLiteral("抽奖记录指纹：") + ShortHash(hash) + u'\r';
+    return board;
+}
