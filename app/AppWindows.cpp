@@ -7,6 +7,7 @@
 #include "IniHelper.h"
 #include "MessageBoxes.h"
 #include "Schema.h"
+#include "ScreenPlacement.h"
 #include "SqliteHelper.h"
 #include "TextConvert.h"
 #include "ufrmConsole.h"
@@ -21,16 +22,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QLockFile>
 #include <QMenu>
 #include <QStringList>
 #include <QSysInfo>
-
-TAppWindows& AppWindows() {
-    static TAppWindows windows;
-    return windows;
-}
 
 void CreateAppWindows() {
     TAppWindows& w = AppWindows();
@@ -45,6 +42,9 @@ void CreateAppWindows() {
     w.frmDrawRecord = new TfrmDrawRecord(w.FrmMain);
     w.frmConsole = new TfrmConsole(w.Draw, w.FrmMain); // a window of its own, owned by the stage
     w.frmConsole->setStageCommands(w.FrmMain->pmMain()->actions());
+    QObject::connect(w.frmConsole, &TfrmConsole::audienceScreenChanged, w.FrmMain,
+                     [] { PlaceStageAndConsole(QGuiApplication::screens()); });
+    QObject::connect(w.frmSetting, &TfrmSetting::settingsSaved, w.FrmMain, &TFrmMain::ApplyDisplaySettings);
 }
 
 void DestroyAppWindows() {

@@ -1,34 +1,11 @@
 #pragma once
 
+#include "WindowRegistry.h"
+
 #include <memory>
 
 class QLockFile;
-class TDrawModel;
-class TFrmMain;
-class TfrmNameImport;
-class TfrmName;
-class TfrmSetting;
-class TFrmPrize;
-class TfrmPrizeEdit;
-class TfrmCreateNum;
-class TfrmDrawRecord;
-class TfrmConsole;
 
-// The program's windows, each created once at start-up and alive until the end.
-struct TAppWindows {
-    TDrawModel* Draw = nullptr; // the draw the stage and the console show
-    TFrmMain* FrmMain = nullptr;
-    TfrmNameImport* frmNameImport = nullptr;
-    TfrmName* frmName = nullptr;
-    TfrmSetting* frmSetting = nullptr;
-    TFrmPrize* FrmPrize = nullptr;
-    TfrmPrizeEdit* frmPrizeEdit = nullptr;
-    TfrmCreateNum* frmCreateNum = nullptr;
-    TfrmDrawRecord* frmDrawRecord = nullptr;
-    TfrmConsole* frmConsole = nullptr;
-};
-
-TAppWindows& AppWindows();
 // Creates every window in the start-up order; the stage owns the others. Shows none of them.
 void CreateAppWindows();
 void DestroyAppWindows();

@@ -3,6 +3,7 @@
 #include "ClearMemoryHelper.h"
 #include "Schema.h"
 #include "SqliteHelper.h"
+#include "SqliteWindowHelper.h"
 
 #include "AppWindows.h"
 #include "DrawModel.h"

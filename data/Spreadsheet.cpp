@@ -1,7 +1,7 @@
 #include "Spreadsheet.h"
 
 #include "FileWriting.h"
-#include "LuckyHelper.h"
+#include "Participants.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

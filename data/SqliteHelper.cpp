@@ -2,9 +2,6 @@
 
 #include "AppPaths.h"
 #include "BuildSettings.h"
-#include "MessageBoxes.h"
-
-#include <QComboBox>
 
 QByteArray DatabaseKey() {
     return QByteArrayLiteral(LUCKYDRAW_DB_KEY);
@@ -28,17 +25,6 @@ QString QuotedStr(const QString& value) {
 std::unique_ptr<TSQLiteTable> RunQuery(const QString& sql, const QString& databasePath) {
     TSQLiteDatabase db(DataFilePath(databasePath), DatabaseKey());
     return db.FetchTable(sql);
-}
-
-bool RunStatement(const QString& sql, const QString& databasePath) {
-    TSQLiteDatabase db(DataFilePath(databasePath), DatabaseKey());
-    try {
-        db.RunSql(sql);
-        return true;
-    } catch (const ESQLiteException& e) {
-        ShowPlainMessage(e.message());
-        return false;
-    }
 }
 
 TStatementBatch::TStatementBatch(const QString& databasePath)
@@ -68,20 +54,8 @@ void TStatementBatch::Commit() {
     m_inTransaction = true;
 }
 
-bool RunStatementsAtomically(const QStringList& statements, const QString& databasePath) {
-    try {
-        TStatementBatch batch(databasePath);
-        for (const QString& sql : statements)
-            batch.Run(sql);
-        batch.Commit();
-        return true;
-    } catch (const ESQLiteException& e) {
-        ShowPlainMessage(e.message());
-        return false;
-    }
-}
-
-QString RowExistsSql(const QString& table, const QString& column, const QString& value, bool caseInsensitive) {
+QString RowExistsSql(const QString& table, const QString& column, const QString& value,
+                     bool caseInsensitive) {
     QString where;
     if (caseInsensitive) {
         QString lowered = value;
@@ -96,52 +70,17 @@ QString RowExistsSql(const QString& table, const QString& column, const QString&
 }
 
 bool RowExists(const QString& table, const QString& column, const QString& value, bool caseInsensitive) {
-    return RunQuery(RowExistsSql(table, column, value, caseInsensitive), QString::fromUtf16(kDatabaseFile))->RowCount() != 0;
+    return RunQuery(RowExistsSql(table, column, value, caseInsensitive), QString::fromUtf16(kDatabaseFile))
+               ->RowCount() != 0;
 }
 
 qint64 MaxFieldValue(const QString& table, const QString& column, const QString& databasePath) {
     TSQLiteDatabase db(DataFilePath(databasePath), DatabaseKey());
-    const auto rows = db.FetchTable(QStringLiteral("select max(") + column + QStringLiteral(")  from ") + table);
+    const auto rows =
+        db.FetchTable(QStringLiteral("select max(") + column + QStringLiteral(")  from ") + table);
     return rows->IntegerAt(0);
 }
 
 qint64 NextFieldValue(const QString& table, const QString& column, const QString& databasePath) {
     return MaxFieldValue(table, column, databasePath) + 1;
-}
-
-namespace {
-// The two statements of a move: the neighbour whose position is position + step (step "-1" or
-// "+1", written into the statement) takes the row's position, then the row takes the neighbour's.
-void swapWithNeighbour(const QString& table, const QString& column, const QString& id, const QString& position,
-                       const QString& step) {
-    const QString db = QString::fromUtf16(kDatabaseFile);
-    RunStatement(JoinSqlLines({QStringLiteral(" update ") + table, QStringLiteral(" set    ") + column + u'=' + position,
-                               QStringLiteral(" where  ") + column + u'=' + position + step}),
-                 db);
-    RunStatement(JoinSqlLines({QStringLiteral(" update ") + table,
-                               QStringLiteral(" set    ") + column + u'=' + position + step,
-                               QStringLiteral(" where id =") + id}),
-                 db);
-}
-} // namespace
-
-void MoveRowUp(const QString& table, const QString& column, const QString& id, const QString& position) {
-    if (StrToInt(position) <= 1)
-        return;
-    swapWithNeighbour(table, column, id, position, QStringLiteral("-1"));
-}
-
-void MoveRowDown(const QString& table, const QString& column, const QString& id, const QString& position) {
-    if (MaxFieldValue(table, column, QString::fromUtf16(kDatabaseFile)) == StrToInt(position))
-        return;
-    swapWithNeighbour(table, column, id, position, QStringLiteral("+1"));
-}
-
-void SelectComboItem(QComboBox* combo, const QString& text) {
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i) == text) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-    }
 }

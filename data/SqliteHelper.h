@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <memory>
 
-class QComboBox;
-
 // The database key, a build setting (LUCKYDRAW_DB_KEY). Never logged or shown.
 QByteArray DatabaseKey();
 
@@ -19,9 +17,6 @@ QString QuotedStr(const QString& value);
 // Runs a query on the database file (relative to the program's folder); the caller owns the rows.
 // Errors reach the caller.
 std::unique_ptr<TSQLiteTable> RunQuery(const QString& sql, const QString& databasePath);
-// Runs a statement; a failure of the statement is shown in a plain box and gives false.
-// A failure to open the database reaches the caller.
-bool RunStatement(const QString& sql, const QString& databasePath);
 
 // The statements of one action on one connection inside a transaction, so a bulk action does not
 // pay one synced commit per item. A failed statement throws ESQLiteException and shows nothing;
@@ -43,19 +38,8 @@ private:
     bool m_inTransaction = false;
 };
 
-// Runs statements as one transaction: all are stored or none. A failure is shown in a plain box
-// and gives false.
-bool RunStatementsAtomically(const QStringList& statements, const QString& databasePath);
-
 // The query RowExists runs: one row per match.
 QString RowExistsSql(const QString& table, const QString& column, const QString& value, bool caseInsensitive);
 bool RowExists(const QString& table, const QString& column, const QString& value, bool caseInsensitive);
 qint64 MaxFieldValue(const QString& table, const QString& column, const QString& databasePath);
 qint64 NextFieldValue(const QString& table, const QString& column, const QString& databasePath);
-
-// Swap a row's position value with the neighbour one above / below. Gaps are not closed.
-void MoveRowUp(const QString& table, const QString& column, const QString& id, const QString& position);
-void MoveRowDown(const QString& table, const QString& column, const QString& id, const QString& position);
-
-// Selects the first item whose text equals the text exactly; no match leaves the selection.
-void SelectComboItem(QComboBox* combo, const QString& text);

@@ -52,10 +52,12 @@ QList<TListedWinner> WinnersNewestFirst() {
     const QString db = QString::fromUtf16(kDatabaseFile);
     QHash<QString, TListedWinner> byName;
     QList<QString> order;
-    auto rows = RunQuery(QStringLiteral("select n.id, n.Title as Name, n.PrizeID as Prize, p.Title as Grade from tb_Name n "
-                                        "left join tb_Prize p on n.PrizeID = p.id where n.PrizeID is not null and n.PrizeID <> '' "
-                                        "order by p.Sort, n.Title"),
-                         db);
+    auto rows = RunQuery(
+        QStringLiteral(
+            "select n.id, n.Title as Name, n.PrizeID as Prize, p.Title as Grade from tb_Name n "
+            "left join tb_Prize p on n.PrizeID = p.id where n.PrizeID is not null and n.PrizeID <> '' "
+            "order by p.Sort, n.Title"),
+        db);
     QHash<QString, qint64> prizeOf;
     for (; !rows->AtEnd(); rows->Advance()) {
         const QString name = rows->FieldValByNameAsString(QStringLiteral("Name"));
@@ -86,7 +88,8 @@ std::optional<TAbsence> AskAbsentWinners() {
     const QList<TListedWinner> winners = WinnersNewestFirst();
     TAbsence absence;
     if (ModalHook::enabled()) {
-        const auto answer = ModalHook::take(ModalHook::Kind::Dialog, QStringLiteral("补抽缺席者"), QString::number(winners.size()));
+        const auto answer = ModalHook::take(ModalHook::Kind::Dialog, QStringLiteral("补抽缺席者"),
+                                            QString::number(winners.size()));
         if (!answer || !answer->accept)
             return std::nullopt;
         const auto fields = ModalHook::answerFields(answer->text);

@@ -5,7 +5,7 @@
 #include "DrawOutcome.h"
 #include "HandlerGuard.h"
 #include "IniHelper.h"
-#include "ScreenPlacement.h"
+#include "Screens.h"
 #include "SqliteHelper.h"
 
 #include "ui_ufrmConsole.h"
@@ -178,5 +178,5 @@ void TfrmConsole::LoadScreens() {
 void TfrmConsole::cbbAudienceScreenChange() {
     IniWriteString(QStringLiteral("Main"), QString::fromLatin1(kAudienceScreenKey),
                    ui->cbbAudienceScreen->currentData().toString(), QString::fromUtf16(kConfigFile));
-    PlaceStageAndConsole(QGuiApplication::screens());
+    Q_EMIT audienceScreenChanged();
 }

@@ -30,6 +30,10 @@ public:
     void btnSpaceClick();
     void cbbAudienceScreenChange();
 
+Q_SIGNALS:
+    // The operator chose another screen for the audience (already stored in Config.ini).
+    void audienceScreenChanged();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -1,13 +1,13 @@
 #include "ufrmCreateNum.h"
 
-#include "AppWindows.h"
 #include "BulkRun.h"
-#include "MessageBoxes.h"
 #include "HandlerGuard.h"
+#include "ImageLists.h"
 #include "LuckyHelper.h"
+#include "MessageBoxes.h"
 #include "NumberFields.h"
 #include "SqliteHelper.h"
-#include "ufrmMain.h"
+#include "WindowRegistry.h"
 #include "ufrmName.h"
 
 #include "ui_ufrmCreateNum.h"
@@ -32,8 +32,8 @@ QString padded(qint64 number, int width) {
 
 TfrmCreateNum::TfrmCreateNum(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmCreateNum>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
     setModal(true);
     ui->udStartNum->setBuddy(ui->edtStartNum);
@@ -48,10 +48,8 @@ TfrmCreateNum::TfrmCreateNum(QWidget* parent) : QDialog(parent), ui(std::make_un
     big.setPixelSize(19);
     for (QLabel* label : {ui->lblPreviewData, ui->lblSaveCount, ui->lblRepeatCount, ui->lblRemoveCount})
         label->setFont(big);
-    if (const TFrmMain* stage = AppWindows().FrmMain) {
-        ui->btnOK->setIcon(stage->imgButton().icon(QStringLiteral("save")));
-        ui->btnCancel->setIcon(stage->imgButton().icon(QStringLiteral("cancel")));
-    }
+    ui->btnOK->setIcon(ButtonIcon(QStringLiteral("save")));
+    ui->btnCancel->setIcon(ButtonIcon(QStringLiteral("cancel")));
     for (QLineEdit* edit : {ui->edtStartNum, ui->edtEndNum, ui->edtPrefix, ui->edtSuffix, ui->edtFixLong})
         ConnectHandler(edit, &QLineEdit::textChanged, this, &TfrmCreateNum::UpdatePreview);
     ConnectHandler(ui->chkRemoveStr, &QCheckBox::toggled, this, &TfrmCreateNum::chkRemoveStrClick);
@@ -101,7 +99,8 @@ void TfrmCreateNum::btnOKClick() {
                                                    static_cast<int>(QString::number(last).size())));
     const qint64 count = last >= first ? qint64(last) - first + 1 : 0;
     if (count > kMaxNumbersPerRun) {
-        ShowError(QStringLiteral("一次最多生成 %1 个号码，请缩小起止范围，分几次生成。").arg(kMaxNumbersPerRun));
+        ShowError(
+            QStringLiteral("一次最多生成 %1 个号码，请缩小起止范围，分几次生成。").arg(kMaxNumbersPerRun));
         return;
     }
     int repeated = 0;

@@ -13,24 +13,29 @@
 namespace {
 QString kindText(const QString& kind) {
     static const QHash<QString, QString> texts = {
-        {QStringLiteral("start"), QStringLiteral("原有中奖记录")}, {QStringLiteral("draw"), QStringLiteral("抽奖")},
-        {QStringLiteral("absent"), QStringLiteral("缺席")},          {QStringLiteral("clear"), QStringLiteral("清空中奖记录")},
-        {QStringLiteral("prize"), QStringLiteral("修改奖项名额")},   {QStringLiteral("delete"), QStringLiteral("删除中奖者")},
+        {QStringLiteral("start"), QStringLiteral("原有中奖记录")},
+        {QStringLiteral("draw"), QStringLiteral("抽奖")},
+        {QStringLiteral("absent"), QStringLiteral("缺席")},
+        {QStringLiteral("clear"), QStringLiteral("清空中奖记录")},
+        {QStringLiteral("prize"), QStringLiteral("修改奖项名额")},
+        {QStringLiteral("delete"), QStringLiteral("删除中奖者")},
         {QStringLiteral("rename"), QStringLiteral("修改中奖者名字")}};
     return texts.value(kind, kind);
 }
 } // namespace
 
-TfrmDrawRecord::TfrmDrawRecord(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmDrawRecord>()) {
+TfrmDrawRecord::TfrmDrawRecord(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmDrawRecord>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setModal(false);
     m_grid = new TVirtualTreeAdapter(ui->vst, false, this);
     m_grid->SetEditableColumns({-1});
     ui->vst->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const std::pair<const char*, int> columns[] = {{"序号", 50},  {"时间", 200}, {"事件", 100}, {"奖项", 90},
-                                                   {"轮次", 50},  {"候选人数", 70}, {"名单", 260}, {"说明", 120},
-                                                   {"指纹", 140}};
+    const std::pair<const char*, int> columns[] = {{"序号", 50},  {"时间", 200}, {"事件", 100},
+                                                   {"奖项", 90},  {"轮次", 50},  {"候选人数", 70},
+                                                   {"名单", 260}, {"说明", 120}, {"指纹", 140}};
     for (const auto& [caption, width] : columns)
         m_grid->AddColumn(QString::fromUtf8(caption), width, true);
     ConnectHandler(ui->btnExport, &QPushButton::clicked, this, &TfrmDrawRecord::btnExportClick);
@@ -64,14 +69,18 @@ void TfrmDrawRecord::LoadRecord() {
             m_grid->SetCell(c, r, cells[c]);
     }
     m_grid->EndUpdate();
-    ui->lblHash->setText(rows.empty() ? QStringLiteral("还没有抽奖记录。")
-                                      : QStringLiteral("最新指纹：%1（共 %2 行）").arg(ShortHash(rows.back().hash)).arg(rows.size()));
+    ui->lblHash->setText(
+        rows.empty()
+            ? QStringLiteral("还没有抽奖记录。")
+            : QStringLiteral("最新指纹：%1（共 %2 行）").arg(ShortHash(rows.back().hash)).arg(rows.size()));
 }
 
 void TfrmDrawRecord::btnExportClick() {
     LoadRecord();
-    const auto fileName = AskExportFileName(
-        QStringLiteral("抽奖记录") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")), true);
+    const auto fileName =
+        AskExportFileName(QStringLiteral("抽奖记录") +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")),
+                          true);
     if (!fileName)
         return;
     if (!IsXlsxFileName(*fileName)) {

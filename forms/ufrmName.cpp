@@ -1,14 +1,14 @@
 #include "ufrmName.h"
 
 #include "AppPaths.h"
-#include "AppWindows.h"
 #include "HandlerGuard.h"
+#include "ImageLists.h"
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
 #include "SqliteHelper.h"
+#include "WindowRegistry.h"
 #include "uVirtualTreeHelper.h"
 #include "ufrmCreateNum.h"
-#include "ufrmMain.h"
 #include "ufrmNameImport.h"
 
 #include "ui_ufrmName.h"
@@ -18,22 +18,22 @@
 
 TfrmName::TfrmName(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmName>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setModal(false);
     m_grid = new TVirtualTreeAdapter(ui->vst, true, this);
     m_grid->SetEditableColumns({2});
     ui->vst->setEditTriggers(QAbstractItemView::EditKeyPressed);
 
-    if (const TFrmMain* stage = AppWindows().FrmMain) {
-        const TImageList& icons = stage->imgButton();
-        const std::pair<QPushButton*, const char*> iconOf[] = {
-            {ui->btnSearch, "search"},       {ui->btnAllName, "list"},      {ui->btnLucky, "winners"},
-            {ui->btnAdd, "add"},             {ui->btnDelete, "delete"},     {ui->btnClean, "clear"},
-            {ui->btnCleanAllLucky, "clear"}, {ui->btnAutoCreate, "generate"}, {ui->btnImport, "import"},
-            {ui->btnExportAll, "export"},    {ui->btnExportLucky, "export"}};
-        for (const auto& [button, icon] : iconOf)
-            button->setIcon(icons.icon(QLatin1String(icon)));
-    }
+    const std::pair<QPushButton*, const char*> iconOf[] = {
+        {ui->btnSearch, "search"},       {ui->btnAllName, "list"},
+        {ui->btnLucky, "winners"},       {ui->btnAdd, "add"},
+        {ui->btnDelete, "delete"},       {ui->btnClean, "clear"},
+        {ui->btnCleanAllLucky, "clear"}, {ui->btnAutoCreate, "generate"},
+        {ui->btnImport, "import"},       {ui->btnExportAll, "export"},
+        {ui->btnExportLucky, "export"}};
+    for (const auto& [button, icon] : iconOf)
+        button->setIcon(ButtonIcon(QLatin1String(icon)));
 
     ConnectHandler(ui->btnSearch, &QPushButton::clicked, this, &TfrmName::btnSearchClick);
     ConnectHandler(ui->btnAllName, &QPushButton::clicked, this, &TfrmName::btnAllNameClick);
@@ -67,7 +67,8 @@ void TfrmName::InitColumns() {
 
 void TfrmName::LoadNames(bool winnersOnly) {
     QStringList lines = {QStringLiteral(" select n.id, n.Title as NameTitle, n.PicName, p.Title PrizeTitle "),
-                         QStringLiteral(" from tb_Name n "), QStringLiteral(" left join tb_Prize p on n.PrizeID = p.id ")};
+                         QStringLiteral(" from tb_Name n "),
+                         QStringLiteral(" left join tb_Prize p on n.PrizeID = p.id ")};
     if (winnersOnly)
         lines << QStringLiteral(" where n.PrizeID is not null ") << QStringLiteral(" order by p.id asc ");
     else
@@ -143,7 +144,9 @@ void TfrmName::vstNewText(int column, int row, const QString& typed) {
         return;
     }
     if (text.size() > kMaxNameLength) {
-        ShowError(QStringLiteral("抽奖显示内容太长（%1 个字），最多 %2 个字。").arg(text.size()).arg(kMaxNameLength));
+        ShowError(QStringLiteral("抽奖显示内容太长（%1 个字），最多 %2 个字。")
+                      .arg(text.size())
+                      .arg(kMaxNameLength));
         return;
     }
     if (NameExists(text)) {
@@ -171,7 +174,8 @@ void TfrmName::btnDeleteClick() {
         return;
     const QString id = m_grid->Cell(1, row);
     const QString text = m_grid->Cell(2, row);
-    if (!ShowQuestion(QStringLiteral("删除后不能恢复，是否确定删除：") + text + QStringLiteral(" ？"), TQuestionDefault::No))
+    if (!ShowQuestion(QStringLiteral("删除后不能恢复，是否确定删除：") + text + QStringLiteral(" ？"),
+                      TQuestionDefault::No))
         return;
     DeleteName(id);
     LoadNames(false);
@@ -211,8 +215,8 @@ void TfrmName::btnExportLuckyClick() {
 }
 
 void TfrmName::exportList(const QString& what, bool winners) {
-    const auto fileName =
-        AskExportFileName(what + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")), true);
+    const auto fileName = AskExportFileName(
+        what + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")), true);
     if (!fileName)
         return;
     // Winners who were absent and replaced follow in a section (a sheet) of their own.

@@ -19,7 +19,8 @@ QString columnLetters(int column) {
 }
 } // namespace
 
-TfrmNameColumns::TfrmNameColumns(const QStringList& sheets, TTableRows rows, TSheetReader readSheet, QWidget* parent)
+TfrmNameColumns::TfrmNameColumns(const QStringList& sheets, TTableRows rows, TSheetReader readSheet,
+                                 QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmNameColumns>()), m_rows(std::move(rows)),
       m_readSheet(std::move(readSheet)) {
     ui->setupUi(this);
@@ -53,7 +54,8 @@ void TfrmNameColumns::ShowRows() {
                 caption += QStringLiteral("：") + m_rows.front()[c];
             auto* item = new QListWidgetItem(caption, ui->lstColumns);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(checked.contains(c) || (checked.isEmpty() && c == 0) ? Qt::Checked : Qt::Unchecked);
+            item->setCheckState(checked.contains(c) || (checked.isEmpty() && c == 0) ? Qt::Checked
+                                                                                     : Qt::Unchecked);
         }
     }
     const int shown = static_cast<int>(std::min<size_t>(m_rows.size(), kPreviewRows));
@@ -72,7 +74,8 @@ void TfrmNameColumns::ShowRows() {
 
 void TfrmNameColumns::UpdateSample() {
     const TNameColumns chosen = choice();
-    const TTableRows first(m_rows.begin(), m_rows.begin() + static_cast<qsizetype>(std::min<size_t>(m_rows.size(), 30)));
+    const TTableRows first(m_rows.begin(),
+                           m_rows.begin() + static_cast<qsizetype>(std::min<size_t>(m_rows.size(), 30)));
     const QStringList names = NamesFromRows(first, chosen.columns, chosen.firstRowIsHeader);
     ui->lblSample->setText(names.isEmpty() ? QStringLiteral("所选的列里没有名单。")
                                            : QStringLiteral("第一个参选人：") + names.constFirst());

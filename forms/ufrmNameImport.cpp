@@ -1,13 +1,13 @@
 #include "ufrmNameImport.h"
 
-#include "AppWindows.h"
 #include "BulkRun.h"
 #include "HandlerGuard.h"
+#include "ImageLists.h"
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
 #include "Spreadsheet.h"
 #include "SqliteHelper.h"
-#include "ufrmMain.h"
+#include "WindowRegistry.h"
 #include "ufrmName.h"
 #include "ufrmNameColumns.h"
 
@@ -49,10 +49,8 @@ TfrmNameImport::TfrmNameImport(QWidget* parent)
     ui->mmName->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->mmName->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ui->mmName->setPlainText(QStringLiteral("李连杰\n张   三\n李   四\n李小龙"));
-    if (const TFrmMain* stage = AppWindows().FrmMain) {
-        ui->btnImport->setIcon(stage->imgButton().icon(QStringLiteral("import")));
-        ui->btnClean->setIcon(stage->imgButton().icon(QStringLiteral("clear")));
-    }
+    ui->btnImport->setIcon(ButtonIcon(QStringLiteral("import")));
+    ui->btnClean->setIcon(ButtonIcon(QStringLiteral("clear")));
     ConnectHandler(ui->btnImport, &QPushButton::clicked, this, &TfrmNameImport::btnImportClick);
     ConnectHandler(ui->btnClean, &QPushButton::clicked, this, &TfrmNameImport::btnCleanClick);
     ConnectHandler(ui->mmName, &QPlainTextEdit::textChanged, this, &TfrmNameImport::mmNameChange);

@@ -3,14 +3,15 @@
 #include <QSignalBlocker>
 
 #include "AppPaths.h"
-#include "AppWindows.h"
 #include "HandlerGuard.h"
+#include "ImageLists.h"
 #include "IniHelper.h"
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
 #include "SqliteHelper.h"
+#include "SqliteWindowHelper.h"
+#include "WindowRegistry.h"
 #include "uVirtualTreeHelper.h"
-#include "ufrmMain.h"
 #include "ufrmPrizeEdit.h"
 
 #include "ui_ufrmPrize.h"
@@ -39,17 +40,14 @@ TFrmPrize::TFrmPrize(QWidget* parent)
     tmrAutoHide->setObjectName(QStringLiteral("tmrAutoHide"));
     tmrAutoHide->setInterval(3000);
 
-    if (const TFrmMain* stage = AppWindows().FrmMain) {
-        const TImageList& icons = stage->imgButton();
-        ui->btnRefresh->setIcon(icons.icon(QStringLiteral("refresh")));
-        ui->btnAdd->setIcon(icons.icon(QStringLiteral("add")));
-        ui->btnEdit->setIcon(icons.icon(QStringLiteral("edit")));
-        ui->btnDelete->setIcon(icons.icon(QStringLiteral("delete")));
-        ui->btnMoveUp->setIcon(icons.icon(QStringLiteral("up")));
-        ui->btnMoveDown->setIcon(icons.icon(QStringLiteral("down")));
-        ui->btnCleanLucky->setIcon(icons.icon(QStringLiteral("clear")));
-        ui->btnCleanAll->setIcon(icons.icon(QStringLiteral("clear")));
-    }
+    ui->btnRefresh->setIcon(ButtonIcon(QStringLiteral("refresh")));
+    ui->btnAdd->setIcon(ButtonIcon(QStringLiteral("add")));
+    ui->btnEdit->setIcon(ButtonIcon(QStringLiteral("edit")));
+    ui->btnDelete->setIcon(ButtonIcon(QStringLiteral("delete")));
+    ui->btnMoveUp->setIcon(ButtonIcon(QStringLiteral("up")));
+    ui->btnMoveDown->setIcon(ButtonIcon(QStringLiteral("down")));
+    ui->btnCleanLucky->setIcon(ButtonIcon(QStringLiteral("clear")));
+    ui->btnCleanAll->setIcon(ButtonIcon(QStringLiteral("clear")));
 
     ConnectHandler(ui->cbbPrizeSort, &QComboBox::activated, this, &TFrmPrize::cbbPrizeSortChange);
     ConnectHandler(ui->chkNotAllowRepeat, &QCheckBox::toggled, this, &TFrmPrize::chkNotAllowRepeatClick);

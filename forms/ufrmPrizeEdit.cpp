@@ -1,16 +1,17 @@
 #include "ufrmPrizeEdit.h"
 
 #include "AppPaths.h"
-#include "AppWindows.h"
 #include "HandlerGuard.h"
+#include "ImageLists.h"
 #include "LuckyHelper.h"
 #include "NumberFields.h"
 #include "PictureLoader.h"
 #include "SearchFileHelper.h"
 #include "ShellHelper.h"
 #include "SqliteHelper.h"
+#include "SqliteWindowHelper.h"
+#include "WindowRegistry.h"
 #include "uVirtualTreeHelper.h"
-#include "ufrmMain.h"
 #include "ufrmPrize.h"
 
 #include "ui_ufrmPrizeEdit.h"
@@ -38,7 +39,8 @@ int countOf(const QString& text) {
 
 TfrmPrizeEdit::TfrmPrizeEdit(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmPrizeEdit>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(575, 360);
     setModal(true);
     ui->ud1->setBuddy(ui->edtAllNum);
@@ -47,19 +49,18 @@ TfrmPrizeEdit::TfrmPrizeEdit(QWidget* parent) : QDialog(parent), ui(std::make_un
     ui->ud2->setRange(1, 100);
     InstallDigitFilter(ui->edtAllNum);
     InstallDigitFilter(ui->edtPerNum);
-    if (const TFrmMain* stage = AppWindows().FrmMain) {
-        ui->btnSave->setIcon(stage->imgButton().icon(QStringLiteral("save")));
-        ui->btnCancel->setIcon(stage->imgButton().icon(QStringLiteral("cancel")));
-        ui->btnOpenPicFolder->setIcon(stage->imgButton().icon(QStringLiteral("folder")));
-        ui->btnRefreshPicList->setIcon(stage->imgButton().icon(QStringLiteral("refresh")));
-    }
+    ui->btnSave->setIcon(ButtonIcon(QStringLiteral("save")));
+    ui->btnCancel->setIcon(ButtonIcon(QStringLiteral("cancel")));
+    ui->btnOpenPicFolder->setIcon(ButtonIcon(QStringLiteral("folder")));
+    ui->btnRefreshPicList->setIcon(ButtonIcon(QStringLiteral("refresh")));
     ConnectHandler(ui->edtAllNum, &QLineEdit::textChanged, this, &TfrmPrizeEdit::UpdatePressDescription);
     ConnectHandler(ui->edtPerNum, &QLineEdit::textChanged, this, &TfrmPrizeEdit::UpdatePressDescription);
     ConnectHandler(ui->cbbPicName, &QComboBox::activated, this, &TfrmPrizeEdit::cbbPicNameChange);
     ConnectHandler(ui->btnSave, &QPushButton::clicked, this, &TfrmPrizeEdit::btnSaveClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     ConnectHandler(ui->btnOpenPicFolder, &QPushButton::clicked, this, &TfrmPrizeEdit::btnOpenPicFolderClick);
-    ConnectHandler(ui->btnRefreshPicList, &QPushButton::clicked, this, &TfrmPrizeEdit::btnRefreshPicListClick);
+    ConnectHandler(ui->btnRefreshPicList, &QPushButton::clicked, this,
+                   &TfrmPrizeEdit::btnRefreshPicListClick);
     LoadPictureList();
 }
 
@@ -137,7 +138,10 @@ void TfrmPrizeEdit::UpdatePressDescription() {
     if (last == 0)
         text += QStringLiteral("每次抽取 %1 名！").arg(per);
     else
-        text += QStringLiteral("前 %1 次每次抽取 %2 个名额，最后一次抽取 %3 个名额！").arg(presses - 1).arg(per).arg(last);
+        text += QStringLiteral("前 %1 次每次抽取 %2 个名额，最后一次抽取 %3 个名额！")
+                    .arg(presses - 1)
+                    .arg(per)
+                    .arg(last);
     ui->lblPrizeTimes->setText(text);
     ui->lblMsg->clear();
 }
@@ -179,7 +183,8 @@ bool TfrmPrizeEdit::ValidateFields() {
     m_fields.allNum = QString::number(allCount);
     m_fields.perNum = QString::number(perCount);
     m_fields.prizeTitle = QuotedStr(ui->edtPrizeTitle->text());
-    m_fields.picName = QuotedStr(ui->cbbPicName->currentText() == kNoPicture ? QString() : ui->cbbPicName->currentText());
+    m_fields.picName =
+        QuotedStr(ui->cbbPicName->currentText() == kNoPicture ? QString() : ui->cbbPicName->currentText());
     m_fields.sort = QString::number(NextFieldValue(QStringLiteral("tb_Prize"), QStringLiteral("Sort"),
                                                    QString::fromUtf16(kDatabaseFile)));
     return true;

@@ -1,17 +1,17 @@
 #include "ufrmSetting.h"
 
 #include "AppPaths.h"
-#include "AppWindows.h"
 #include "HandlerGuard.h"
+#include "ImageLists.h"
 #include "IniHelper.h"
 #include "MessageBoxes.h"
 #include "NumberFields.h"
-#include "ScreenPlacement.h"
-#include "ufrmConsole.h"
+#include "Screens.h"
 #include "SearchFileHelper.h"
 #include "ShellHelper.h"
 #include "SqliteHelper.h"
-#include "ufrmMain.h"
+#include "WindowRegistry.h"
+#include "ufrmConsole.h"
 
 #include "ui_ufrmSetting.h"
 
@@ -19,8 +19,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QSignalBlocker>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QTime>
 
 namespace {
@@ -53,7 +53,8 @@ void fillColorBox(QComboBox* box) {
 
 // The colour of the box's entry; no entry stands for the system colour with index 0.
 TColor selectedColor(const QComboBox* box) {
-    return box->currentIndex() < 0 ? StringToColor(QStringLiteral("clScrollBar")) : box->currentData().toInt();
+    return box->currentIndex() < 0 ? StringToColor(QStringLiteral("clScrollBar"))
+                                   : box->currentData().toInt();
 }
 
 // The family a font name gives on this system: the name itself when installed, else its look-alike.
@@ -70,22 +71,23 @@ void selectExact(QComboBox* box, const QString& text) {
 
 TfrmSetting::TfrmSetting(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmSetting>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(false);
     const QStringList families = QFontDatabase::families();
     for (QComboBox* fonts : {ui->cbbMainTitleFont, ui->cbbSubTitleFont, ui->cbbLuckyFont}) {
         fonts->addItems(families);
         fonts->setCurrentIndex(-1);
     }
-    for (QComboBox* colors : {ui->clrbxMainTitleFontColor, ui->clrbxSubTitleFontColor, ui->clrbxLuckyFontColor}) {
+    for (QComboBox* colors :
+         {ui->clrbxMainTitleFontColor, ui->clrbxSubTitleFontColor, ui->clrbxLuckyFontColor}) {
         fillColorBox(colors);
         colors->setCurrentIndex(-1);
     }
     const std::pair<TUpDown*, QLineEdit*> paddings[] = {
-        {ui->ud1, ui->edtMainTitleTop}, {ui->ud2, ui->edtMainTitleBottom}, {ui->ud3, ui->edtMainTitleLeft},
-        {ui->ud4, ui->edtMainTitleRight}, {ui->ud5, ui->edtSubTitleTop},  {ui->ud6, ui->edtSubTitleBottom},
-        {ui->ud7, ui->edtSubTitleLeft},  {ui->ud8, ui->edtSubTitleRight}};
+        {ui->ud1, ui->edtMainTitleTop},   {ui->ud2, ui->edtMainTitleBottom}, {ui->ud3, ui->edtMainTitleLeft},
+        {ui->ud4, ui->edtMainTitleRight}, {ui->ud5, ui->edtSubTitleTop},     {ui->ud6, ui->edtSubTitleBottom},
+        {ui->ud7, ui->edtSubTitleLeft},   {ui->ud8, ui->edtSubTitleRight}};
     for (const auto& [arrows, field] : paddings) {
         arrows->setBuddy(field);
         arrows->setRange(0, 70);
@@ -95,22 +97,22 @@ TfrmSetting::TfrmSetting(QWidget* parent) : QDialog(parent), ui(std::make_unique
     for (QLineEdit* title : {ui->edtMainTitle, ui->edtSubTitle})
         ConnectHandler(title, &QLineEdit::textChanged, this, &TfrmSetting::ContentChange);
     for (QComboBox* box : {ui->cbbMainTitleFont, ui->cbbMainTitleFontSize, ui->clrbxMainTitleFontColor,
-                           ui->cbbSubTitleFont, ui->cbbSubTitleFontSize, ui->clrbxSubTitleFontColor, ui->cbbLuckyFont,
-                           ui->cbbLuckyFontSize, ui->clrbxLuckyFontColor})
+                           ui->cbbSubTitleFont, ui->cbbSubTitleFontSize, ui->clrbxSubTitleFontColor,
+                           ui->cbbLuckyFont, ui->cbbLuckyFontSize, ui->clrbxLuckyFontColor})
         ConnectHandler(box, &QComboBox::currentIndexChanged, this, &TfrmSetting::ContentChange);
-    ConnectHandler(ui->cbbBackgroundPicList, &QComboBox::activated, this, &TfrmSetting::cbbBackgroundPicListSelect);
+    ConnectHandler(ui->cbbBackgroundPicList, &QComboBox::activated, this,
+                   &TfrmSetting::cbbBackgroundPicListSelect);
     ConnectHandler(ui->btnSave, &QPushButton::clicked, this, &TfrmSetting::btnSaveClick);
     ConnectHandler(ui->btnRefreshBackgroundPicList, &QPushButton::clicked, this,
                    &TfrmSetting::btnRefreshBackgroundPicListClick);
-    ConnectHandler(ui->btnOpenBackgroundFolder, &QPushButton::clicked, this, &TfrmSetting::btnOpenBackgroundFolderClick);
+    ConnectHandler(ui->btnOpenBackgroundFolder, &QPushButton::clicked, this,
+                   &TfrmSetting::btnOpenBackgroundFolderClick);
     ConnectHandler(ui->btnOpenDataFolder, &QPushButton::clicked, this, &TfrmSetting::btnOpenDataFolderClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::hide);
-    if (const TFrmMain* stage = AppWindows().FrmMain) {
-        ui->btnSave->setIcon(stage->imgButton().icon(QStringLiteral("ok")));
-        ui->btnCancel->setIcon(stage->imgButton().icon(QStringLiteral("cancel")));
-        ui->btnRefreshBackgroundPicList->setIcon(stage->imgButton().icon(QStringLiteral("refresh")));
-        ui->btnOpenBackgroundFolder->setIcon(stage->imgButton().icon(QStringLiteral("folder")));
-    }
+    ui->btnSave->setIcon(ButtonIcon(QStringLiteral("ok")));
+    ui->btnCancel->setIcon(ButtonIcon(QStringLiteral("cancel")));
+    ui->btnRefreshBackgroundPicList->setIcon(ButtonIcon(QStringLiteral("refresh")));
+    ui->btnOpenBackgroundFolder->setIcon(ButtonIcon(QStringLiteral("folder")));
     adjustSize();
     setFixedSize(size());
 }
@@ -138,12 +140,14 @@ void TfrmSetting::LoadBackgroundPicList() {
 }
 
 QList<TfrmSetting::TTitleGroup> TfrmSetting::titleGroups() const {
-    return {{QStringLiteral("MainTitle"), QStringLiteral("瑞澜抽奖软件"), QStringLiteral("30"), QStringLiteral("clWhite"),
-             ui->edtMainTitle, ui->cbbMainTitleFont, ui->cbbMainTitleFontSize, ui->clrbxMainTitleFontColor,
-             ui->edtMainTitleTop, ui->edtMainTitleBottom, ui->edtMainTitleLeft, ui->edtMainTitleRight},
-            {QStringLiteral("SubTitle"), QStringLiteral("抽奖仪式"), QStringLiteral("25"), QStringLiteral("clYellow"),
-             ui->edtSubTitle, ui->cbbSubTitleFont, ui->cbbSubTitleFontSize, ui->clrbxSubTitleFontColor,
-             ui->edtSubTitleTop, ui->edtSubTitleBottom, ui->edtSubTitleLeft, ui->edtSubTitleRight}};
+    return {{QStringLiteral("MainTitle"), QStringLiteral("瑞澜抽奖软件"), QStringLiteral("30"),
+             QStringLiteral("clWhite"), ui->edtMainTitle, ui->cbbMainTitleFont, ui->cbbMainTitleFontSize,
+             ui->clrbxMainTitleFontColor, ui->edtMainTitleTop, ui->edtMainTitleBottom, ui->edtMainTitleLeft,
+             ui->edtMainTitleRight},
+            {QStringLiteral("SubTitle"), QStringLiteral("抽奖仪式"), QStringLiteral("25"),
+             QStringLiteral("clYellow"), ui->edtSubTitle, ui->cbbSubTitleFont, ui->cbbSubTitleFontSize,
+             ui->clrbxSubTitleFontColor, ui->edtSubTitleTop, ui->edtSubTitleBottom, ui->edtSubTitleLeft,
+             ui->edtSubTitleRight}};
 }
 
 qint64 TfrmSetting::GetPicSizeKB(const QString& name) {
@@ -224,19 +228,20 @@ void TfrmSetting::SaveDisplaySettings() {
                            {key("Left"), TrimText(group.left->text())},
                            {key("Right"), TrimText(group.right->text())}});
         }
-        values.append({{QStringLiteral("LuckyFont"), fontNameToWrite(ui->cbbLuckyFont)},
-                       {QStringLiteral("LuckyFontSize"), ui->cbbLuckyFontSize->currentText()},
-                       {QStringLiteral("LuckyFontColor"), ColorToString(selectedColor(ui->clrbxLuckyFontColor))}});
+        values.append(
+            {{QStringLiteral("LuckyFont"), fontNameToWrite(ui->cbbLuckyFont)},
+             {QStringLiteral("LuckyFontSize"), ui->cbbLuckyFontSize->currentText()},
+             {QStringLiteral("LuckyFontColor"), ColorToString(selectedColor(ui->clrbxLuckyFontColor))}});
         QString error;
         if (!IniWriteStrings(kMain, values, iniFile(), &error)) {
             ui->lblMsg->setText(QStringLiteral("没有保存"));
             ShowError(QStringLiteral("设置没有保存，原来的配置文件保持不变：%1").arg(error));
             return;
         }
-        ui->lblMsg->setText(QStringLiteral("在 ") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
+        ui->lblMsg->setText(QStringLiteral("在 ") +
+                            QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
                             QStringLiteral(" 保存成功！ "));
-        if (TFrmMain* stage = AppWindows().FrmMain)
-            stage->ApplyDisplaySettings();
+        Q_EMIT settingsSaved();
     } catch (const EAppError& e) {
         ShowError(QStringLiteral("异常类名 Exception class：") + e.className() + u'\r' +
                   QStringLiteral("异常信息 Exception Information：") + e.message());

@@ -36,6 +36,10 @@ public:
     // Size in KB of a file in the background folder, rounded up; 0 when it cannot be opened.
     static qint64 GetPicSizeKB(const QString& name);
 
+Q_SIGNALS:
+    // Saved: the stage applies the display settings anew.
+    void settingsSaved();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

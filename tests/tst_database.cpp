@@ -5,6 +5,7 @@
 #include "AppWindows.h"
 #include "Schema.h"
 #include "SqliteHelper.h"
+#include "SqliteWindowHelper.h"
 #include "SqliteTable3.h"
 
 #include <QElapsedTimer>

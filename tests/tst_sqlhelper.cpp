@@ -3,6 +3,7 @@
 
 #include "AppPaths.h"
 #include "SqliteHelper.h"
+#include "SqliteWindowHelper.h"
 
 #include <QComboBox>
 

@@ -12,6 +12,7 @@
 #include "SearchFileHelper.h"
 #include "ShellHelper.h"
 #include "SqliteHelper.h"
+#include "SqliteWindowHelper.h"
 #include "SqliteTable3.h"
 #include "StartUp.h"
 

@@ -7,11 +7,20 @@ namespace {
 
 QColor groundOf(Glyph g) {
     switch (g) {
-    case Glyph::Delete: case Glyph::Clear: case Glyph::Exit: case Glyph::Cancel:
+    case Glyph::Delete:
+    case Glyph::Clear:
+    case Glyph::Exit:
+    case Glyph::Cancel:
         return QColor(0xC6, 0x28, 0x28);
-    case Glyph::Start: case Glyph::Add: case Glyph::Ok: case Glyph::Generate: case Glyph::Import:
+    case Glyph::Start:
+    case Glyph::Add:
+    case Glyph::Ok:
+    case Glyph::Generate:
+    case Glyph::Import:
         return QColor(0x2E, 0x7D, 0x32);
-    case Glyph::Prize: case Glyph::Winners: case Glyph::Restart:
+    case Glyph::Prize:
+    case Glyph::Winners:
+    case Glyph::Restart:
         return QColor(0xE6, 0x8A, 0x00);
     default:
         return QColor(0x1E, 0x5A, 0xA8);
@@ -42,7 +51,8 @@ void drawSymbol(QPainter& p, Glyph g) {
         p.drawLine(34, 80, 66, 80);
         break;
     }
-    case Glyph::Names: case Glyph::List:
+    case Glyph::Names:
+    case Glyph::List:
         for (int y : {30, 50, 70}) {
             p.drawPoint(26, y);
             p.drawLine(40, y, 76, y);
@@ -66,13 +76,15 @@ void drawSymbol(QPainter& p, Glyph g) {
         p.drawPolygon(star);
         break;
     }
-    case Glyph::Export: case Glyph::Save:
+    case Glyph::Export:
+    case Glyph::Save:
         p.drawRect(QRectF(24, 24, 52, 52));
         p.drawLine(36, 24, 36, 40);
         p.drawLine(36, 40, 64, 40);
         p.drawLine(64, 40, 64, 24);
         break;
-    case Glyph::Restart: case Glyph::Refresh: {
+    case Glyph::Restart:
+    case Glyph::Refresh: {
         p.drawArc(QRectF(24, 24, 52, 52), 30 * 16, 300 * 16);
         QPolygonF head;
         head << QPointF(62, 22) << QPointF(76, 30) << QPointF(66, 44);
@@ -99,7 +111,8 @@ void drawSymbol(QPainter& p, Glyph g) {
         p.drawArc(QRectF(24, 26, 52, 52), 120 * 16, 300 * 16);
         p.drawLine(50, 20, 50, 50);
         break;
-    case Glyph::Add: case Glyph::Generate:
+    case Glyph::Add:
+    case Glyph::Generate:
         p.drawLine(50, 24, 50, 76);
         p.drawLine(24, 50, 76, 50);
         break;
@@ -107,14 +120,16 @@ void drawSymbol(QPainter& p, Glyph g) {
         p.drawLine(30, 70, 70, 30);
         p.drawLine(26, 76, 34, 74);
         break;
-    case Glyph::Delete: case Glyph::Cancel:
+    case Glyph::Delete:
+    case Glyph::Cancel:
         p.drawLine(30, 30, 70, 70);
         p.drawLine(70, 30, 30, 70);
         break;
     case Glyph::Up:
         arrow(true);
         break;
-    case Glyph::Down: case Glyph::Import:
+    case Glyph::Down:
+    case Glyph::Import:
         arrow(false);
         break;
     case Glyph::Clear:
@@ -180,22 +195,42 @@ void FillMenuImageList(TImageList& list) {
     list.add(QStringLiteral("NCloseAll"), QStringLiteral("application-exit"), Glyph::Exit);
 }
 
+namespace {
+struct TButtonIcon {
+    const char* name;
+    const char* themeName;
+    Glyph fallback;
+};
+const TButtonIcon kButtonIcons[] = {
+    {"add", "list-add", Glyph::Add},
+    {"edit", "document-edit", Glyph::Edit},
+    {"delete", "edit-delete", Glyph::Delete},
+    {"refresh", "view-refresh", Glyph::Refresh},
+    {"up", "go-up", Glyph::Up},
+    {"down", "go-down", Glyph::Down},
+    {"clear", "edit-clear", Glyph::Clear},
+    {"save", "document-save", Glyph::Save},
+    {"search", "edit-find", Glyph::Search},
+    {"folder", "folder-open", Glyph::Folder},
+    {"import", "document-import", Glyph::Import},
+    {"export", "document-export", Glyph::Export},
+    {"generate", "list-add", Glyph::Generate},
+    {"ok", "dialog-ok", Glyph::Ok},
+    {"cancel", "dialog-cancel", Glyph::Cancel},
+    {"list", "view-list-details", Glyph::List},
+    {"winners", "emblem-favorite", Glyph::Winners},
+};
+constexpr int kButtonIconSize = 20;
+} // namespace
+
 void FillButtonImageList(TImageList& list) {
-    list.add(QStringLiteral("add"), QStringLiteral("list-add"), Glyph::Add);
-    list.add(QStringLiteral("edit"), QStringLiteral("document-edit"), Glyph::Edit);
-    list.add(QStringLiteral("delete"), QStringLiteral("edit-delete"), Glyph::Delete);
-    list.add(QStringLiteral("refresh"), QStringLiteral("view-refresh"), Glyph::Refresh);
-    list.add(QStringLiteral("up"), QStringLiteral("go-up"), Glyph::Up);
-    list.add(QStringLiteral("down"), QStringLiteral("go-down"), Glyph::Down);
-    list.add(QStringLiteral("clear"), QStringLiteral("edit-clear"), Glyph::Clear);
-    list.add(QStringLiteral("save"), QStringLiteral("document-save"), Glyph::Save);
-    list.add(QStringLiteral("search"), QStringLiteral("edit-find"), Glyph::Search);
-    list.add(QStringLiteral("folder"), QStringLiteral("folder-open"), Glyph::Folder);
-    list.add(QStringLiteral("import"), QStringLiteral("document-import"), Glyph::Import);
-    list.add(QStringLiteral("export"), QStringLiteral("document-export"), Glyph::Export);
-    list.add(QStringLiteral("generate"), QStringLiteral("list-add"), Glyph::Generate);
-    list.add(QStringLiteral("ok"), QStringLiteral("dialog-ok"), Glyph::Ok);
-    list.add(QStringLiteral("cancel"), QStringLiteral("dialog-cancel"), Glyph::Cancel);
-    list.add(QStringLiteral("list"), QStringLiteral("view-list-details"), Glyph::List);
-    list.add(QStringLiteral("winners"), QStringLiteral("emblem-favorite"), Glyph::Winners);
+    for (const TButtonIcon& b : kButtonIcons)
+        list.add(QLatin1String(b.name), QLatin1String(b.themeName), b.fallback);
+}
+
+QIcon ButtonIcon(const QString& name) {
+    for (const TButtonIcon& b : kButtonIcons)
+        if (name == QLatin1String(b.name))
+            return ThemeIcon(QLatin1String(b.themeName), b.fallback, kButtonIconSize);
+    return {};
 }

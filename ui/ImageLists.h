@@ -34,3 +34,5 @@ private:
 // The stage's two lists: 28 x 28 menu icons and the 20 x 20 button icons of the other windows.
 void FillMenuImageList(TImageList& list);
 void FillButtonImageList(TImageList& list);
+// One icon of the button list, by its name there, for a window's button.
+QIcon ButtonIcon(const QString& name);

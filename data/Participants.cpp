@@ -1,0 +1,94 @@
+#include "Participants.h"
+
+#include "AppPaths.h"
+#include "DrawRecord.h"
+
+#include <utility>
+
+namespace {
+QString db() {
+    return QString::fromUtf16(kDatabaseFile);
+}
+} // namespace
+
+TSheetData WinnersSheet() {
+    TSheetData sheet;
+    sheet.name = QStringLiteral("中奖名单");
+    sheet.header = {QStringLiteral("奖项"), QStringLiteral("奖品"), QStringLiteral("中奖人")};
+    sheet.countColumns = {false, false, false};
+    const auto rows = RunQuery(
+        JoinSqlLines({QStringLiteral(" select p.Title as Grade, p.PrizeTitle as Item, n.Title as Winner "),
+                      QStringLiteral(" from tb_Name n join tb_Prize p on n.PrizeID = p.id "),
+                      QStringLiteral(" order by p.Sort asc, n.Title asc ")}),
+        db());
+    const int grade = rows->FieldIndex(QStringLiteral("Grade"));
+    const int item = rows->FieldIndex(QStringLiteral("Item"));
+    const int winner = rows->FieldIndex(QStringLiteral("Winner"));
+    for (; !rows->AtEnd(); rows->Advance())
+        sheet.rows.push_back(
+            {rows->FieldAsString(grade), rows->FieldAsString(item), rows->FieldAsString(winner)});
+    return sheet;
+}
+
+TSheetData AbsentSheet() {
+    TSheetData sheet;
+    sheet.name = QStringLiteral("缺席未领奖");
+    sheet.header = {QStringLiteral("奖项"), QStringLiteral("缺席者"), QStringLiteral("原因")};
+    sheet.countColumns = {false, false, false};
+    if (!HasAbsentees(db()))
+        return sheet;
+    const auto rows = RunQuery(
+        QStringLiteral("select PrizeTitle, Title, Reason from tb_Absent order by Time, NameID"), db());
+    for (; !rows->AtEnd(); rows->Advance())
+        sheet.rows.push_back({rows->FieldValByNameAsString(QStringLiteral("PrizeTitle")),
+                              rows->FieldValByNameAsString(QStringLiteral("Title")),
+                              rows->FieldValByNameAsString(QStringLiteral("Reason"))});
+    return sheet;
+}
+
+TNameBulkWriter::TNameBulkWriter()
+    : m_batch(db()), m_exists(m_batch.database(),
+                              JoinSqlLines({QStringLiteral(" select Title"), QStringLiteral(" from tb_Name"),
+                                            QStringLiteral(" where Lower(Title) = ?")})),
+      m_insert(m_batch.database(),
+               JoinSqlLines({QStringLiteral(" insert into tb_Name(Title) "), QStringLiteral(" values(?)")})) {
+    m_sinceCommit.start();
+}
+
+bool TNameBulkWriter::NameExists(const QString& plainText) {
+    commitWhenDue();
+    QString lowered = plainText;
+    for (QChar& c : lowered)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return m_exists.Run(lowered);
+}
+
+void TNameBulkWriter::InsertName(const QString& plainText) {
+    m_insert.Run(plainText);
+    ++m_pending;
+    commitWhenDue();
+}
+
+void TNameBulkWriter::Commit() {
+    m_batch.Commit();
+    m_stored += std::exchange(m_pending, 0);
+    m_sinceCommit.restart();
+}
+
+void TNameBulkWriter::commitWhenDue() {
+    if (m_sinceCommit.elapsed() >= 100)
+        Commit();
+}
+
+QString StripNul(const QString& text) {
+    if (!text.contains(QChar(0)))
+        return text;
+    QString clean = text;
+    clean.remove(QChar(0));
+    return clean;
+}
+
+QString LongNameLine(qint64 line, const QString& name) {
+    return QStringLiteral("第 %1 行（%2…，共 %3 个字）").arg(line).arg(name.left(12)).arg(name.size());
+}

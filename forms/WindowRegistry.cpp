@@ -1,0 +1,6 @@
+#include "WindowRegistry.h"
+
+TAppWindows& AppWindows() {
+    static TAppWindows windows;
+    return windows;
+}

@@ -1,0 +1,262 @@
+#include "LuckyHelper.h"
+
+#include "AppPaths.h"
+#include "DrawRecord.h"
+#include "MessageBoxes.h"
+#include "SqliteWindowHelper.h"
+#include "uVirtualTreeHelper.h"
+
+#include <QDateTime>
+#include <functional>
+#include <optional>
+
+namespace {
+QString db() {
+    return QString::fromUtf16(kDatabaseFile);
+}
+bool run(const QStringList& lines) {
+    return RunStatement(JoinSqlLines(lines), db());
+}
+
+using TDescribe = std::function<std::optional<TDrawEvent>(TSQLiteDatabase&)>;
+
+// Runs the statements and the record of what they change in one transaction; describe reads
+// what is about to change. A failure is shown as RunStatement shows it and changes nothing.
+bool runRecorded(const QStringList& statements, const TDescribe& describe) {
+    try {
+        TStatementBatch batch(db());
+        EnsureDrawRecord(
+            batch.database()); // before the change, so that a new record starts from what was there
+        const auto event = describe(batch.database());
+        for (const QString& sql : statements)
+            batch.Run(sql);
+        if (event)
+            AppendDrawEvent(batch.database(), *event);
+        batch.Commit();
+        return true;
+    } catch (const ESQLiteException& e) {
+        ShowPlainMessage(e.message());
+        return false;
+    }
+}
+
+// The winners a change touches, as an event of that kind; nothing when it touches none.
+std::optional<TDrawEvent> winnersEvent(TSQLiteDatabase& database, const QString& kind, const QString& where,
+                                       qint64 prizeId = 0) {
+    auto rows = database.FetchTable(
+        QStringLiteral("select Title from tb_Name where PrizeID is not null and PrizeID <> '' and (") +
+        where + u')');
+    if (rows->RowCount() == 0)
+        return std::nullopt;
+    TDrawEvent event;
+    event.kind = kind;
+    event.prizeId = prizeId;
+    for (; !rows->AtEnd(); rows->Advance())
+        event.names << rows->FieldValByNameAsString(QStringLiteral("Title"));
+    return event;
+}
+
+QString idText(const QString& id) {
+    return QString::number(id.toLongLong());
+}
+
+QString clearWinnersSql(const QString& where) {
+    QStringList lines = {QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = null ")};
+    if (!where.isEmpty())
+        lines << where;
+    return JoinSqlLines(lines);
+}
+} // namespace
+
+void FillPrizeGrid(TVirtualTreeAdapter& grid) {
+    const auto rows =
+        RunQuery(JoinSqlLines({QStringLiteral(" select * "), QStringLiteral(" from vb_Prize_HadNum "),
+                               QStringLiteral(" order by sort asc ")}),
+                 db());
+    grid.Clear();
+    grid.BeginUpdate();
+    grid.AddRows(rows->RowCount());
+    static const char* const fields[] = {"id",     "Title",      "AllNum",  "PerNum",
+                                         "HadNum", "PrizeTitle", "PicName", "Sort"};
+    for (int r = 0; !rows->AtEnd(); ++r, rows->Advance()) {
+        grid.SetCell(0, r, QString::number(r + 1));
+        for (int c = 0; c < 8; ++c)
+            grid.SetCell(c + 1, r, rows->FieldValByNameAsString(QLatin1String(fields[c])));
+    }
+    grid.EndUpdate();
+}
+
+bool InsertPrize(const QString& title, const QString& allNum, const QString& perNum,
+                 const QString& prizeTitle, const QString& picName, const QString& sort) {
+    return run({QStringLiteral(" insert into tb_Prize(Title,AllNum,PerNum,PrizeTitle,PicName,Sort)"),
+                QStringLiteral("values(") + title + u',' + allNum + u',' + perNum + u',' + prizeTitle + u',' +
+                    picName + u',' + sort + u')'});
+}
+
+bool UpdatePrize(const QString& id, const QString& title, const QString& allNum, const QString& perNum,
+                 const QString& prizeTitle, const QString& picName) {
+    const QString sql =
+        JoinSqlLines({QStringLiteral(" update tb_Prize set"),
+                      QStringLiteral(" Title = ") + title + QStringLiteral(",  AllNum =") + allNum + u',',
+                      QStringLiteral(" PerNum = ") + perNum + u',',
+                      QStringLiteral(" PrizeTitle=") + prizeTitle + QStringLiteral(", PicName= ") + picName,
+                      QStringLiteral(" where id=") + id});
+    // A change of a prize's counts once the draw has begun is recorded.
+    return runRecorded({sql}, [&](TSQLiteDatabase& database) -> std::optional<TDrawEvent> {
+        auto old = database.FetchTable(
+            QStringLiteral("select Title, AllNum, PerNum from tb_Prize where id = ") + idText(id));
+        const bool begun =
+            database
+                .FetchTable(QStringLiteral(
+                    "select 1 from tb_Name where PrizeID is not null and PrizeID <> '' limit 1"))
+                ->RowCount() > 0;
+        if (!begun || old->RowCount() == 0)
+            return std::nullopt;
+        const QString before = old->FieldValByNameAsString(QStringLiteral("AllNum")) + u'/' +
+                               old->FieldValByNameAsString(QStringLiteral("PerNum"));
+        const QString after =
+            QString::number(allNum.toLongLong()) + u'/' + QString::number(perNum.toLongLong());
+        if (before == after)
+            return std::nullopt;
+        TDrawEvent event;
+        event.kind = QStringLiteral("prize");
+        event.prizeId = id.toLongLong();
+        event.prizeTitle = old->FieldValByNameAsString(QStringLiteral("Title"));
+        event.detail = QStringLiteral("名额/每次 %1 -> %2").arg(before, after);
+        return event;
+    });
+}
+
+bool DeletePrize(const QString& id) {
+    return run({QStringLiteral(" delete from tb_Prize "), QStringLiteral(" where id =") + id});
+}
+
+bool ClearPrizeWinners(const QString& prizeId) {
+    return runRecorded(
+        {clearWinnersSql(QStringLiteral(" where PrizeID =") + prizeId)}, [&](TSQLiteDatabase& database) {
+            return winnersEvent(database, QStringLiteral("clear"),
+                                QStringLiteral("PrizeID = ") + idText(prizeId), prizeId.toLongLong());
+        });
+}
+
+bool DeleteAllPrizes() {
+    return run({QStringLiteral(" delete from tb_Prize ")});
+}
+
+bool ClearAllWinners() {
+    // Everybody is back in the draw, the absent too.
+    return runRecorded(
+        {clearWinnersSql(QString())}, [](TSQLiteDatabase& database) -> std::optional<TDrawEvent> {
+            const bool absent =
+                database.FetchTable(QStringLiteral("select 1 from tb_Absent limit 1"))->RowCount() > 0;
+            database.RunSql(QStringLiteral("delete from tb_Absent"));
+            auto event = winnersEvent(database, QStringLiteral("clear"), QStringLiteral("1"));
+            if (!event && absent) {
+                event = TDrawEvent();
+                event->kind = QStringLiteral("clear");
+            }
+            return event;
+        });
+}
+
+namespace {
+QString nameExistsSql(const QString& plainText) {
+    return RowExistsSql(QStringLiteral("tb_Name"), QStringLiteral("Title"), plainText, true);
+}
+QString insertNameSql(const QString& quotedText) {
+    return JoinSqlLines(
+        {QStringLiteral(" insert into tb_Name(Title) "), QStringLiteral(" values(") + quotedText + u')'});
+}
+} // namespace
+
+bool NameExists(const QString& plainText) {
+    return RunQuery(nameExistsSql(plainText), db())->RowCount() != 0;
+}
+
+bool InsertName(const QString& quotedText) {
+    return RunStatement(insertNameSql(quotedText), db());
+}
+
+bool UpdateName(const QString& id, const QString& quotedText) {
+    return runRecorded(
+        {JoinSqlLines({QStringLiteral(" update tb_Name set "), QStringLiteral(" Title =") + quotedText,
+                       QStringLiteral(" where id =") + id})},
+        [&](TSQLiteDatabase& database) {
+            auto event =
+                winnersEvent(database, QStringLiteral("rename"), QStringLiteral("id = ") + idText(id));
+            if (event) // the new text, as the quoted literal holds it
+                event->detail =
+                    quotedText.mid(1, quotedText.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+            return event;
+        });
+}
+
+bool DeleteName(const QString& id) {
+    return runRecorded(
+        {JoinSqlLines({QStringLiteral(" delete from tb_Name "), QStringLiteral(" where id =") + id})},
+        [&](TSQLiteDatabase& database) {
+            return winnersEvent(database, QStringLiteral("delete"), QStringLiteral("id = ") + idText(id));
+        });
+}
+
+bool DeleteAllNames() {
+    return runRecorded({JoinSqlLines({QStringLiteral(" delete from tb_Name ")})},
+                       [](TSQLiteDatabase& database) {
+                           return winnersEvent(database, QStringLiteral("delete"), QStringLiteral("1"));
+                       });
+}
+
+// Both statements in one transaction: winners never point at a prize that is gone.
+bool DeletePrizeAndFreeWinners(const QString& id) {
+    return runRecorded(
+        {JoinSqlLines({QStringLiteral(" delete from tb_Prize "), QStringLiteral(" where id =") + id}),
+         clearWinnersSql(QStringLiteral(" where PrizeID =") + id)},
+        [&](TSQLiteDatabase& database) {
+            return winnersEvent(database, QStringLiteral("clear"), QStringLiteral("PrizeID = ") + idText(id),
+                                id.toLongLong());
+        });
+}
+
+bool DeleteAllPrizesAndWinners() {
+    return runRecorded({JoinSqlLines({QStringLiteral(" delete from tb_Prize ")}), clearWinnersSql(QString())},
+                       [](TSQLiteDatabase& database) {
+                           return winnersEvent(database, QStringLiteral("clear"), QStringLiteral("1"));
+                       });
+}
+
+bool MarkAbsent(const QList<qint64>& nameIds, const QString& reason) {
+    return runRecorded({}, [&](TSQLiteDatabase& database) -> std::optional<TDrawEvent> {
+        const QString time = QDateTime::currentDateTime().toString(Qt::ISODate);
+        TSQLiteStatement mark(
+            database, QStringLiteral("insert or replace into tb_Absent(NameID, Title, PrizeID, PrizeTitle, "
+                                     "Reason, Time) values(?,?,?,?,?,?)"));
+        for (const qint64 id : nameIds) {
+            auto who = database.FetchTable(
+                QStringLiteral("select n.Title as Name, n.PrizeID as Prize, p.Title as Grade "
+                               "from tb_Name n left join tb_Prize p on n.PrizeID = p.id "
+                               "where n.PrizeID is not null and n.id = ") +
+                QString::number(id));
+            if (who->RowCount() == 0)
+                continue;
+            TDrawEvent event;
+            event.kind = QStringLiteral("absent");
+            event.prizeId = who->FieldValByNameAsString(QStringLiteral("Prize")).toLongLong();
+            event.prizeTitle = who->FieldValByNameAsString(QStringLiteral("Grade"));
+            event.names = {who->FieldValByNameAsString(QStringLiteral("Name"))};
+            event.detail = reason;
+            mark.RunWith({id, event.names.constFirst(), event.prizeId, event.prizeTitle, reason, time});
+            database.RunSql(QStringLiteral("update tb_Name set PrizeID = null where id = ") +
+                            QString::number(id));
+            AppendDrawEvent(database, event);
+        }
+        return std::nullopt;
+    });
+}
+
+bool AddNameIfNew(const QString& plainText) {
+    return !NameExists(plainText) && InsertName(QuotedStr(plainText));
+}
+
+bool RenameIfNew(const QString& id, const QString& plainText) {
+    return !NameExists(plainText) && UpdateName(id, QuotedStr(plainText));
+}
