@@ -8,18 +8,18 @@
 
 QString ResultsBoardText(const QString& mainTitle) {
     const QString db = QString::fromUtf16(kDatabaseFile);
-    const auto prizes = RunQuery(
+    // One connection for every prize's winners: an open costs more than its query.
+    TSQLiteDatabase database(DataFilePath(db), DatabaseKey());
+    const auto prizes = database.FetchTable(
         JoinSqlLines({QStringLiteral(" select id, Title, AllNum, PrizeTitle "),
-                      QStringLiteral(" from vb_Prize_HadNum "), QStringLiteral(" order by Sort asc ")}),
-        db);
+                      QStringLiteral(" from vb_Prize_HadNum "), QStringLiteral(" order by Sort asc ")}));
     QString prizeText;
     for (; !prizes->AtEnd(); prizes->Advance()) {
         KeepResponsive();
         const QString id = prizes->FieldValByNameAsString(QStringLiteral("id"));
-        const auto winners =
-            RunQuery(JoinSqlLines({QStringLiteral(" select Title "), QStringLiteral(" from tb_Name "),
-                                   QStringLiteral(" where PrizeID =") + id}),
-                     db);
+        const auto winners = database.FetchTable(
+            JoinSqlLines({QStringLiteral(" select Title "), QStringLiteral(" from tb_Name "),
+                          QStringLiteral(" where PrizeID =") + id}));
         bool first = true;
         for (; !winners->AtEnd(); winners->Advance()) {
             KeepResponsive();

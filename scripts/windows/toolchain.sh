@@ -126,12 +126,14 @@ build_sqlcipher() {
   local src; src=$(source_of sqlcipher)
   # The amalgamation is made on this machine (it needs tclsh), then compiled for Windows with the
   # options Debian builds it with, so a file written on one platform opens on the other.
+  # Reads and writes at a position go through seek + read rather than OVERLAPPED: under Wine each
+  # OVERLAPPED call is a round trip to wineserver, which made a stop press ten times slower.
   rm -rf "$WORK/sqlcipher-host" && mkdir -p "$WORK/sqlcipher-host" && cd "$WORK/sqlcipher-host"
   "$src/configure" --enable-tempstore=yes CFLAGS="-DSQLITE_HAS_CODEC" LDFLAGS="-lcrypto" >/dev/null
   make sqlite3.c
   $HOST-gcc -O2 -shared -o sqlcipher.dll sqlite3.c -DSQLITE_HAS_CODEC -DSQLITE_TEMP_STORE=2 \
     -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_ENABLE_FTS3 -DSQLITE_ENABLE_RTREE \
-    -DSQLITE_SECURE_DELETE -DSQLITE_ENABLE_UNLOCK_NOTIFY -DSQLITE_API='__declspec(dllexport)' \
+    -DSQLITE_SECURE_DELETE -DSQLITE_ENABLE_UNLOCK_NOTIFY -DSQLITE_WIN32_NO_OVERLAPPED -DSQLITE_API='__declspec(dllexport)' \
     -I"$PREFIX/include" -L"$PREFIX/lib" -lcrypto -Wl,--out-implib,libsqlcipher.dll.a
   mkdir -p "$PREFIX/include/sqlcipher" "$PREFIX/bin"
   install -m644 sqlite3.h "$PREFIX/include/sqlcipher/"

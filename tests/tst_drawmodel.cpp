@@ -1,0 +1,128 @@
+// The draw on its own, with no window at all: whole draws driven by commands, what the model says
+// a view must do, and what it stores.
+#include "TestSupport.h"
+
+#include "AppPaths.h"
+#include "DrawModel.h"
+#include "DrawRecord.h"
+#include "SqliteHelper.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(TDrawOutcome)
+
+namespace {
+QString prizeInsert(const QString& title, int all, int per, int sort) {
+    return QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                          "values('%1', %2, %3, '', '', %4)")
+        .arg(title)
+        .arg(all)
+        .arg(per)
+        .arg(sort);
+}
+QString nameInsert(const QString& name) {
+    return QStringLiteral("insert into tb_Name(Title) values('%1')").arg(name);
+}
+} // namespace
+
+class TestDrawModel : public TWindowTest {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Two prizes drawn to the end by space presses alone: every press stores its names as the
+    // prize's winners with a record row, no name wins twice, and the end asks for the board.
+    void wholeDrawWithoutWindows() {
+        m_folder->exec({prizeInsert(QStringLiteral("一等奖"), 2, 1, 1),
+                        prizeInsert(QStringLiteral("二等奖"), 3, 2, 2), nameInsert(QStringLiteral("甲")),
+                        nameInsert(QStringLiteral("乙")), nameInsert(QStringLiteral("丙")),
+                        nameInsert(QStringLiteral("丁")), nameInsert(QStringLiteral("戊")),
+                        nameInsert(QStringLiteral("己"))});
+        TDrawModel draw;
+        QSignalSpy stored(&draw, &TDrawModel::winnersStored);
+        QSignalSpy problems(&draw, &TDrawModel::problem);
+        QCOMPARE(draw.SpacePress(), TDrawOutcome::Done); // the first prize is loaded
+        QCOMPARE(draw.DrawState(), TDrawState::Ready);
+        QCOMPARE(draw.prizeLine(),
+                 QStringLiteral("准备抽取 一等奖，本轮抽取 1 名（第1轮 / 总2轮，已抽0名 / 共 2名）"));
+        QStringList drawn;
+        const QList<int> pressSizes = {1, 1, 2, 1};
+        for (const int size : pressSizes) {
+            QCOMPARE(draw.SpacePress(), TDrawOutcome::Done);
+            QCOMPARE(draw.DrawState(), TDrawState::Rolling);
+            QVERIFY(draw.previewTimer()->isActive());
+            QVERIFY(draw.prizeLine().startsWith(QStringLiteral("正在抽取 ")));
+            draw.Tick();
+            const QStringList shown = draw.shownNames();
+            QCOMPARE(shown.size(), size);
+            QCOMPARE(draw.SpacePress(), TDrawOutcome::Done); // stop: stored at once
+            QVERIFY(!draw.previewTimer()->isActive());
+            for (const QString& name : shown)
+                QVERIFY2(!drawn.contains(name), qPrintable(name));
+            drawn << shown;
+        }
+        QCOMPARE(stored.size(), pressSizes.size());
+        QCOMPARE(problems.size(), 0);
+        QCOMPARE(draw.DrawState(), TDrawState::Finished);
+        QCOMPARE(QueryColumn(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")),
+                 QStringList{QStringLiteral("5")});
+        QCOMPARE(ReadDrawRecord(QStringLiteral("Data/Data.dll")).size(), size_t(pressSizes.size()));
+        QVERIFY(VerifyDrawRecord(DataFilePath(QStringLiteral("Data/Data.dll"))).intact);
+        QCOMPARE(draw.SpacePress(), TDrawOutcome::AskBoardFinished);
+        QSignalSpy board(&draw, &TDrawModel::resultsWanted);
+        draw.EnterResults();
+        QCOMPARE(draw.DrawState(), TDrawState::ShowingResults);
+        QCOMPARE(board.size(), 1);
+        QCOMPARE(draw.SpacePress(), TDrawOutcome::AskBoardAgain);
+        QVERIFY(QApplication::topLevelWidgets().isEmpty()); // the model made no window
+    }
+
+    // What a view is told to do where the model cannot go on by itself.
+    void outcomes_data() {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<TDrawOutcome>("load");
+        QTest::addColumn<TDrawOutcome>("press");
+        QTest::newRow("no prize set up")
+            << QStringList{} << TDrawOutcome::NothingSetUp << TDrawOutcome::NothingSetUp;
+        QTest::newRow("nobody to draw from") << QStringList{prizeInsert(QStringLiteral("一等奖"), 1, 1, 1)}
+                                             << TDrawOutcome::Done << TDrawOutcome::NoCandidates;
+        QTest::newRow("every place filled")
+            << QStringList{prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), nameInsert(QStringLiteral("甲")),
+                           QStringLiteral("update tb_Name set PrizeID = 1")}
+            << TDrawOutcome::AskBoardFinished << TDrawOutcome::AskBoardFinished;
+    }
+    void outcomes() {
+        QFETCH(QStringList, setup);
+        QFETCH(TDrawOutcome, load);
+        QFETCH(TDrawOutcome, press);
+        m_folder->exec(setup);
+        TDrawModel draw;
+        QCOMPARE(draw.LoadCurrentPrize(), load);
+        QCOMPARE(draw.SpacePress(), press);
+        QVERIFY(draw.DrawState() != TDrawState::Rolling);
+    }
+
+    // The board is refused while names roll, and asked for again once they are stored.
+    void boardRefusedWhileRolling() {
+        m_folder->exec({prizeInsert(QStringLiteral("一等奖"), 2, 1, 1), nameInsert(QStringLiteral("甲")),
+                        nameInsert(QStringLiteral("乙"))});
+        TDrawModel draw;
+        draw.LoadCurrentPrize();
+        draw.SpacePress();
+        QCOMPARE(draw.RequestResults(), TDrawOutcome::Refused);
+        QVERIFY(!draw.CanMarkAbsent());
+        QCOMPARE(draw.DrawState(), TDrawState::Rolling);
+        draw.SpacePress();
+        QVERIFY(draw.CanMarkAbsent());
+        QCOMPARE(draw.RequestResults(), TDrawOutcome::Done);
+        QCOMPARE(draw.DrawState(), TDrawState::ShowingResults);
+        draw.ReturnToDraw();
+        QCOMPARE(draw.SpacePress(), TDrawOutcome::Done); // through a stop that stores nothing: the next round
+        QCOMPARE(draw.DrawState(), TDrawState::Ready);
+        QCOMPARE(draw.currentPrize().RoundNumber, 2);
+    }
+};
+
+LUCKY_TEST_MAIN(TestDrawModel)
+#include "tst_drawmodel.moc"
