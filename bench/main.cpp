@@ -198,8 +198,13 @@ void drawFigures() {
     // Start press: the pool of 100,000 participants.
     fillDraw(participants, 1, 1000, 0);
     stage->LoadCurrentPrize();
-    const double pool = measure([&] { draw->BuildCandidatePool(); }, 2000);
-    report("start press: pool of 100,000", pool, 150, "ms", "limit");
+    const double pool = measure(
+        [&] {
+            draw->ForgetPool(); // read as at the first press
+            draw->BuildCandidatePool();
+        },
+        2000);
+    report("start press: pool of 100,000 read", pool, 150, "ms", "limit");
 
     // Ticks.
     const double tick1000 = measure([&] { draw->Tick(); }, 1000);
@@ -269,8 +274,14 @@ void drawFigures() {
         },
         1000);
     report("record row of 1,000 names, own commit", row, 20, "ms", "limit");
-    const double fingerprint = measure([&] { PoolFingerprint(draw->candidatePool()); }, 1000);
-    report("pool fingerprint of 100,000 (start press)", fingerprint, 150, "ms", "limit");
+    const double fingerprint = measure(
+        [&] {
+            TPoolFingerprint sum;
+            for (const QString& title : draw->candidatePool())
+                sum.Add(title);
+        },
+        1000);
+    report("pool fingerprint of 100,000 (first read only)", fingerprint, 150, "ms", "limit");
     {
         TStatementBatch batch(QStringLiteral("Data/Data.dll"));
         TDrawEvent event;
@@ -286,6 +297,33 @@ void drawFigures() {
     fillDraw(participants, 100, 100, 100);
     const double board = measure([&] { stage->ShowAllResults(); }, 2000);
     report("results board: 100 prizes, 10,000 winners", board, 300, "ms", "limit");
+
+    // A million participants: the pool is read at the first start press and kept afterwards.
+    constexpr int million = 1000000;
+    fillDraw(million, 1, million, 0);
+    DestroyAppWindows();
+    CreateAppWindows();
+    draw = AppWindows().Draw;
+    draw->LoadCurrentPrize();
+    const double first = once([&] { draw->BuildCandidatePool(); });
+    report("start press, 1,000,000, first after start-up", first, 300, "ms", "limit");
+    const double kept = measure([&] { draw->BuildCandidatePool(); }, 1000);
+    report("start press, 1,000,000, pool kept", kept, 10, "ms", "limit");
+    {
+        TSQLiteDatabase db(DataFilePath(QStringLiteral("Data/Data.dll")), DatabaseKey());
+        db.RunSql(QStringLiteral("update tb_Prize set AllNum = 1000000, PerNum = 1000"));
+    }
+    draw->LoadCurrentPrize();
+    draw->BuildCandidatePool();
+    const double tickMillion = measure([&] { draw->Tick(); }, 1000);
+    report("tick, 1,000 of 1,000,000", tickMillion, 1, "ms", "limit");
+    draw->SpacePress(); // the start press: names roll
+    const double stopMillion = once([&] { draw->SpacePress(); });
+    if (draw->DrawState() != TDrawState::Ready || !draw->unsavedNames().isEmpty())
+        std::abort();
+    report("stop press, 1,000 of 1,000,000, record row in", stopMillion, 100, "ms", "limit");
+    const double keptAfterStop = once([&] { draw->BuildCandidatePool(); });
+    report("start press after it, pool kept", keptAfterStop, 10, "ms", "limit");
     DestroyAppWindows();
 }
 

@@ -1,5 +1,7 @@
 #include "DrawRecord.h"
 
+#include <openssl/evp.h>
+
 #include "AppPaths.h"
 #include "SqliteHelper.h"
 #include "SqliteTable3.h"
@@ -52,7 +54,8 @@ QString rowHash(const QString& previousHash, const QString& time, const TDrawEve
 }
 
 bool hasTable(TSQLiteDatabase& db, const QString& name) {
-    return db.FetchTable(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ") + QuotedStr(name))
+    return db.FetchTable(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ") +
+                         QuotedStr(name))
                ->RowCount() > 0;
 }
 
@@ -94,7 +97,9 @@ int RunVerifyRecord(const QString& dataFolder, QString* report) {
     try {
         const TRecordCheck check = VerifyDrawRecord(file);
         if (!check.intact) {
-            *report = QStringLiteral("抽奖记录不完整：%1\n第一个有问题的行：%2\n").arg(check.problem).arg(check.badRow);
+            *report = QStringLiteral("抽奖记录不完整：%1\n第一个有问题的行：%2\n")
+                          .arg(check.problem)
+                          .arg(check.badRow);
             return 1;
         }
         *report = QStringLiteral("抽奖记录完整，共 %1 行，中奖记录与之相符。\n最新指纹：%2\n")
@@ -118,14 +123,16 @@ void EnsureDrawRecord(TSQLiteDatabase& db) {
         return;
     db.RunSql(QStringLiteral("create table if not exists tb_Absent (NameID integer primary key, Title text, "
                              "PrizeID integer, PrizeTitle text, Reason text, Time text)"));
-    db.RunSql(QStringLiteral("create table tb_DrawRecord (id integer primary key autoincrement, Time text, Kind text, "
-                             "PrizeID integer, PrizeTitle text, Round integer, PoolSize integer, PoolHash text, "
-                             "Names text, Detail text, PrevHash text, Hash text)"));
+    db.RunSql(QStringLiteral(
+        "create table tb_DrawRecord (id integer primary key autoincrement, Time text, Kind text, "
+        "PrizeID integer, PrizeTitle text, Round integer, PoolSize integer, PoolHash text, "
+        "Names text, Detail text, PrevHash text, Hash text)"));
     // Winners drawn before the record existed are its starting point.
     TDrawEvent start;
     start.kind = QStringLiteral("start");
-    auto winners = db.FetchTable(QStringLiteral("select PrizeID, Title from tb_Name where PrizeID is not null and "
-                                                "PrizeID <> '' order by PrizeID, Title"));
+    auto winners =
+        db.FetchTable(QStringLiteral("select PrizeID, Title from tb_Name where PrizeID is not null and "
+                                     "PrizeID <> '' order by PrizeID, Title"));
     for (; !winners->AtEnd(); winners->Advance())
         start.names << winners->FieldValByNameAsString(QStringLiteral("PrizeID")) + u'\t' +
                            winners->FieldValByNameAsString(QStringLiteral("Title"));
@@ -134,13 +141,77 @@ void EnsureDrawRecord(TSQLiteDatabase& db) {
 }
 
 void AppendDrawEvent(TSQLiteDatabase& db, const TDrawEvent& event) {
-    const auto last = db.FetchTable(QStringLiteral("select Hash from tb_DrawRecord order by id desc limit 1"));
-    const QString previous = last->RowCount() > 0 ? last->FieldValByNameAsString(QStringLiteral("Hash")) : QString();
+    const auto last =
+        db.FetchTable(QStringLiteral("select Hash from tb_DrawRecord order by id desc limit 1"));
+    const QString previous =
+        last->RowCount() > 0 ? last->FieldValByNameAsString(QStringLiteral("Hash")) : QString();
     const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
-    TSQLiteStatement insert(db, QStringLiteral("insert into tb_DrawRecord(Time, Kind, PrizeID, PrizeTitle, Round, PoolSize, "
-                                               "PoolHash, Names, Detail, PrevHash, Hash) values(?,?,?,?,?,?,?,?,?,?,?)"));
-    insert.RunWith({time, event.kind, event.prizeId, event.prizeTitle, qint64(event.round), event.poolSize, event.poolHash,
-                    namesText(event.names), event.detail, previous, rowHash(previous, time, event)});
+    TSQLiteStatement insert(
+        db, QStringLiteral("insert into tb_DrawRecord(Time, Kind, PrizeID, PrizeTitle, Round, PoolSize, "
+                           "PoolHash, Names, Detail, PrevHash, Hash) values(?,?,?,?,?,?,?,?,?,?,?)"));
+    insert.RunWith({time, event.kind, event.prizeId, event.prizeTitle, qint64(event.round), event.poolSize,
+                    event.poolHash, namesText(event.names), event.detail, previous,
+                    rowHash(previous, time, event)});
+}
+
+namespace {
+// The digest fetched once and one context reused: a digest looked up anew for every title would
+// cost more than hashing it.
+struct TSha256 {
+    EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    TSha256() = default;
+    TSha256(const TSha256&) = delete;
+    TSha256& operator=(const TSha256&) = delete;
+    ~TSha256() {
+        EVP_MD_CTX_free(context);
+        EVP_MD_free(md);
+    }
+};
+
+std::array<quint64, 4> titleHash(const QString& title) {
+    thread_local TSha256 sha;
+    const QByteArray utf8 = title.toUtf8();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!sha.md || !sha.context || !EVP_DigestInit_ex2(sha.context, sha.md, nullptr) ||
+        !EVP_DigestUpdate(sha.context, utf8.constData(), static_cast<size_t>(utf8.size())) ||
+        !EVP_DigestFinal_ex(sha.context, digest, &length) || length != 32)
+        throw EAppError(QStringLiteral("SHA-256 不可用"));
+    std::array<quint64, 4> limbs{};
+    for (int i = 0; i < 32; ++i)
+        limbs[i / 8] = (limbs[i / 8] << 8) | digest[i];
+    return limbs;
+}
+} // namespace
+
+void TPoolFingerprint::Add(const QString& title) {
+    const auto h = titleHash(title);
+    unsigned carry = 0;
+    for (int i = 3; i >= 0; --i) {
+        const quint64 a = m_sum[i];
+        const quint64 sum = a + h[i] + carry;
+        carry = (sum < a || (carry && sum == a)) ? 1 : 0;
+        m_sum[i] = sum;
+    }
+}
+
+void TPoolFingerprint::Remove(const QString& title) {
+    const auto h = titleHash(title);
+    unsigned borrow = 0;
+    for (int i = 3; i >= 0; --i) {
+        const quint64 a = m_sum[i];
+        const quint64 difference = a - h[i] - borrow;
+        borrow = (a < h[i] || (borrow && a == h[i])) ? 1 : 0;
+        m_sum[i] = difference;
+    }
+}
+
+QString TPoolFingerprint::Text() const {
+    QString text = QStringLiteral("2:");
+    for (const quint64 limb : m_sum)
+        text += QStringLiteral("%1").arg(limb, 16, 16, QLatin1Char('0'));
+    return text;
 }
 
 QString PoolFingerprint(QStringList titles) {
@@ -166,7 +237,8 @@ QString LatestRecordHash(const QString& databasePath) {
     TSQLiteDatabase db(DataFilePath(databasePath), DatabaseKey());
     if (!hasTable(db, QStringLiteral("tb_DrawRecord")))
         return {};
-    const auto last = db.FetchTable(QStringLiteral("select Hash from tb_DrawRecord order by id desc limit 1"));
+    const auto last =
+        db.FetchTable(QStringLiteral("select Hash from tb_DrawRecord order by id desc limit 1"));
     return last->RowCount() > 0 ? last->FieldValByNameAsString(QStringLiteral("Hash")) : QString();
 }
 
@@ -219,7 +291,8 @@ TRecordCheck VerifyDrawRecord(const QString& databaseFile) {
     check.latestHash = previous;
     // The stored winners are exactly those the record says.
     QHash<QString, qint64> stored;
-    auto rowsStored = db.FetchTable(QStringLiteral("select Title, PrizeID from tb_Name where PrizeID is not null and PrizeID <> ''"));
+    auto rowsStored = db.FetchTable(
+        QStringLiteral("select Title, PrizeID from tb_Name where PrizeID is not null and PrizeID <> ''"));
     for (; !rowsStored->AtEnd(); rowsStored->Advance())
         stored.insert(rowsStored->FieldValByNameAsString(QStringLiteral("Title")),
                       rowsStored->FieldValByNameAsString(QStringLiteral("PrizeID")).toLongLong());
@@ -235,7 +308,9 @@ TRecordCheck VerifyDrawRecord(const QString& databaseFile) {
         qint64 row = 0;
         for (const QString& name : differ)
             row = std::max(row, lastRowOf.value(name, rows.empty() ? 0 : rows.back().id));
-        return fail(row, QStringLiteral("数据库中的中奖记录与抽奖记录不符（第 %1 行之后）：%2").arg(row).arg(differ.join(QStringLiteral("、"))));
+        return fail(row, QStringLiteral("数据库中的中奖记录与抽奖记录不符（第 %1 行之后）：%2")
+                             .arg(row)
+                             .arg(differ.join(QStringLiteral("、"))));
     }
     return check;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <vector>
 
 class TSQLiteDatabase;
@@ -34,8 +35,23 @@ void EnsureDrawRecord(TSQLiteDatabase& db);
 // Appends one row inside the caller's transaction, chained to the last one. The record must exist
 // (EnsureDrawRecord, called before the change it records).
 void AppendDrawEvent(TSQLiteDatabase& db, const TDrawEvent& event);
-// SHA-256 over the sorted titles of a pool, in hex.
+// SHA-256 over the sorted titles of a pool, in hex: the fingerprint of rows written before the
+// pool was kept between presses.
 QString PoolFingerprint(QStringList titles);
+
+// The pool's fingerprint as rows hold it since: "2:" and, in hex, the sum modulo 2^256 of the
+// SHA-256 of every title (UTF-8). It follows titles leaving and joining the pool at the cost of
+// those titles alone, where the first one hashed the whole sorted pool at every start press.
+class TPoolFingerprint {
+public:
+    void Add(const QString& title);
+    void Remove(const QString& title);
+    void Clear() { m_sum = {}; }
+    QString Text() const;
+
+private:
+    std::array<quint64, 4> m_sum{}; // most significant first
+};
 
 std::vector<TDrawRecordRow> ReadDrawRecord(const QString& databasePath);
 // The first 16 hex digits of a hash, as the stage and the record window show it.

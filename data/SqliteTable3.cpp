@@ -427,6 +427,22 @@ void TSQLiteDatabase::RunSql(const QString& sql) {
     }
 }
 
+void TSQLiteDatabase::EachText(const QString& sql, const std::function<void(QString&&)>& each) {
+    StatementPtr stmt(prepare(sql));
+    sqlite3_stmt* s = stmt.get();
+    for (;;) {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE)
+            return;
+        if (rc == SQLITE_BUSY)
+            throw ESQLiteException(QStringLiteral("Could not prepare SQL statement"));
+        if (rc != SQLITE_ROW)
+            fail(QStringLiteral("Could not retrieve data"), sql);
+        const void* text = sqlite3_column_text16(s, 0);
+        each(fromUtf16(text, sqlite3_column_bytes16(s, 0)));
+    }
+}
+
 std::unique_ptr<TSQLiteTable> TSQLiteDatabase::FetchTable(const QString& sql) {
     StatementPtr stmt(prepare(sql));
     auto table = std::make_unique<TSQLiteTable>();

@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
 #include <QStringList>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <variant>
@@ -61,7 +61,9 @@ private:
 
     QStringList m_names; // upper-cased
     std::vector<Kind> m_kinds;
-    const Value& value(int column) const { return m_values[static_cast<size_t>(m_cursor) * m_names.size() + column]; }
+    const Value& value(int column) const {
+        return m_values[static_cast<size_t>(m_cursor) * m_names.size() + column];
+    }
 
     std::vector<Value> m_values; // row after row
     int m_rowCount = 0;
@@ -80,6 +82,9 @@ public:
     void RunSql(const QString& sql);
     // Runs the first statement of the text and returns all its rows.
     std::unique_ptr<TSQLiteTable> FetchTable(const QString& sql);
+    // Runs the first statement of the text and hands each row's first column, as text, to each:
+    // for long results that need not stand in memory twice.
+    void EachText(const QString& sql, const std::function<void(QString&&)>& each);
 
 private:
     friend class TSQLiteStatement;

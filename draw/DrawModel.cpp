@@ -9,8 +9,11 @@
 #include "SqliteHelper.h"
 #include "TextConvert.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -197,6 +200,7 @@ void TDrawModel::StopPress() {
     setDrawState(TDrawState::Ready);
     tmrPreview->stop();
     m_unsavedNames = ShownNames;
+    m_unsavedPositions = m_shownPositions;
     m_unsavedPrize = CurrentPrize; // the prize and round they were drawn for, whatever is loaded meanwhile
     StoreShownWinners();
 }
@@ -206,7 +210,7 @@ void TDrawModel::StopPress() {
 bool TDrawModel::StoreShownWinners() {
     if (!m_unsavedNames.isEmpty()) {
         try {
-            RecordWinners(m_unsavedNames, m_unsavedPrize);
+            recordAndKeepPool(m_unsavedNames, m_unsavedPrize, &m_unsavedPositions);
         } catch (const EAppError& e) {
             Q_EMIT problem(
                 QStringLiteral(
@@ -224,11 +228,38 @@ bool TDrawModel::StoreShownWinners() {
     return true;
 }
 
+TDrawModel::TPoolBasis TDrawModel::poolBasis() {
+    const QString file = DataFilePath(db());
+    if (!m_watch)
+        m_watch = std::make_unique<TSQLiteDatabase>(file, DatabaseKey());
+    TPoolBasis basis;
+    basis.dataVersion = m_watch->FetchTable(QStringLiteral("PRAGMA data_version"))->IntegerAt(0);
+    const QFileInfo info(file); // a file put in its place is another file
+    basis.fileSize = info.size();
+    basis.modified = info.lastModified();
+    basis.repeatRule = RepeatRule;
+    return basis;
+}
+
 void TDrawModel::BuildCandidatePool() {
     TBusyScope busy(*this);
+    const TPoolBasis now = poolBasis();
+    if (!m_poolKept || now != m_basis) {
+        m_poolKept = false;
+        readPool();
+        m_basis = now;
+        m_poolKept = true;
+    }
+    m_poolFingerprint = m_fingerprint.Text();
+    m_positions.resize(CandidatePool.size());
+    for (size_t i = 0; i < m_positions.size(); ++i)
+        m_positions[i] = static_cast<int>(i);
+}
+
+void TDrawModel::readPool() {
     // The picks draw random positions, so the rows are taken in the order they come: sorting
     // a hundred thousand rows at random would only make the start press slower.
-    QStringList sql = {QStringLiteral(" select * "), QStringLiteral(" from tb_Name ")};
+    QStringList sql = {QStringLiteral(" select Title "), QStringLiteral(" from tb_Name ")};
     // Winners marked absent stay out of every later draw until the winners are cleared.
     const bool absentees = HasAbsentees(db());
     const QString notAbsent = QStringLiteral(" id not in (select NameID from tb_Absent) ");
@@ -240,30 +271,26 @@ void TDrawModel::BuildCandidatePool() {
         sql << QStringLiteral(" where ") + notAbsent;
     CandidatePool.clear();
     m_positions.clear();
-    const auto rows = RunQuery(JoinSqlLines(sql), db());
-    const int title = rows->FieldIndex(QStringLiteral("Title"));
-    CandidatePool.reserve(rows->RowCount());
+    m_fingerprint.Clear();
+    TSQLiteDatabase database(DataFilePath(db()), DatabaseKey());
     // A title stands once in the pool even where a file made elsewhere holds it twice, so every
     // tick can end. Our own files keep titles unique, and need no check.
-    const bool unique = RunQuery(QStringLiteral("select 1 from sqlite_master where type = 'index' and "
-                                                "name = 'ix_Name_Title' and sql like 'create unique%'"),
-                                 db())
-                            ->RowCount() > 0;
+    const bool unique =
+        database
+            .FetchTable(QStringLiteral("select 1 from sqlite_master where type = 'index' and "
+                                       "name = 'ix_Name_Title' and sql like 'create unique%'"))
+            ->RowCount() > 0;
     QSet<QString> seen;
-    for (; !rows->AtEnd(); rows->Advance()) {
+    database.EachText(JoinSqlLines(sql), [&](QString&& name) {
         KeepResponsive();
-        QString name = rows->FieldAsString(title);
-        if (unique) {
-            CandidatePool.append(std::move(name));
-        } else if (!seen.contains(name)) {
+        if (!unique) {
+            if (seen.contains(name))
+                return;
             seen.insert(name);
-            CandidatePool.append(std::move(name));
         }
-    }
-    m_poolFingerprint = PoolFingerprint(CandidatePool); // once per start press, for the record
-    m_positions.resize(CandidatePool.size());
-    for (size_t i = 0; i < m_positions.size(); ++i)
-        m_positions[i] = static_cast<int>(i);
+        m_fingerprint.Add(name);
+        CandidatePool.append(std::move(name));
+    });
 }
 
 void TDrawModel::Tick() {
@@ -286,11 +313,13 @@ void TDrawModel::Tick() {
     const int count = CurrentPrize.PressCount;
     std::vector<int> picks(static_cast<size_t>(count));
     ShownNames.reserve(count);
+    m_shownPositions.resize(static_cast<size_t>(count));
     for (int drawn = 0; drawn < count; ++drawn) {
         KeepResponsive();
         const int pick = drawn + RandomPosition(pool - drawn);
         std::swap(m_positions[drawn], m_positions[pick]);
         picks[drawn] = pick;
+        m_shownPositions[drawn] = m_positions[drawn];
         ShownNames.append(CandidatePool[m_positions[drawn]]);
     }
     // Put the positions back, so every tick starts from the same order.
@@ -301,9 +330,16 @@ void TDrawModel::Tick() {
 }
 
 void TDrawModel::RecordWinners(const QStringList& names, const TCurrentPrize& prize) {
+    recordAndKeepPool(names, prize, nullptr);
+}
+
+void TDrawModel::recordAndKeepPool(const QStringList& names, const TCurrentPrize& prize,
+                                   const std::vector<int>* positions) {
     if (names.isEmpty())
         return;
     TBusyScope busy(*this);
+    // Nobody else may have written since the pool was read, or the pool is read again anyway.
+    const bool keep = m_poolKept && poolBasis() == m_basis;
     const qint64 prizeId = prize.id.toLongLong();
     // One transaction for the press: all winners are on disk before the next prize is shown, or
     // none is and the failure reaches the caller.
@@ -327,6 +363,45 @@ void TDrawModel::RecordWinners(const QStringList& names, const TCurrentPrize& pr
     event.names = names;
     AppendDrawEvent(batch.database(), event);
     batch.Commit();
+    m_poolKept = false;
+    if (keep) {
+        takeOutOfPool(names, positions);
+        m_basis = poolBasis();
+        m_poolKept = true;
+    }
+}
+
+// The winners just stored leave the kept pool when nobody may win twice: by the positions the
+// tick drew them from where known, else by name.
+void TDrawModel::takeOutOfPool(const QStringList& names, const std::vector<int>* positions) {
+    if (!RepeatRule)
+        return;
+    std::vector<int> at;
+    if (positions && positions->size() == static_cast<size_t>(names.size())) {
+        at = *positions;
+        for (size_t i = 0; i < at.size(); ++i)
+            if (at[i] < 0 || at[i] >= CandidatePool.size() ||
+                CandidatePool[at[i]] != names[static_cast<qsizetype>(i)]) {
+                at.clear(); // not the pool's names after all
+                break;
+            }
+    }
+    if (at.empty()) {
+        const QSet<QString> leaving(names.cbegin(), names.cend());
+        for (int i = 0; i < CandidatePool.size(); ++i)
+            if (leaving.contains(CandidatePool[i]))
+                at.push_back(i);
+    }
+    // The last name takes each place that is freed: the order of the pool means nothing.
+    std::sort(at.begin(), at.end(), std::greater<>());
+    for (const int i : at) {
+        m_fingerprint.Remove(CandidatePool[i]);
+        CandidatePool.swapItemsAt(i, CandidatePool.size() - 1);
+        CandidatePool.removeLast();
+    }
+    m_positions.resize(CandidatePool.size());
+    for (size_t i = 0; i < m_positions.size(); ++i)
+        m_positions[i] = static_cast<int>(i);
 }
 
 TDrawOutcome TDrawModel::RequestResults() {

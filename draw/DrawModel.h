@@ -1,10 +1,15 @@
 #pragma once
 
+#include "DrawRecord.h"
+
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class QTimer;
+class TSQLiteDatabase;
 
 enum class TDrawState : quint8 { Idle = 0, Rolling = 1, Ready = 2, Finished = 3, ShowingResults = 4 };
 
@@ -63,7 +68,13 @@ public:
     // Space, wherever it was pressed.
     TDrawOutcome SpacePress();
     TDrawOutcome LoadCurrentPrize();
+    // The pool of the start press. It is read once and then kept: the model's own stop presses
+    // take their winners out of it, anything else that changes the database (the participant
+    // list, absentees, another program) or the repeat rule has it read again.
     void BuildCandidatePool();
+    // Read again at the next start press, whatever is known.
+    void ForgetPool() { m_poolKept = false; }
+    bool poolKept() const { return m_poolKept; }
     // One tick of the roll: a new set of distinct names from the pool.
     void Tick();
     // Stores the names as winners of the prize, with the record of the press, in one transaction;
@@ -109,6 +120,19 @@ Q_SIGNALS:
 
 private:
     class TBusyScope;
+    // What the pool was read from: a change of any part means it must be read again.
+    struct TPoolBasis {
+        qint64 dataVersion = -1;
+        qint64 fileSize = -1;
+        QDateTime modified;
+        bool repeatRule = true;
+        bool operator==(const TPoolBasis&) const = default;
+    };
+    TPoolBasis poolBasis();
+    void readPool();
+    void recordAndKeepPool(const QStringList& names, const TCurrentPrize& prize,
+                           const std::vector<int>* positions);
+    void takeOutOfPool(const QStringList& names, const std::vector<int>* positions);
 
     void setDrawState(TDrawState state);
     TDrawOutcome loadPrize(bool afterStop);
@@ -129,7 +153,16 @@ private:
     bool m_prizeDisplayStale = false;
     QStringList m_unsavedNames;
     TCurrentPrize m_unsavedPrize;
-    QString m_poolFingerprint;
+    QString m_poolFingerprint; // as the start press found it, for the record
+    TPoolFingerprint m_fingerprint;
+    bool m_poolKept = false;
+    TPoolBasis m_basis;
+    // A connection kept open for PRAGMA data_version, which changes when another connection or
+    // program has written.
+    std::unique_ptr<TSQLiteDatabase> m_watch;
+    // The pool positions of the names on the stage, and of an unsaved press.
+    std::vector<int> m_shownPositions;
+    std::vector<int> m_unsavedPositions;
     QTimer* tmrPreview = nullptr;
     // Positions of the pool, shuffled in part by each tick and put back afterwards.
     std::vector<int> m_positions;

@@ -122,6 +122,49 @@ private Q_SLOTS:
         QCOMPARE(draw.DrawState(), TDrawState::Ready);
         QCOMPARE(draw.currentPrize().RoundNumber, 2);
     }
+
+    // The pool is read once and kept: a stop press takes its winners out, and the record holds the
+    // fingerprint of the pool the names were drawn from. Anything written elsewhere, or a change
+    // of the repeat rule, has it read again.
+    void thePoolIsKeptBetweenPresses() {
+        QStringList setup = {prizeInsert(QStringLiteral("一等奖"), 6, 2, 1)};
+        for (int i = 1; i <= 6; ++i)
+            setup << nameInsert(QStringLiteral("员工%1").arg(i));
+        m_folder->exec(setup);
+        TDrawModel draw;
+        draw.LoadCurrentPrize();
+        draw.SpacePress();
+        QVERIFY(draw.poolKept());
+        TPoolFingerprint expected;
+        for (const QString& title : draw.candidatePool())
+            expected.Add(title);
+        const QStringList first = draw.shownNames();
+        draw.SpacePress(); // stored
+        const auto record = ReadDrawRecord(QStringLiteral("Data/Data.dll"));
+        QCOMPARE(record.back().event.poolHash, expected.Text());
+        QCOMPARE(record.back().event.poolSize, qint64(6));
+
+        draw.SpacePress(); // the next start press, from the kept pool
+        QVERIFY(draw.poolKept());
+        QCOMPARE(draw.candidatePool().size(), 4);
+        for (const QString& winner : first)
+            QVERIFY(!draw.candidatePool().contains(winner));
+        TPoolFingerprint left;
+        for (const QString& title : draw.candidatePool())
+            left.Add(title);
+        draw.SpacePress();
+        QCOMPARE(ReadDrawRecord(QStringLiteral("Data/Data.dll")).back().event.poolHash, left.Text());
+
+        m_folder->exec({nameInsert(QStringLiteral("新来的"))}); // written by another connection
+        draw.SpacePress();
+        QCOMPARE(draw.candidatePool().size(), 3);
+        QVERIFY(draw.candidatePool().contains(QStringLiteral("新来的")));
+        draw.SpacePress();
+
+        draw.setRepeatRule(false); // winners may win again: all seven are drawn from
+        draw.BuildCandidatePool();
+        QCOMPARE(draw.candidatePool().size(), 7);
+    }
 };
 
 LUCKY_TEST_MAIN(TestDrawModel)
