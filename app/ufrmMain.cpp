@@ -7,12 +7,12 @@
 #include "CueSounds.h"
 #include "DrawOutcome.h"
 #include "DrawResults.h"
-#include "EventPump.h"
 #include "HandlerGuard.h"
 #include "IniHelper.h"
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
 #include "PictureLoader.h"
+#include "StageLayout.h"
 #include "TStageLabel.h"
 #include "ufrmAbsent.h"
 #include "ufrmConsole.h"
@@ -28,106 +28,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPropertyAnimation>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QSet>
 #include <QTime>
 #include <QTimer>
 #include <QWindow>
-
-namespace {
-
-// Keeps a child's distance to the edges it is anchored to; along an axis with neither edge
-// anchored it keeps its centre at the same fraction of the client area. Distances and fractions
-// are kept in the state, so passing through a tiny size (the slide-in starts one pixel high)
-// loses nothing.
-void reanchor(TAnchorState& state, const QSize& oldSize, const QSize& newSize) {
-    QWidget* w = state.widget;
-    const QRect r = w->geometry();
-    if (r != state.placed) { // placed by the stage itself since: measure afresh
-        state.centreX = (r.left() + r.width() / 2.0) / std::max(1, oldSize.width());
-        state.centreY = (r.top() + r.height() / 2.0) / std::max(1, oldSize.height());
-        state.farX = oldSize.width() - (r.left() + r.width());
-        state.farY = oldSize.height() - (r.top() + r.height());
-        state.width = r.width();
-        state.height = r.height();
-    }
-    const auto axis = [](int start, int length, int far, double centre, bool nearEdge, bool farEdge, int size,
-                         int* newLength) {
-        *newLength = length;
-        if (nearEdge && farEdge) {
-            *newLength = std::max(0, size - far - start);
-            return start;
-        }
-        if (farEdge)
-            return size - far - length;
-        if (nearEdge)
-            return start;
-        return static_cast<int>(centre * size - length / 2.0);
-    };
-    const int a = state.anchors;
-    int width = 0;
-    int height = 0;
-    const int left = axis(r.left(), state.width, state.farX, state.centreX, a & AnchorLeft, a & AnchorRight,
-                          newSize.width(), &width);
-    const int top = axis(r.top(), state.height, state.farY, state.centreY, a & AnchorTop, a & AnchorBottom,
-                         newSize.height(), &height);
-    w->setGeometry(left, top, width, height);
-    state.placed = w->geometry();
-}
-
-// Draws the menu's icons at the size of its image list.
-class TMenuIconStyle : public QProxyStyle {
-public:
-    explicit TMenuIconStyle(int iconSize) : m_iconSize(iconSize) {}
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
-        if (metric == PM_SmallIconSize)
-            return m_iconSize;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-
-private:
-    int m_iconSize;
-};
-
-void styleLabel(QWidget* label, const QString& family, int pixelSize, bool bold, const QColor& color) {
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
-} // namespace
-
-// Marks building the board: scroll ticks that come meanwhile wait until it is over.
-namespace {
-class TBoardBusy {
-public:
-    TBoardBusy(int& busy, bool& deferred, QTimer* timer, const std::function<void()>& tick)
-        : m_busy(busy), m_deferred(deferred), m_timer(timer), m_tick(tick) {
-        ++m_busy;
-    }
-    ~TBoardBusy() {
-        if (--m_busy > 0 || !std::exchange(m_deferred, false))
-            return;
-        QTimer::singleShot(0, m_timer, [timer = m_timer, tick = m_tick] {
-            if (timer->isActive())
-                tick();
-        });
-    }
-    TBoardBusy(const TBoardBusy&) = delete;
-    TBoardBusy& operator=(const TBoardBusy&) = delete;
-
-private:
-    int& m_busy;
-    bool& m_deferred;
-    QTimer* m_timer;
-    std::function<void()> m_tick;
-};
-} // namespace
 
 TFrmMain::TFrmMain(TDrawModel* draw, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TFrmMain>()), m_draw(draw) {
@@ -164,18 +69,16 @@ void TFrmMain::FormCreate() {
     applyLayoutStyle();
     m_luckyFont = ui->lblLucky->font();
     m_layoutSize = size();
-    m_anchors = {
-        {ui->imgBottom, AnchorLeft | AnchorRight | AnchorBottom},
-        {ui->imgBg, AnchorLeft | AnchorTop | AnchorRight | AnchorBottom},
-        {ui->lblLucky, 0},
-        {ui->lblMainTitle, AnchorTop},
-        {ui->lblSubTitle, AnchorTop},
-        {ui->lblCurrentPrize, AnchorBottom},
-        {ui->lblTime, AnchorLeft | AnchorBottom},
-        {ui->imgPrizePic, AnchorRight},
-        {ui->lblPrizeTitle, AnchorRight},
-        {ui->lblTips, AnchorRight | AnchorBottom},
-    };
+    m_anchors = {{ui->imgBottom, AnchorLeft | AnchorRight | AnchorBottom},
+                 {ui->imgBg, AnchorLeft | AnchorTop | AnchorRight | AnchorBottom},
+                 {ui->lblLucky, 0},
+                 {ui->lblMainTitle, AnchorTop},
+                 {ui->lblSubTitle, AnchorTop},
+                 {ui->lblCurrentPrize, AnchorBottom},
+                 {ui->lblTime, AnchorLeft | AnchorBottom},
+                 {ui->imgPrizePic, AnchorRight},
+                 {ui->lblPrizeTitle, AnchorRight},
+                 {ui->lblTips, AnchorRight | AnchorBottom}};
 
     const auto makeTimer = [this](const char* name, int interval, void (TFrmMain::*handler)()) {
         auto* timer = new QTimer(this);
@@ -190,9 +93,8 @@ void TFrmMain::FormCreate() {
     tmrTime->start();
     tmrClearMemory->start();
 
-    for (QWidget* w : {static_cast<QWidget*>(ui->imgBg), static_cast<QWidget*>(ui->lblLucky),
-                       static_cast<QWidget*>(ui->lblMainTitle), static_cast<QWidget*>(ui->lblSubTitle),
-                       static_cast<QWidget*>(ui->imgPrizePic)})
+    for (QObject* w : std::initializer_list<QObject*>{ui->imgBg, ui->lblLucky, ui->lblMainTitle,
+                                                      ui->lblSubTitle, ui->imgPrizePic})
         w->installEventFilter(this);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_pmMain->popup(mapToGlobal(pos)); });
@@ -211,10 +113,10 @@ void TFrmMain::watchDraw() {
     connect(m_draw, &TDrawModel::prizeChanged, this, &TFrmMain::showPrizeLine);
     connect(m_draw, &TDrawModel::displayedPrizeChanged, this, [this] {
         const TCurrentPrize& p = m_draw->displayedPrize();
-        if (p.id.isEmpty())
-            ClearPrizeDisplay();
-        else
-            ShowPrizeDisplay(p.Title, p.PrizeTitle, m_draw->displayedPicName());
+        if (!p.id.isEmpty())
+            return ShowPrizeDisplay(p.Title, p.PrizeTitle, m_draw->displayedPicName());
+        ui->lblPrizeTitle->setText(QString());
+        ui->imgPrizePic->clear();
     });
     connect(m_draw, &TDrawModel::namesChanged, this, &TFrmMain::showDrawnNames);
     connect(m_draw, &TDrawModel::rollStarted, this, [this] { m_sounds->PlayCue(TCueSounds::kRollingCue); });
@@ -230,31 +132,36 @@ void TFrmMain::buildMenu() {
     auto* style = new TMenuIconStyle(m_imgList.size());
     style->setParent(m_pmMain);
     m_pmMain->setStyle(style);
-    const auto add = [this](QAction* action, void (TFrmMain::*handler)()) {
+    // Beyond the setting-up steps, after the third separator: absent winners and the record.
+    const std::pair<QAction*, void (TFrmMain::*)()> items[] = {
+        {ui->NPrize, &TFrmMain::NPrizeClick},
+        {ui->NName, &TFrmMain::NNameClick},
+        {ui->NOpenPrizeTask, &TFrmMain::NOpenPrizeTaskClick},
+        {nullptr, nullptr},
+        {ui->NShowLuckyName, &TFrmMain::NShowLuckyNameClick},
+        {ui->NReturnBack, &TFrmMain::NReturnBackClick},
+        {ui->NExportLucky, &TFrmMain::NExportLuckyClick},
+        {ui->NPrizeAgain, &TFrmMain::NPrizeAgainClick},
+        {nullptr, nullptr},
+        {ui->NFullWindow, &TFrmMain::NFullWindowClick},
+        {ui->NSetting, &TFrmMain::NSettingClick},
+        {nullptr, nullptr},
+        {ui->NAbsent, &TFrmMain::NAbsentClick},
+        {ui->NDrawRecord, &TFrmMain::NDrawRecordClick},
+        {ui->NConsole, &TFrmMain::NConsoleClick},
+        {nullptr, nullptr},
+        {ui->NCloseAll, &TFrmMain::NCloseAllClick}};
+    for (const auto& [action, handler] : items) {
+        if (!action) {
+            m_pmMain->addSeparator();
+            continue;
+        }
         m_pmMain->addAction(action);
         const QIcon icon = m_imgList.icon(action->objectName());
         if (!icon.isNull())
             action->setIcon(icon);
         ConnectHandler(action, &QAction::triggered, this, handler);
-    };
-    add(ui->NPrize, &TFrmMain::NPrizeClick);
-    add(ui->NName, &TFrmMain::NNameClick);
-    add(ui->NOpenPrizeTask, &TFrmMain::NOpenPrizeTaskClick);
-    m_pmMain->addSeparator();
-    add(ui->NShowLuckyName, &TFrmMain::NShowLuckyNameClick);
-    add(ui->NReturnBack, &TFrmMain::NReturnBackClick);
-    add(ui->NExportLucky, &TFrmMain::NExportLuckyClick);
-    add(ui->NPrizeAgain, &TFrmMain::NPrizeAgainClick);
-    m_pmMain->addSeparator();
-    add(ui->NFullWindow, &TFrmMain::NFullWindowClick);
-    add(ui->NSetting, &TFrmMain::NSettingClick);
-    // Beyond the setting-up steps: redrawing absent winners and the record of the draw.
-    m_pmMain->addSeparator();
-    add(ui->NAbsent, &TFrmMain::NAbsentClick);
-    add(ui->NDrawRecord, &TFrmMain::NDrawRecordClick);
-    add(ui->NConsole, &TFrmMain::NConsoleClick);
-    m_pmMain->addSeparator();
-    add(ui->NCloseAll, &TFrmMain::NCloseAllClick);
+    }
     ui->NReturnBack->setEnabled(false);
 }
 
@@ -269,11 +176,6 @@ void TFrmMain::applyLayoutStyle() {
     styleLabel(ui->lblTime, QStringLiteral("Tahoma"), 16, false, window);
     styleLabel(ui->lblPrizeTitle, QStringLiteral("Tekton Pro"), 19, false, yellow);
     styleLabel(ui->lblTips, QStringLiteral("Tahoma"), 16, false, window);
-    for (QWidget* label : {static_cast<QWidget*>(ui->lblLucky), static_cast<QWidget*>(ui->lblMainTitle),
-                           static_cast<QWidget*>(ui->lblSubTitle), static_cast<QWidget*>(ui->lblCurrentPrize),
-                           static_cast<QWidget*>(ui->lblTime), static_cast<QWidget*>(ui->lblPrizeTitle),
-                           static_cast<QWidget*>(ui->lblTips)})
-        label->adjustSize();
     // Keep the stated distances to the edges with this platform's font metrics.
     const int w = width();
     const int h = height();
@@ -337,40 +239,6 @@ void TFrmMain::slideIn() {
 // ---------------------------------------------------------------------------------------------
 // Appearance
 
-void TFrmMain::applyTitle(QLabel* label, const QString& prefix, const QString& defaultText, int designTop,
-                          int defaultSize, const QString& defaultColor) {
-    const QString ini = QString::fromUtf16(kConfigFile);
-    const QString main = QStringLiteral("Main");
-    const QString text = IniReadString(main, prefix, defaultText, ini);
-    const auto margin = [&](const QString& key) {
-        return SaneMargin(IniReadInteger(main, prefix + key, 0, ini));
-    };
-    const int top = margin(QStringLiteral("Top"));
-    const int bottom = margin(QStringLiteral("Bottom"));
-    const int left = margin(QStringLiteral("Left"));
-    const int right = margin(QStringLiteral("Right"));
-    const QString family =
-        IniReadString(main, prefix + QStringLiteral("Font"), QStringLiteral("Tahoma"), ini);
-    const int size =
-        SaneFontSize(IniReadInteger(main, prefix + QStringLiteral("FontSize"), defaultSize, ini));
-    const QString color = IniReadString(main, prefix + QStringLiteral("FontColor"), defaultColor, ini);
-
-    label->setText(text);
-    QFont font = label->font();
-    font.setFamily(family);
-    font.setPointSize(size);
-    label->setFont(font);
-    applySetting([&] {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, ColorToQColor(StringToColor(color)));
-        label->setPalette(palette);
-    });
-    label->adjustSize();
-    const int screenWidth = screen() ? screen()->geometry().width() : width();
-    label->move((screenWidth - label->width()) / 2 + left - right, top + designTop - bottom);
-    label->setVisible(true);
-}
-
 void TFrmMain::applySetting(const std::function<void()>& apply) {
     try {
         apply();
@@ -386,6 +254,8 @@ void TFrmMain::applySetting(const std::function<void()>& apply) {
 void TFrmMain::ApplyDisplaySettings() {
     const QString ini = QString::fromUtf16(kConfigFile);
     const QString main = QStringLiteral("Main");
+    const int titleRoom = screen() ? screen()->geometry().width() : width();
+    const auto guard = [this](const std::function<void()>& apply) { applySetting(apply); };
     m_draw->setRepeatRule(IniReadBool(main, QStringLiteral("NotAllowRepeat"), true, ini));
 
     applySetting([&] {
@@ -395,10 +265,10 @@ void TFrmMain::ApplyDisplaySettings() {
         if (!background.isEmpty() && QFileInfo(background).isFile())
             ui->imgBg->setPixmap(LoadPicture(background));
     });
-    applyTitle(ui->lblMainTitle, QStringLiteral("MainTitle"), QStringLiteral("瑞澜抽奖软件"), 65, 35,
-               QStringLiteral("clWhite"));
-    applyTitle(ui->lblSubTitle, QStringLiteral("SubTitle"), QStringLiteral("抽奖仪式"), 123, 25,
-               QStringLiteral("clYellow"));
+    ApplyTitleSetting(ui->lblMainTitle, QStringLiteral("MainTitle"), QStringLiteral("瑞澜抽奖软件"), 65, 35,
+                      QStringLiteral("clWhite"), titleRoom, guard);
+    ApplyTitleSetting(ui->lblSubTitle, QStringLiteral("SubTitle"), QStringLiteral("抽奖仪式"), 123, 25,
+                      QStringLiteral("clYellow"), titleRoom, guard);
 
     QFont lucky = ui->lblLucky->font();
     lucky.setFamily(IniReadString(main, QStringLiteral("LuckyFont"), QStringLiteral("Tahoma"), ini));
@@ -419,27 +289,7 @@ void TFrmMain::ApplyDisplaySettings() {
 }
 
 void TFrmMain::ShowPrizeDisplay(const QString& title, const QString& prizeTitle, const QString& picName) {
-    QString text = QStringLiteral("奖项：") + title;
-    if (!TrimText(prizeTitle).isEmpty())
-        text += QStringLiteral("\r奖品：") + prizeTitle;
-    ui->lblPrizeTitle->setText(text);
-    ui->lblPrizeTitle->adjustSize();
-    // Its left edge on the picture's, as laid out, but never past the right edge of the stage.
-    ui->lblPrizeTitle->move(
-        std::max(0, std::min(ui->imgPrizePic->x(), width() - 5 - ui->lblPrizeTitle->width())),
-        ui->lblPrizeTitle->y());
-    const QString picture = FileInsideFolder(DataFilePath(QString::fromUtf16(kPrizePictureFolder)), picName);
-    if (!picture.isEmpty() && QFileInfo(picture).isFile()) {
-        ui->imgPrizePic->setPixmap(LoadPicture(picture));
-        ui->imgPrizePic->move(ui->imgPrizePic->x(), ui->lblPrizeTitle->y() + ui->lblPrizeTitle->height() + 5);
-    } else {
-        ui->imgPrizePic->clear();
-    }
-}
-
-void TFrmMain::ClearPrizeDisplay() {
-    ui->lblPrizeTitle->setText(QString());
-    ui->imgPrizePic->clear();
+    PlacePrizeDisplay(ui->lblPrizeTitle, ui->imgPrizePic, width(), title, prizeTitle, picName);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -453,9 +303,13 @@ void TFrmMain::showPrizeLine() {
     ui->lblCurrentPrize->setText(m_draw->prizeLine());
     ui->lblCurrentPrize->adjustSize();
     ui->lblCurrentPrize->move((width() - ui->lblCurrentPrize->width()) / 2, ui->lblCurrentPrize->y());
-    ui->lblMainTitle->setVisible(true);
-    ui->lblSubTitle->setVisible(true);
-    ui->lblCurrentPrize->setVisible(true);
+    showTitles(true);
+}
+
+// The titles and the prize line, hidden while the board is shown.
+void TFrmMain::showTitles(bool shown) {
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->lblMainTitle, ui->lblSubTitle, ui->lblCurrentPrize})
+        w->setVisible(shown);
 }
 
 void TFrmMain::showDrawnNames() {
@@ -480,82 +334,12 @@ QRect TFrmMain::freeArea() const {
 }
 
 void TFrmMain::placeShownNames() {
-    TStageLabel* label = ui->lblLucky;
-    const QRect area = freeArea();
-    const int lines = label->lineCount();
-    // As many columns as needed, at the largest size up to the configured one at which every
-    // name fits the area. Widths grow with the size: the widths the label measured at its current
-    // size are scaled while searching, and measured again only when the size found is another.
-    const double configured = std::max(2.0, m_luckyFont.pointSizeF());
-    const double current = std::max(1.0, label->font().pointSizeF());
-    const double widestPerPoint = label->widestLine() / current;
-    const auto columnsAt = [&](double points, double widest) {
-        QFont font = m_luckyFont;
-        font.setPointSizeF(points);
-        const QFontMetrics metrics(font);
-        const int rows = area.height() / std::max(1, metrics.lineSpacing());
-        if (rows < 1)
-            return 0;
-        const int columns = (lines + rows - 1) / rows;
-        const double needed = columns * widest + (columns - 1) * double(metrics.height());
-        return needed <= area.width() ? columns : 0;
-    };
-    double size = configured;
-    if (columnsAt(configured, widestPerPoint * configured) == 0) {
-        double low = 2.0;
-        double high = configured;
-        for (int step = 0; step < 14 && high - low > 0.25; ++step) {
-            const double middle = (low + high) / 2;
-            if (columnsAt(middle, widestPerPoint * middle) > 0)
-                low = middle;
-            else
-                high = middle;
-        }
-        size = low;
-    }
-    int columns = 0;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        QFont font = m_luckyFont;
-        font.setPointSizeF(size);
-        if (label->font() != font)
-            label->setFont(font);
-        columns = columnsAt(size, label->widestLine());
-        if (columns > 0 || size <= 2.0)
-            break;
-        size = std::max(2.0, size * 0.95);
-    }
-    if (columns == 0) // more names than fit at the smallest size: as many columns as the width holds
-        columns = std::max(1, area.width() /
-                                  std::max(1, label->widestLine() + QFontMetrics(label->font()).height()));
-    label->setColumns(columns);
-    label->adjustSize();
-    if (columns == 1 && size == configured) {
-        // A small press: one name per line, placed as always but never outside the area.
-        const int left = (width() - label->width()) / 2;
-        const int top = (height() + ui->lblSubTitle->y() - ui->lblSubTitle->height() - label->height()) / 2;
-        label->move(std::clamp(left, area.left(), area.right() + 1 - label->width()),
-                    std::clamp(top, area.top(), area.bottom() + 1 - label->height()));
-        return;
-    }
-    label->move(area.left() + (area.width() - label->width()) / 2,
-                area.top() + std::max(0, (area.height() - label->height()) / 2));
+    PlaceShownNames(*ui->lblLucky, m_luckyFont, freeArea(), size(), ui->lblSubTitle->geometry());
 }
 
 void TFrmMain::showLuckyText(const QString& text) {
     m_namesOnStage = false;
-    ui->lblLucky->setColumns(1);
-    if (ui->lblLucky->font() != m_luckyFont)
-        ui->lblLucky->setFont(m_luckyFont);
-    ui->lblLucky->setText(text);
-    ui->lblLucky->adjustSize();
-    // Never wider than the stage, whatever size is configured and however long a name is.
-    const int room = width() - 40;
-    if (ui->lblLucky->width() > room && room > 0) {
-        QFont smaller = m_luckyFont;
-        smaller.setPointSizeF(std::max(2.0, m_luckyFont.pointSizeF() * room / ui->lblLucky->width()));
-        ui->lblLucky->setFont(smaller);
-        ui->lblLucky->adjustSize();
-    }
+    ShowLuckyText(*ui->lblLucky, m_luckyFont, width(), text);
 }
 
 void TFrmMain::centreLuckyInClient() {
@@ -575,6 +359,7 @@ void TFrmMain::NPrizeAgainClick() {
     LoadCurrentPrize();
     ui->lblCurrentPrize->setVisible(true);
 }
+
 void TFrmMain::NReturnBackClick() {
     m_draw->ReturnToDraw();
     ui->NShowLuckyName->setEnabled(true); // nothing rolls
@@ -582,32 +367,26 @@ void TFrmMain::NReturnBackClick() {
     tmrLucky->stop();
     ui->NReturnBack->setEnabled(false);
     centreLuckyInClient();
-    ui->lblMainTitle->setVisible(true);
-    ui->lblSubTitle->setVisible(true);
-    ui->lblCurrentPrize->setVisible(true);
+    showTitles(true);
 }
+
 // ---------------------------------------------------------------------------------------------
 // Results board
 
 void TFrmMain::ShowAllResults() {
     SetCurrentActivity("显示中奖名单");
-    TBoardBusy busy(m_busy, m_luckyDeferred, tmrLucky, [this] { tmrLuckyTimer(); });
+    tmrLucky->stop(); // no scroll step while the board is built; it starts again below
     showLuckyText(ResultsBoardText(ui->lblMainTitle->text()));
     // A board taller than the window starts with its head lines in view.
     const int top = ui->lblLucky->height() > height() ? 10 : ui->lblLucky->y();
     ui->lblLucky->move((width() - ui->lblLucky->width()) / 2, top);
-    ui->lblMainTitle->setVisible(false);
-    ui->lblSubTitle->setVisible(false);
-    ui->lblCurrentPrize->setVisible(false);
+    showTitles(false);
     tmrLucky->start();
     ui->NReturnBack->setEnabled(true);
     m_sounds->PlayCue(TCueSounds::kBackgroundCue);
 }
+
 void TFrmMain::tmrLuckyTimer() {
-    if (m_busy > 0) {
-        m_luckyDeferred = true;
-        return;
-    }
     int top = ui->lblLucky->y() - 1;
     if (top < -ui->lblLucky->height())
         top = height();
@@ -725,6 +504,7 @@ void TFrmMain::NOpenPrizeTaskClick() {
 void TFrmMain::NShowLuckyNameClick() {
     AnswerDrawOutcome(*m_draw, m_draw->RequestResults());
 }
+
 void TFrmMain::NExportLuckyClick() {
     // The export loads the winners itself, also while the participant window is hidden.
     AppWindows().frmName->btnExportLuckyClick();
@@ -745,6 +525,7 @@ void TFrmMain::NAbsentClick() {
     centreLuckyInClient();
     AnswerDrawOutcome(*m_draw, m_draw->AfterAbsentMarked());
 }
+
 void TFrmMain::NConsoleClick() {
     TfrmConsole* console = AppWindows().frmConsole;
     console->show();

@@ -2,6 +2,7 @@
 
 #include "DrawModel.h"
 #include "ImageLists.h"
+#include "StageLayout.h"
 
 #include <QFont>
 #include <QPointer>
@@ -25,22 +26,6 @@ class TCueSounds;
 namespace Ui {
 class TFrmMain;
 }
-
-enum TAnchor { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };
-
-// How a child of the stage follows the client area's size.
-struct TAnchorState {
-    TAnchorState(QWidget* w, int a) : widget(w), anchors(a) {}
-    QWidget* widget = nullptr;
-    int anchors = 0;
-    QRect placed;         // where the anchoring last put it; another place was set by the stage
-    double centreX = 0.0; // centre as a fraction of the client area, for unanchored axes
-    double centreY = 0.0;
-    int farX = 0; // distance from the right and bottom edges, for anchored axes
-    int farY = 0;
-    int width = 0; // size as placed, kept while the area is too small to hold it
-    int height = 0;
-};
 
 // The stage: the program's main window, the screen the audience sees during a draw. It shows what
 // the draw model says and passes the operator's presses to it.
@@ -109,14 +94,12 @@ private:
     void slideInEnded();
     void showPrizeLine();
     void showDrawnNames();
+    void showTitles(bool shown);
     void placeShownNames();
     void showLuckyText(const QString& text);
     void applySetting(const std::function<void()>& apply);
     void slideIn();
     void ShowPrizeDisplay(const QString& title, const QString& prizeTitle, const QString& picName);
-    void ClearPrizeDisplay();
-    void applyTitle(QLabel* label, const QString& prefix, const QString& defaultText, int designTop,
-                    int defaultSize, const QString& defaultColor);
     void centreLuckyInClient();
 
     std::unique_ptr<Ui::TFrmMain> ui;
@@ -138,6 +121,4 @@ private:
     bool m_shownOnce = false;
     QSize m_layoutSize;
     std::vector<TAnchorState> m_anchors;
-    int m_busy = 0;
-    bool m_luckyDeferred = false;
 };

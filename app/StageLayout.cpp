@@ -1,0 +1,199 @@
+#include "StageLayout.h"
+
+#include "AppPaths.h"
+#include "IniHelper.h"
+#include "PictureLoader.h"
+#include "TStageLabel.h"
+#include "TextConvert.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPalette>
+#include <QWidget>
+#include <algorithm>
+
+// Distances and fractions are kept in the state, so passing through a tiny size (the slide-in starts one
+// pixel high) loses nothing.
+void reanchor(TAnchorState& state, const QSize& oldSize, const QSize& newSize) {
+    QWidget* w = state.widget;
+    const QRect r = w->geometry();
+    if (r != state.placed) { // placed by the stage itself since: measure afresh
+        state.centreX = (r.left() + r.width() / 2.0) / std::max(1, oldSize.width());
+        state.centreY = (r.top() + r.height() / 2.0) / std::max(1, oldSize.height());
+        state.farX = oldSize.width() - (r.left() + r.width());
+        state.farY = oldSize.height() - (r.top() + r.height());
+        state.width = r.width();
+        state.height = r.height();
+    }
+    const auto axis = [](int start, int length, int far, double centre, bool nearEdge, bool farEdge, int size,
+                         int* newLength) {
+        *newLength = length;
+        if (nearEdge && farEdge) {
+            *newLength = std::max(0, size - far - start);
+            return start;
+        }
+        if (farEdge)
+            return size - far - length;
+        if (nearEdge)
+            return start;
+        return static_cast<int>(centre * size - length / 2.0);
+    };
+    const int a = state.anchors;
+    int width = 0;
+    int height = 0;
+    const int left = axis(r.left(), state.width, state.farX, state.centreX, a & AnchorLeft, a & AnchorRight,
+                          newSize.width(), &width);
+    const int top = axis(r.top(), state.height, state.farY, state.centreY, a & AnchorTop, a & AnchorBottom,
+                         newSize.height(), &height);
+    w->setGeometry(left, top, width, height);
+    state.placed = w->geometry();
+}
+
+int TMenuIconStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    if (metric == PM_SmallIconSize)
+        return m_iconSize;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void styleLabel(QWidget* label, const QString& family, int pixelSize, bool bold, const QColor& color) {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->adjustSize();
+}
+
+void PlaceShownNames(TStageLabel& stageLabel, const QFont& configuredFont, const QRect& area,
+                     const QSize& stage, const QRect& subTitle) {
+    TStageLabel* label = &stageLabel;
+    const int lines = label->lineCount();
+    // As many columns as needed, at the largest size up to the configured one at which every
+    // name fits the area. Widths grow with the size: the widths the label measured at its current
+    // size are scaled while searching, and measured again only when the size found is another.
+    const double configured = std::max(2.0, configuredFont.pointSizeF());
+    const double current = std::max(1.0, label->font().pointSizeF());
+    const double widestPerPoint = label->widestLine() / current;
+    const auto columnsAt = [&](double points, double widest) {
+        QFont font = configuredFont;
+        font.setPointSizeF(points);
+        const QFontMetrics metrics(font);
+        const int rows = area.height() / std::max(1, metrics.lineSpacing());
+        if (rows < 1)
+            return 0;
+        const int columns = (lines + rows - 1) / rows;
+        const double needed = columns * widest + (columns - 1) * double(metrics.height());
+        return needed <= area.width() ? columns : 0;
+    };
+    double size = configured;
+    if (columnsAt(configured, widestPerPoint * configured) == 0) {
+        double low = 2.0;
+        double high = configured;
+        for (int step = 0; step < 14 && high - low > 0.25; ++step) {
+            const double middle = (low + high) / 2;
+            if (columnsAt(middle, widestPerPoint * middle) > 0)
+                low = middle;
+            else
+                high = middle;
+        }
+        size = low;
+    }
+    int columns = 0;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        QFont font = configuredFont;
+        font.setPointSizeF(size);
+        if (label->font() != font)
+            label->setFont(font);
+        columns = columnsAt(size, label->widestLine());
+        if (columns > 0 || size <= 2.0)
+            break;
+        size = std::max(2.0, size * 0.95);
+    }
+    if (columns == 0) // more names than fit at the smallest size: as many columns as the width holds
+        columns = std::max(1, area.width() /
+                                  std::max(1, label->widestLine() + QFontMetrics(label->font()).height()));
+    label->setColumns(columns);
+    label->adjustSize();
+    if (columns == 1 && size == configured) {
+        // A small press: one name per line, placed as always but never outside the area.
+        const int left = (stage.width() - label->width()) / 2;
+        const int top = (stage.height() + subTitle.y() - subTitle.height() - label->height()) / 2;
+        label->move(std::clamp(left, area.left(), area.right() + 1 - label->width()),
+                    std::clamp(top, area.top(), area.bottom() + 1 - label->height()));
+        return;
+    }
+    label->move(area.left() + (area.width() - label->width()) / 2,
+                area.top() + std::max(0, (area.height() - label->height()) / 2));
+}
+
+void ApplyTitleSetting(QLabel* label, const QString& prefix, const QString& defaultText, int designTop,
+                       int defaultSize, const QString& defaultColor, int screenWidth,
+                       const std::function<void(const std::function<void()>&)>& applySetting) {
+    const QString ini = QString::fromUtf16(kConfigFile);
+    const QString main = QStringLiteral("Main");
+    const QString text = IniReadString(main, prefix, defaultText, ini);
+    const auto margin = [&](const QString& key) {
+        return SaneMargin(IniReadInteger(main, prefix + key, 0, ini));
+    };
+    const int top = margin(QStringLiteral("Top"));
+    const int bottom = margin(QStringLiteral("Bottom"));
+    const int left = margin(QStringLiteral("Left"));
+    const int right = margin(QStringLiteral("Right"));
+    const QString family =
+        IniReadString(main, prefix + QStringLiteral("Font"), QStringLiteral("Tahoma"), ini);
+    const int size =
+        SaneFontSize(IniReadInteger(main, prefix + QStringLiteral("FontSize"), defaultSize, ini));
+    const QString color = IniReadString(main, prefix + QStringLiteral("FontColor"), defaultColor, ini);
+
+    label->setText(text);
+    QFont font = label->font();
+    font.setFamily(family);
+    font.setPointSize(size);
+    label->setFont(font);
+    applySetting([&] {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, ColorToQColor(StringToColor(color)));
+        label->setPalette(palette);
+    });
+    label->adjustSize();
+    label->move((screenWidth - label->width()) / 2 + left - right, top + designTop - bottom);
+    label->setVisible(true);
+}
+
+void PlacePrizeDisplay(TStageLabel* titleLabel, QLabel* picture, int stageWidth, const QString& title,
+                       const QString& prizeTitle, const QString& picName) {
+    QString text = QStringLiteral("奖项：") + title;
+    if (!TrimText(prizeTitle).isEmpty())
+        text += QStringLiteral("\r奖品：") + prizeTitle;
+    titleLabel->setText(text);
+    titleLabel->adjustSize();
+    // Its left edge on the picture's, as laid out, but never past the right edge of the stage.
+    titleLabel->move(std::max(0, std::min(picture->x(), stageWidth - 5 - titleLabel->width())),
+                     titleLabel->y());
+    const QString file = FileInsideFolder(DataFilePath(QString::fromUtf16(kPrizePictureFolder)), picName);
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+        picture->setPixmap(LoadPicture(file));
+        picture->move(picture->x(), titleLabel->y() + titleLabel->height() + 5);
+    } else {
+        picture->clear();
+    }
+}
+
+void ShowLuckyText(TStageLabel& label, const QFont& configuredFont, int stageWidth, const QString& text) {
+    label.setColumns(1);
+    if (label.font() != configuredFont)
+        label.setFont(configuredFont);
+    label.setText(text);
+    label.adjustSize();
+    // Never wider than the stage, whatever size is configured and however long a name is.
+    const int room = stageWidth - 40;
+    if (label.width() > room && room > 0) {
+        QFont smaller = configuredFont;
+        smaller.setPointSizeF(std::max(2.0, configuredFont.pointSizeF() * room / label.width()));
+        label.setFont(smaller);
+        label.adjustSize();
+    }
+}
