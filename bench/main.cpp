@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <functional>
 #include <list>
@@ -304,9 +305,15 @@ void drawFigures() {
     DestroyAppWindows();
     CreateAppWindows();
     draw = AppWindows().Draw;
-    draw->LoadCurrentPrize();
+    draw->LoadCurrentPrize(); // starts reading the pool in the background
     const double first = once([&] { draw->BuildCandidatePool(); });
-    report("start press, 1,000,000, first after start-up", first, 300, "ms", "limit");
+    report("start press, 1,000,000, at once after loading", first, 300, "ms", "limit");
+    // As at an event: the operator presses space to start a moment after the prize is shown.
+    draw->ForgetPool();
+    draw->LoadCurrentPrize();
+    QThread::msleep(1000);
+    const double firstLater = once([&] { draw->BuildCandidatePool(); });
+    report("start press, 1,000,000, first after start-up", firstLater, 300, "ms", "limit");
     const double kept = measure([&] { draw->BuildCandidatePool(); }, 1000);
     report("start press, 1,000,000, pool kept", kept, 10, "ms", "limit");
     {

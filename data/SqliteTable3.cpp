@@ -1,5 +1,8 @@
 #include "SqliteTable3.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -34,7 +37,9 @@ int onBusy(void*, int attempt) {
     if (attempt * step >= busyTimeout())
         return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(step));
-    if (waitHook())
+    // The windows repaint on their own thread only; a reading thread just waits.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (waitHook() && app && QThread::currentThread() == app->thread())
         waitHook()();
     return 1;
 }
@@ -438,8 +443,9 @@ void TSQLiteDatabase::EachText(const QString& sql, const std::function<void(QStr
             throw ESQLiteException(QStringLiteral("Could not prepare SQL statement"));
         if (rc != SQLITE_ROW)
             fail(QStringLiteral("Could not retrieve data"), sql);
-        const void* text = sqlite3_column_text16(s, 0);
-        each(fromUtf16(text, sqlite3_column_bytes16(s, 0)));
+        // As UTF-8, the way it is stored: one conversion, straight into the QString.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        each(QString::fromUtf8(text, sqlite3_column_bytes(s, 0)));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -148,6 +149,7 @@ TDrawOutcome TDrawModel::loadPrize(bool afterStop) {
         setDisplayed(p, m_currentPicName);
     m_prizeLine = readyLine(p);
     Q_EMIT prizeChanged();
+    PreloadPool();
     return TDrawOutcome::Done;
 }
 
@@ -246,7 +248,11 @@ void TDrawModel::BuildCandidatePool() {
     const TPoolBasis now = poolBasis();
     if (!m_poolKept || now != m_basis) {
         m_poolKept = false;
-        readPool();
+        TPoolRead read = takePreload(now);
+        if (!read.done)
+            read = ReadPool(PoolQuery(RepeatRule, HasAbsentees(db())), true);
+        CandidatePool = std::move(read.pool);
+        m_fingerprint = read.fingerprint;
         m_basis = now;
         m_poolKept = true;
     }
@@ -256,22 +262,50 @@ void TDrawModel::BuildCandidatePool() {
         m_positions[i] = static_cast<int>(i);
 }
 
-void TDrawModel::readPool() {
+void TDrawModel::PreloadPool() {
+    if (m_preload.valid())
+        return;
+    const TPoolBasis now = poolBasis();
+    if (m_poolKept && now == m_basis)
+        return;
+    // Read on a thread of its own, on a connection of its own: by the start press that follows
+    // the pool is ready. What the read began from decides whether the press may take it.
+    m_preloadBasis = now;
+    m_preload = std::async(std::launch::async, [sql = PoolQuery(RepeatRule, HasAbsentees(db()))] {
+        try {
+            return ReadPool(sql, false);
+        } catch (const std::exception&) {
+            return TPoolRead{}; // read again at the press, where a failure is shown
+        }
+    });
+}
+
+TDrawModel::TPoolRead TDrawModel::takePreload(const TPoolBasis& now) {
+    if (!m_preload.valid())
+        return {};
+    while (m_preload.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        KeepResponsive();
+    TPoolRead read = m_preload.get();
+    return m_preloadBasis == now ? std::move(read) : TPoolRead{};
+}
+
+QString TDrawModel::PoolQuery(bool notAllowRepeat, bool absentees) {
     // The picks draw random positions, so the rows are taken in the order they come: sorting
     // a hundred thousand rows at random would only make the start press slower.
     QStringList sql = {QStringLiteral(" select Title "), QStringLiteral(" from tb_Name ")};
     // Winners marked absent stay out of every later draw until the winners are cleared.
-    const bool absentees = HasAbsentees(db());
     const QString notAbsent = QStringLiteral(" id not in (select NameID from tb_Absent) ");
-    if (RepeatRule && absentees)
+    if (notAllowRepeat && absentees)
         sql << QStringLiteral(" where (PrizeID is null or PrizeID = '') and ") + notAbsent;
-    else if (RepeatRule)
+    else if (notAllowRepeat)
         sql << QStringLiteral(" where PrizeID is null or PrizeID = '' ");
     else if (absentees)
         sql << QStringLiteral(" where ") + notAbsent;
-    CandidatePool.clear();
-    m_positions.clear();
-    m_fingerprint.Clear();
+    return JoinSqlLines(sql);
+}
+
+TDrawModel::TPoolRead TDrawModel::ReadPool(const QString& sql, bool keepResponsive) {
+    TPoolRead read;
     TSQLiteDatabase database(DataFilePath(db()), DatabaseKey());
     // A title stands once in the pool even where a file made elsewhere holds it twice, so every
     // tick can end. Our own files keep titles unique, and need no check.
@@ -281,16 +315,20 @@ void TDrawModel::readPool() {
                                        "name = 'ix_Name_Title' and sql like 'create unique%'"))
             ->RowCount() > 0;
     QSet<QString> seen;
-    database.EachText(JoinSqlLines(sql), [&](QString&& name) {
-        KeepResponsive();
+    int rows = 0;
+    database.EachText(sql, [&](QString&& name) {
+        if (keepResponsive && (++rows & 1023) == 0)
+            KeepResponsive();
         if (!unique) {
             if (seen.contains(name))
                 return;
             seen.insert(name);
         }
-        m_fingerprint.Add(name);
-        CandidatePool.append(std::move(name));
+        read.fingerprint.Add(name);
+        read.pool.append(std::move(name));
     });
+    read.done = true;
+    return read;
 }
 
 void TDrawModel::Tick() {

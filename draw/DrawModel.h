@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,9 @@ public:
     // take their winners out of it, anything else that changes the database (the participant
     // list, absentees, another program) or the repeat rule has it read again.
     void BuildCandidatePool();
+    // Reads the pool on a thread of its own when it is not kept, for the next start press: done
+    // whenever a prize is loaded.
+    void PreloadPool();
     // Read again at the next start press, whatever is known.
     void ForgetPool() { m_poolKept = false; }
     bool poolKept() const { return m_poolKept; }
@@ -129,7 +133,15 @@ private:
         bool operator==(const TPoolBasis&) const = default;
     };
     TPoolBasis poolBasis();
-    void readPool();
+    struct TPoolRead {
+        bool done = false;
+        QStringList pool;
+        TPoolFingerprint fingerprint;
+    };
+    static QString PoolQuery(bool notAllowRepeat, bool absentees);
+    // Safe on any thread: the reading has a connection of its own.
+    static TPoolRead ReadPool(const QString& sql, bool keepResponsive);
+    TPoolRead takePreload(const TPoolBasis& now);
     void recordAndKeepPool(const QStringList& names, const TCurrentPrize& prize,
                            const std::vector<int>* positions);
     void takeOutOfPool(const QStringList& names, const std::vector<int>* positions);
@@ -160,6 +172,8 @@ private:
     // A connection kept open for PRAGMA data_version, which changes when another connection or
     // program has written.
     std::unique_ptr<TSQLiteDatabase> m_watch;
+    std::future<TPoolRead> m_preload;
+    TPoolBasis m_preloadBasis;
     // The pool positions of the names on the stage, and of an unsaved press.
     std::vector<int> m_shownPositions;
     std::vector<int> m_unsavedPositions;

@@ -165,6 +165,31 @@ private Q_SLOTS:
         draw.BuildCandidatePool();
         QCOMPARE(draw.candidatePool().size(), 7);
     }
+
+    // The pool is read ahead while the prize is shown; the start press takes what was read only
+    // when nothing was written meanwhile.
+    void aPoolReadAheadIsTakenOnlyWhileTrue_data() {
+        QTest::addColumn<bool>("writtenMeanwhile");
+        QTest::newRow("nothing written") << false;
+        QTest::newRow("a participant added meanwhile") << true;
+    }
+    void aPoolReadAheadIsTakenOnlyWhileTrue() {
+        QFETCH(bool, writtenMeanwhile);
+        m_folder->exec({prizeInsert(QStringLiteral("一等奖"), 5, 5, 1), nameInsert(QStringLiteral("甲")),
+                        nameInsert(QStringLiteral("乙"))});
+        TDrawModel draw;
+        draw.LoadCurrentPrize(); // the read begins
+        if (writtenMeanwhile)
+            m_folder->exec({nameInsert(QStringLiteral("丙"))});
+        draw.SpacePress();
+        QStringList pool = draw.candidatePool();
+        pool.sort();
+        QStringList expected = {QStringLiteral("乙"), QStringLiteral("甲")};
+        if (writtenMeanwhile)
+            expected.prepend(QStringLiteral("丙"));
+        expected.sort();
+        QCOMPARE(pool, expected);
+    }
 };
 
 LUCKY_TEST_MAIN(TestDrawModel)
