@@ -432,17 +432,21 @@ void TSQLiteDatabase::RunSql(const QString& sql) {
     }
 }
 
+bool TSQLiteDatabase::nextRow(sqlite3_stmt* statement, const QString& sql) const {
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE)
+        return false;
+    if (rc == SQLITE_BUSY)
+        throw ESQLiteException(QStringLiteral("Could not prepare SQL statement"));
+    if (rc != SQLITE_ROW)
+        fail(QStringLiteral("Could not retrieve data"), sql);
+    return true;
+}
+
 void TSQLiteDatabase::EachText(const QString& sql, const std::function<void(QString&&)>& each) {
     StatementPtr stmt(prepare(sql));
     sqlite3_stmt* s = stmt.get();
-    for (;;) {
-        const int rc = sqlite3_step(s);
-        if (rc == SQLITE_DONE)
-            return;
-        if (rc == SQLITE_BUSY)
-            throw ESQLiteException(QStringLiteral("Could not prepare SQL statement"));
-        if (rc != SQLITE_ROW)
-            fail(QStringLiteral("Could not retrieve data"), sql);
+    while (nextRow(s, sql)) {
         // As UTF-8, the way it is stored: one conversion, straight into the QString.
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         each(QString::fromUtf8(text, sqlite3_column_bytes(s, 0)));
@@ -453,14 +457,7 @@ std::unique_ptr<TSQLiteTable> TSQLiteDatabase::FetchTable(const QString& sql) {
     StatementPtr stmt(prepare(sql));
     auto table = std::make_unique<TSQLiteTable>();
     sqlite3_stmt* s = stmt.get();
-    for (;;) {
-        const int rc = sqlite3_step(s);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc == SQLITE_BUSY)
-            throw ESQLiteException(QStringLiteral("Could not prepare SQL statement"));
-        if (rc != SQLITE_ROW)
-            fail(QStringLiteral("Could not retrieve data"), sql);
+    while (nextRow(s, sql)) {
         const int columns = sqlite3_column_count(s);
         if (table->m_rowCount == 0) {
             for (int c = 0; c < columns; ++c) {

@@ -91,6 +91,8 @@ private:
     [[noreturn]] void fail(const QString& base, const QString& sql) const;
     // The first statement of the text, prepared; the failures of RunSql's prepare step.
     struct sqlite3_stmt* prepare(const QString& sql) const;
+    // One step of a query: true with a row, false at the end; a failure throws.
+    bool nextRow(struct sqlite3_stmt* statement, const QString& sql) const;
     void applyKey(const QString& fileName, const QByteArray& key);
 
     sqlite3* m_db = nullptr;
