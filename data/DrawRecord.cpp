@@ -154,23 +154,34 @@ void AppendDrawEvent(TSQLiteDatabase& db, const TDrawEvent& event) {
                     rowHash(previous, time, event)});
 }
 
-namespace {
 // The digest fetched once and one context reused: a digest looked up anew for every title would
-// cost more than hashing it.
-struct TSha256 {
+// cost more than hashing it. Owned by one fingerprint, so never shared between threads.
+struct TPoolFingerprint::THasher {
     EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     EVP_MD_CTX* context = EVP_MD_CTX_new();
-    TSha256() = default;
-    TSha256(const TSha256&) = delete;
-    TSha256& operator=(const TSha256&) = delete;
-    ~TSha256() {
+    THasher() = default;
+    THasher(const THasher&) = delete;
+    THasher& operator=(const THasher&) = delete;
+    ~THasher() {
         EVP_MD_CTX_free(context);
         EVP_MD_free(md);
     }
 };
 
-std::array<quint64, 4> titleHash(const QString& title) {
-    thread_local TSha256 sha;
+TPoolFingerprint::TPoolFingerprint() = default;
+TPoolFingerprint::~TPoolFingerprint() = default;
+TPoolFingerprint::TPoolFingerprint(const TPoolFingerprint& other) : m_sum(other.m_sum) {}
+TPoolFingerprint& TPoolFingerprint::operator=(const TPoolFingerprint& other) {
+    m_sum = other.m_sum;
+    return *this;
+}
+TPoolFingerprint::TPoolFingerprint(TPoolFingerprint&&) noexcept = default;
+TPoolFingerprint& TPoolFingerprint::operator=(TPoolFingerprint&&) noexcept = default;
+
+std::array<quint64, 4> TPoolFingerprint::titleHash(const QString& title) {
+    if (!m_hasher)
+        m_hasher = std::make_unique<THasher>();
+    THasher& sha = *m_hasher;
     const QByteArray utf8 = title.toUtf8();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -183,7 +194,6 @@ std::array<quint64, 4> titleHash(const QString& title) {
         limbs[i / 8] = (limbs[i / 8] << 8) | digest[i];
     return limbs;
 }
-} // namespace
 
 void TPoolFingerprint::Add(const QString& title) {
     const auto h = titleHash(title);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <vector>
 
 class TSQLiteDatabase;
@@ -44,13 +45,25 @@ QString PoolFingerprint(QStringList titles);
 // those titles alone, where the first one hashed the whole sorted pool at every start press.
 class TPoolFingerprint {
 public:
+    TPoolFingerprint();
+    ~TPoolFingerprint();
+    // A copy takes the sum; each object hashes with a context of its own, made when first needed.
+    TPoolFingerprint(const TPoolFingerprint& other);
+    TPoolFingerprint& operator=(const TPoolFingerprint& other);
+    TPoolFingerprint(TPoolFingerprint&&) noexcept;
+    TPoolFingerprint& operator=(TPoolFingerprint&&) noexcept;
+
     void Add(const QString& title);
     void Remove(const QString& title);
     void Clear() { m_sum = {}; }
     QString Text() const;
 
 private:
+    struct THasher;
+    std::array<quint64, 4> titleHash(const QString& title);
+
     std::array<quint64, 4> m_sum{}; // most significant first
+    std::unique_ptr<THasher> m_hasher;
 };
 
 std::vector<TDrawRecordRow> ReadDrawRecord(const QString& databasePath);
