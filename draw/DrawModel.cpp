@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -252,14 +253,13 @@ void TDrawModel::BuildCandidatePool() {
         if (!read.done)
             read = ReadPool(PoolQuery(RepeatRule, HasAbsentees(db())), true);
         CandidatePool = std::move(read.pool);
-        m_fingerprint = read.fingerprint;
+        m_fingerprint = std::move(read.fingerprint);
         m_basis = now;
         m_poolKept = true;
+        m_positions.resize(CandidatePool.size());
+        std::iota(m_positions.begin(), m_positions.end(), 0);
     }
     m_poolFingerprint = m_fingerprint.Text();
-    m_positions.resize(CandidatePool.size());
-    for (size_t i = 0; i < m_positions.size(); ++i)
-        m_positions[i] = static_cast<int>(i);
 }
 
 void TDrawModel::PreloadPool() {
@@ -437,9 +437,7 @@ void TDrawModel::takeOutOfPool(const QStringList& names, const std::vector<int>*
         CandidatePool.swapItemsAt(i, CandidatePool.size() - 1);
         CandidatePool.removeLast();
     }
-    m_positions.resize(CandidatePool.size());
-    for (size_t i = 0; i < m_positions.size(); ++i)
-        m_positions[i] = static_cast<int>(i);
+    m_positions.resize(CandidatePool.size()); // still 0, 1, 2, ...: every tick puts them back
 }
 
 TDrawOutcome TDrawModel::RequestResults() {
@@ -469,10 +467,6 @@ void TDrawModel::Halt() {
         setDrawState(TDrawState::Idle); // off the board before the next box can move the mouse
     tmrPreview->stop();
     m_unsavedNames.clear();
-}
-
-TDrawOutcome TDrawModel::RestartAfterClear() {
-    return LoadCurrentPrize();
 }
 
 bool TDrawModel::CanMarkAbsent() const {

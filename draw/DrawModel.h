@@ -93,8 +93,6 @@ public:
     void ShowResultsAgain() { Q_EMIT resultsWanted(); }
     // Back from the board to the draw: the next space press loads the prize again.
     void ReturnToDraw();
-    // After every winner was cleared.
-    TDrawOutcome RestartAfterClear();
     // Before absent winners are marked: refused while a roll is on or a press is unsaved.
     bool CanMarkAbsent() const;
     TDrawOutcome AfterAbsentMarked();
