@@ -24,6 +24,7 @@ QString QuotedStr(const QString& value) {
 
 std::unique_ptr<TSQLiteTable> RunQuery(const QString& sql, const QString& databasePath) {
     TSQLiteDatabase db(DataFilePath(databasePath), DatabaseKey());
+    db.HoldLocksUntilClose();
     return db.FetchTable(sql);
 }
 

@@ -102,12 +102,17 @@ QHash<QString, CachedKey>& keyCache() {
     return cache;
 }
 
-QByteArray readSalt(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+// The first bytes of the file, read through the connection's own handle, with no lock and no
+// second open: under Wine both cost round trips to the server. Empty for a new, empty file.
+QByteArray fileStart(sqlite3* db, int bytes) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
         return {};
-    QByteArray salt = file.read(16);
-    return salt.size() == 16 ? salt : QByteArray();
+    QByteArray start(bytes, Qt::Uninitialized);
+    if (file->pMethods->xRead(file, start.data(), bytes, 0) != SQLITE_OK)
+        return {};
+    return start;
 }
 
 QByteArray rawKeyText(const QByteArray& passphrase, const QByteArray& salt) {
@@ -356,7 +361,7 @@ TSQLiteDatabase::~TSQLiteDatabase() {
 }
 
 void TSQLiteDatabase::applyKey(const QString& fileName, const QByteArray& key) {
-    const QByteArray salt = readSalt(fileName);
+    const QByteArray salt = fileStart(m_db, 16);
     QByteArray keyText = key;
     bool verify = false;
     if (!salt.isEmpty()) {
@@ -394,6 +399,15 @@ void TSQLiteDatabase::applyKey(const QString& fileName, const QByteArray& key) {
         fail(QStringLiteral("Cannot encrypt database"), QString());
     if (probe(m_db) == SQLITE_OK)
         keyCache().insert(fileName, CachedKey{salt, key, key});
+}
+
+QByteArray TSQLiteDatabase::FileStart(int bytes) const {
+    return fileStart(m_db, bytes);
+}
+
+void TSQLiteDatabase::HoldLocksUntilClose() {
+    if (sqlite3_exec(m_db, "pragma locking_mode = exclusive", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Error executing SQL"), QStringLiteral("pragma locking_mode = exclusive"));
 }
 
 void TSQLiteDatabase::fail(const QString& base, const QString& sql) const {

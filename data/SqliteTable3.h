@@ -85,6 +85,14 @@ public:
     // Runs the first statement of the text and hands each row's first column, as text, to each:
     // for long results that need not stand in memory twice.
     void EachText(const QString& sql, const std::function<void(QString&&)>& each);
+    // For a connection that is closed right after its query: the file lock is taken once and
+    // held until the close, not taken again for each statement (under Wine every lock is a round
+    // trip to the server).
+    void HoldLocksUntilClose();
+    // The file's first bytes as they are on disk, read without a lock. Every commit in rollback
+    // journal mode rewrites the first page (its change counter), so they tell a commit by any
+    // connection; SQLCipher encrypts the page anew each time.
+    QByteArray FileStart(int bytes) const;
 
 private:
     friend class TSQLiteStatement;

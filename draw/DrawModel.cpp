@@ -233,10 +233,19 @@ bool TDrawModel::StoreShownWinners() {
 
 TDrawModel::TPoolBasis TDrawModel::poolBasis() {
     const QString file = DataFilePath(db());
-    if (!m_watch)
+    if (!m_watch) {
         m_watch = std::make_unique<TSQLiteDatabase>(file, DatabaseKey());
+        m_watchWal = m_watch->FetchTable(QStringLiteral("PRAGMA journal_mode"))
+                         ->FieldAsString(0)
+                         .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    }
     TPoolBasis basis;
-    basis.dataVersion = m_watch->FetchTable(QStringLiteral("PRAGMA data_version"))->IntegerAt(0);
+    // The first page's bytes change with every commit and cost no lock to read: the press that
+    // keeps its pool stays as quick on Windows as here.
+    if (m_watchWal)
+        basis.dataVersion = m_watch->FetchTable(QStringLiteral("PRAGMA data_version"))->IntegerAt(0);
+    else
+        basis.header = m_watch->FileStart(100);
     const QFileInfo info(file); // a file put in its place is another file
     basis.fileSize = info.size();
     basis.modified = info.lastModified();

@@ -125,6 +125,7 @@ private:
     // What the pool was read from: a change of any part means it must be read again.
     struct TPoolBasis {
         qint64 dataVersion = -1;
+        QByteArray header;
         qint64 fileSize = -1;
         QDateTime modified;
         bool repeatRule = true;
@@ -170,6 +171,7 @@ private:
     // A connection kept open for PRAGMA data_version, which changes when another connection or
     // program has written.
     std::unique_ptr<TSQLiteDatabase> m_watch;
+    bool m_watchWal = false; // in WAL mode commits go to another file: ask SQLite instead
     std::future<TPoolRead> m_preload;
     TPoolBasis m_preloadBasis;
     // The pool positions of the names on the stage, and of an unsaved press.

@@ -8,8 +8,10 @@
 
 QString ResultsBoardText(const QString& mainTitle) {
     const QString db = QString::fromUtf16(kDatabaseFile);
-    // One connection for every prize's winners: an open costs more than its query.
+    // One connection and one file lock for every prize's winners: an open, and a lock, cost
+    // more than a query; the board is also read as one state of the file.
     TSQLiteDatabase database(DataFilePath(db), DatabaseKey());
+    database.HoldLocksUntilClose();
     const auto prizes = database.FetchTable(
         JoinSqlLines({QStringLiteral(" select id, Title, AllNum, PrizeTitle "),
                       QStringLiteral(" from vb_Prize_HadNum "), QStringLiteral(" order by Sort asc ")}));
