@@ -287,17 +287,28 @@ void drawFigures() {
         TStatementBatch batch(QStringLiteral("Data/Data.dll"));
         TDrawEvent event;
         event.kind = QStringLiteral("prize");
-        for (int i = 0; i < 10000; ++i)
+        for (int i = 0; i < 100000; ++i)
             AppendDrawEvent(batch.database(), event);
         batch.Commit();
     }
     const double verifyAll = once([&] { VerifyDrawRecord(DataFilePath(QStringLiteral("Data/Data.dll"))); });
-    report("--verify-record over 10,000 rows", verifyAll, 1000, "ms", "limit");
+    report("--verify-record over 100,000 rows", verifyAll, 1000, "ms", "limit");
 
     // Results board: 100 prizes, 10,000 winners.
     fillDraw(participants, 100, 100, 100);
     const double board = measure([&] { stage->ShowAllResults(); }, 2000);
     report("results board: 100 prizes, 10,000 winners", board, 300, "ms", "limit");
+    fillDraw(participants, 100, 1000, 1000);
+    report("results board: 100 prizes, 100,000 winners", once([&] { stage->ShowAllResults(); }), 300, "ms",
+           "limit");
+    // The console after a press, with 100,000 winners stored and a press of 100,000 on the stage.
+    AppWindows().frmConsole->show();
+    const double console = once([&] {
+        Q_EMIT draw->drawChanged(true);
+        AppWindows().frmConsole->RefreshNow();
+    });
+    report("console's update, 100,000 winners", console, 100, "ms", "limit");
+    AppWindows().frmConsole->hide();
 
     // A million participants: the pool is read at the first start press and kept afterwards.
     constexpr int million = 1000000;
@@ -384,6 +395,61 @@ void participantFigures() {
     const double generate = once([&] { w.frmCreateNum->btnOKClick(); });
     report("generating 100,000 numbers", generate, perLine, "ms");
     DestroyAppWindows();
+}
+
+// The participant windows at a million names: the paste and import, the list, the generator.
+void millionParticipantFigures() {
+    constexpr int count = 1000000;
+    CreateAppWindows();
+    TAppWindows& w = AppWindows();
+    QStringList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("参选人%1").arg(i);
+    clearNames();
+    auto* memo = w.frmNameImport->findChild<QPlainTextEdit*>(QStringLiteral("mmName"));
+    memo->setPlainText(lines.join(u'\n'));
+    lines.clear();
+    const double import = once([&] { w.frmNameImport->btnImportClick(); });
+    report("import of 1,000,000 lines", import, 10000, "ms", "limit");
+    memo->clear();
+    const double list = once([&] { w.frmName->LoadNames(false); });
+    report("participant list of 1,000,000 opened", list, 1000, "ms", "limit");
+    clearNames();
+    w.frmCreateNum->findChild<QCheckBox*>(QStringLiteral("chkRemoveStr"))->setChecked(false);
+    w.frmCreateNum->findChild<QLineEdit*>(QStringLiteral("edtEndNum"))->setText(QString::number(count));
+    const double generate = once([&] { w.frmCreateNum->btnOKClick(); });
+    report("generating 1,000,000 numbers", generate, 10000, "ms", "limit");
+    DestroyAppWindows();
+}
+
+// A program started on a Data folder of a million participants, the first prize shown and its
+// pool read: its resident memory once the stage is idle.
+int idleMemoryAlone(const QString& folder) {
+    ModalHook::setEnabled(true);
+    SetProgramFolder(folder);
+    CreateAppWindows();
+    AppWindows().FrmMain->resize(1920, 1080);
+    AppWindows().FrmMain->show();
+    AppWindows().Draw->LoadCurrentPrize();
+    AppWindows().Draw->BuildCandidatePool();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    TrimWorkingSet();
+    std::printf("%lld\n", static_cast<long long>(ResidentMemoryMB()));
+    DestroyAppWindows();
+    return 0;
+}
+
+void idleMemoryFigure(const QString& folder, const char* program) {
+    fillDraw(1000000, 5, 10, 0);
+    QProcess child;
+    child.start(QString::fromLocal8Bit(program), {QStringLiteral("--idle-memory"), folder});
+    child.waitForFinished(300000);
+    report("resident memory, 1,000,000 participants, idle", child.readAllStandardOutput().trimmed().toDouble(),
+           400, "MB", "limit");
 }
 
 // Peak resident memory of this process so far, in MB (Linux).
@@ -535,6 +601,10 @@ void largeConfigFigure(const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && qstrcmp(argv[1], "--idle-memory") == 0) {
+        QApplication app(argc, argv);
+        return idleMemoryAlone(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc == 3 && qstrcmp(argv[1], "--load-table") == 0) {
         QCoreApplication core(argc, argv);
         return loadTableAlone(QString::fromLocal8Bit(argv[2]));
@@ -551,13 +621,21 @@ int main(int argc, char** argv) {
 
     // --draw: only the figures of the draw itself, as bench.sh compares them between platforms.
     const bool drawOnly = argc == 2 && qstrcmp(argv[1], "--draw") == 0;
+    // --million: only the participant windows and the idle program at a million names.
+    const bool millionOnly = argc == 2 && qstrcmp(argv[1], "--million") == 0;
+    ModalHook::setEnabled(true); // no box may stop the figures
+    if (millionOnly || !drawOnly) {
+        millionParticipantFigures();
+        idleMemoryFigure(dir.path(), argv[0]);
+        if (millionOnly)
+            return 0;
+    }
     const double ours = measure(openQueryClose, 500);
     const QByteArray path = file.toUtf8();
     const double baseline = measure([&] { openQueryCloseWithPassphrase(path); }, 1500);
     report("open + one query + close", ours, baseline, "ms");
     if (!drawOnly)
         gridFigures();
-    ModalHook::setEnabled(true); // no box may stop the figures
     QDir(dir.path()).mkpath(QStringLiteral("Data/抽奖音乐"));
     QFile::copy(QStringLiteral(LUCKY_BENCH_MUSIC "/背景音乐1.mp3"),
                 dir.path() + QStringLiteral("/Data/抽奖音乐/背景音乐1.mp3"));

@@ -8,3 +8,5 @@ void TrimWorkingSet();
 
 // The most memory this process has held so far, in megabytes (0 where the system cannot tell).
 qint64 PeakMemoryMB();
+// What this program holds in memory now, in MB.
+qint64 ResidentMemoryMB();
