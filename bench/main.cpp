@@ -448,8 +448,8 @@ void idleMemoryFigure(const QString& folder, const char* program) {
     QProcess child;
     child.start(QString::fromLocal8Bit(program), {QStringLiteral("--idle-memory"), folder});
     child.waitForFinished(300000);
-    report("resident memory, 1,000,000 participants, idle", child.readAllStandardOutput().trimmed().toDouble(),
-           400, "MB", "limit");
+    report("resident memory, 1,000,000 participants, idle",
+           child.readAllStandardOutput().trimmed().toDouble(), 400, "MB", "limit");
 }
 
 // Peak resident memory of this process so far, in MB (Linux).

@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -59,30 +61,33 @@ bool hasTable(TSQLiteDatabase& db, const QString& name) {
                ->RowCount() > 0;
 }
 
-TDrawRecordRow rowFrom(const TSQLiteTable& rows) {
-    TDrawRecordRow r;
-    r.id = rows.FieldValByNameAsString(QStringLiteral("id")).toLongLong();
-    r.time = rows.FieldValByNameAsString(QStringLiteral("Time"));
-    r.event.kind = rows.FieldValByNameAsString(QStringLiteral("Kind"));
-    r.event.prizeId = rows.FieldValByNameAsString(QStringLiteral("PrizeID")).toLongLong();
-    r.event.prizeTitle = rows.FieldValByNameAsString(QStringLiteral("PrizeTitle"));
-    r.event.round = rows.FieldValByNameAsString(QStringLiteral("Round")).toInt();
-    r.event.poolSize = rows.FieldValByNameAsString(QStringLiteral("PoolSize")).toLongLong();
-    r.event.poolHash = rows.FieldValByNameAsString(QStringLiteral("PoolHash"));
-    r.event.names = namesOf(rows.FieldValByNameAsString(QStringLiteral("Names")));
-    r.event.detail = rows.FieldValByNameAsString(QStringLiteral("Detail"));
-    r.previousHash = rows.FieldValByNameAsString(QStringLiteral("PrevHash"));
-    r.hash = rows.FieldValByNameAsString(QStringLiteral("Hash"));
-    return r;
-}
-
 std::vector<TDrawRecordRow> readRows(TSQLiteDatabase& db) {
     std::vector<TDrawRecordRow> out;
     if (!hasTable(db, QStringLiteral("tb_DrawRecord")))
         return out;
     auto rows = db.FetchTable(QStringLiteral("select * from tb_DrawRecord order by id"));
-    for (; !rows->AtEnd(); rows->Advance())
-        out.push_back(rowFrom(*rows));
+    // Columns found once: by name for every field of every row, a long record read twice as slow.
+    const auto column = [&](const char* name) { return rows->FieldIndex(QString::fromLatin1(name)); };
+    const int id = column("id"), time = column("Time"), kind = column("Kind"), prizeId = column("PrizeID"),
+              prizeTitle = column("PrizeTitle"), round = column("Round"), poolSize = column("PoolSize"),
+              poolHash = column("PoolHash"), names = column("Names"), detail = column("Detail"),
+              previousHash = column("PrevHash"), hash = column("Hash");
+    out.reserve(static_cast<size_t>(rows->RowCount()));
+    for (; !rows->AtEnd(); rows->Advance()) {
+        TDrawRecordRow& r = out.emplace_back();
+        r.id = rows->IntegerAt(id);
+        r.time = rows->FieldAsString(time);
+        r.event.kind = rows->FieldAsString(kind);
+        r.event.prizeId = rows->IntegerAt(prizeId);
+        r.event.prizeTitle = rows->FieldAsString(prizeTitle);
+        r.event.round = static_cast<int>(rows->IntegerAt(round));
+        r.event.poolSize = rows->IntegerAt(poolSize);
+        r.event.poolHash = rows->FieldAsString(poolHash);
+        r.event.names = namesOf(rows->FieldAsString(names));
+        r.event.detail = rows->FieldAsString(detail);
+        r.previousHash = rows->FieldAsString(previousHash);
+        r.hash = rows->FieldAsString(hash);
+    }
     return out;
 }
 
@@ -257,6 +262,21 @@ TRecordCheck VerifyDrawRecord(const QString& databaseFile) {
     TSQLiteDatabase db(databaseFile, DatabaseKey());
     const std::vector<TDrawRecordRow> rows = readRows(db);
     check.rows = static_cast<int>(rows.size());
+    // Each row's hash depends only on its own text and the previous hash it names, so the rows
+    // are hashed on every core; the chain is then checked in order.
+    std::vector<QString> hashes(rows.size());
+    {
+        const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        const size_t step = (rows.size() + parts - 1) / parts;
+        std::vector<std::future<void>> running;
+        for (size_t begin = 0; begin < rows.size(); begin += step)
+            running.push_back(std::async(std::launch::async, [&, begin] {
+                for (size_t i = begin; i < std::min(rows.size(), begin + step); ++i)
+                    hashes[i] = rowHash(rows[i].previousHash, rows[i].time, rows[i].event);
+            }));
+        for (auto& part : running)
+            part.get();
+    }
     const auto fail = [&](qint64 row, const QString& problem) {
         check.intact = false;
         check.badRow = row;
@@ -267,10 +287,11 @@ TRecordCheck VerifyDrawRecord(const QString& databaseFile) {
     QString previous;
     QHash<QString, qint64> winners;   // title -> prize, as the record says
     QHash<QString, qint64> lastRowOf; // title -> the row that last spoke of it
-    for (const TDrawRecordRow& r : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TDrawRecordRow& r = rows[i];
         if (r.previousHash != previous)
             return fail(r.id, QStringLiteral("第 %1 行记下的上一行指纹与上一行不符").arg(r.id));
-        if (rowHash(previous, r.time, r.event) != r.hash)
+        if (hashes[i] != r.hash)
             return fail(r.id, QStringLiteral("第 %1 行的内容与它的指纹不符，已被改动").arg(r.id));
         previous = r.hash;
         const QString& kind = r.event.kind;

@@ -126,9 +126,19 @@ void TfrmConsole::RefreshNow() {
 }
 
 void TfrmConsole::refreshNames() {
-    const QString names = m_draw->shownNames().join(u'\n');
-    if (ui->mmNames->toPlainText() != names)
-        ui->mmNames->setPlainText(names);
+    const QStringList& names = m_draw->shownNames();
+    if (names == m_shownNames)
+        return;
+    m_shownNames = names;
+    // Nobody reads out more than this from a laptop; a press of a hundred thousand would take a
+    // quarter of a second to lay out at every refresh.
+    constexpr int kMostLines = 1000;
+    if (names.size() <= kMostLines) {
+        ui->mmNames->setPlainText(names.join(u'\n'));
+        return;
+    }
+    ui->mmNames->setPlainText(names.mid(0, kMostLines).join(u'\n') +
+                              QStringLiteral("\n……共 %1 名，其余见抽奖记录").arg(names.size()));
 }
 
 void TfrmConsole::refreshPrizes() {

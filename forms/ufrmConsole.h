@@ -47,4 +47,5 @@ private:
     QList<QAction*> m_commands;
     QTimer* m_calm = nullptr;
     bool m_prizesStale = true;
+    QStringList m_shownNames; // what the name list shows now
 };
