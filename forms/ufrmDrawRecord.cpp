@@ -50,6 +50,7 @@ void TfrmDrawRecord::showEvent(QShowEvent* event) {
 }
 
 void TfrmDrawRecord::LoadRecord() {
+    const TWaitCursor busy;
     const std::vector<TDrawRecordRow> rows = ReadDrawRecord(QString::fromUtf16(kDatabaseFile));
     m_grid->Clear();
     m_grid->BeginUpdate();

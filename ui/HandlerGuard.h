@@ -6,6 +6,16 @@
 #include <QObject>
 #include <exception>
 
+// The busy cursor while work the operator waits for runs on the main thread (reading a long list,
+// laying out a board); the cursor comes back however the work ends.
+class TWaitCursor {
+public:
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
 // Runs a handler; an error that leaves it is shown in the general error box, the rest of the
 // handler is skipped and the program goes on. Handlers reached through a control's signal run
 // under this guard, so no error has to pass through the toolkit's own code.
