@@ -391,11 +391,17 @@ void TDrawModel::recordAndKeepPool(const QStringList& names, const TCurrentPrize
     // One transaction for the press: all winners are on disk before the next prize is shown, or
     // none is and the failure reaches the caller.
     TStatementBatch batch(db());
+    // Room for every page a press of a thousand touches in a file of a million: a smaller cache
+    // spills pages to the file in the middle of the transaction.
+    batch.database().RunSql(QStringLiteral("pragma cache_size = -65536"));
     EnsureDrawRecord(batch.database()); // before the change, so that a new record starts from what was there
     TSQLiteStatement update(batch.database(), JoinSqlLines({QStringLiteral(" update tb_Name "),
                                                             QStringLiteral(" set PrizeID = ?"),
                                                             QStringLiteral(" where Title = ?")}));
-    for (const QString& name : names) {
+    // In the index's order, so that neighbouring names share the pages already read.
+    QStringList inOrder = names;
+    inOrder.sort();
+    for (const QString& name : inOrder) {
         KeepResponsive();
         update.RunWith({prizeId, name});
     }
