@@ -10,6 +10,7 @@
 #include "ScreenPlacement.h"
 #include "SqliteHelper.h"
 #include "TextConvert.h"
+#include "WindowsAboveStage.h"
 #include "ufrmConsole.h"
 #include "ufrmCreateNum.h"
 #include "ufrmDrawRecord.h"
@@ -33,6 +34,7 @@ void CreateAppWindows() {
     TAppWindows& w = AppWindows();
     w.Draw = new TDrawModel(); // owned through DestroyAppWindows, like the stage
     w.FrmMain = new TFrmMain(w.Draw);
+    new TWindowsAboveStage(w.FrmMain); // owned by the stage
     w.frmNameImport = new TfrmNameImport(w.FrmMain);
     w.frmName = new TfrmName(w.FrmMain);
     w.frmSetting = new TfrmSetting(w.FrmMain);

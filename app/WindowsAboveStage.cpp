@@ -1,0 +1,85 @@
+#include "WindowsAboveStage.h"
+
+#include "ufrmMain.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// The windows and boxes of the program other than the stage; menus and tips pass.
+bool isOtherWindow(const QObject* object, const QWidget* stage) {
+    if (!object->isWidgetType())
+        return false;
+    const auto* w = static_cast<const QWidget*>(object);
+    if (!w->isWindow() || w == stage)
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet;
+}
+
+void setOnTop(QWidget* w, bool onTop) {
+    QWindow* handle = w->windowHandle();
+    if (!handle || handle->flags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    // The native window's flag only: the widget keeps its own, so showing it again decides anew.
+    handle->setFlags(onTop ? handle->flags() | Qt::WindowStaysOnTopHint
+                           : (handle->flags() & ~Qt::WindowStaysOnTopHint) |
+                                 (w->windowFlags() & Qt::WindowStaysOnTopHint));
+}
+
+} // namespace
+
+TWindowsAboveStage::TWindowsAboveStage(TFrmMain* stage) : QObject(stage), m_stage(stage) {
+    qApp->installEventFilter(this);
+}
+
+TWindowsAboveStage::~TWindowsAboveStage() {
+    qApp->removeEventFilter(this);
+}
+
+bool TWindowsAboveStage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        if (watched == m_stage)
+            stageShown();
+        else if (isOtherWindow(watched, m_stage) && m_stage->IsFullWindow())
+            lift(static_cast<QWidget*>(watched));
+    } else if (event->type() == QEvent::Hide && isOtherWindow(watched, m_stage) && m_stage->IsFullWindow()) {
+        QTimer::singleShot(0, m_stage, [this] { giveFocusBack(); });
+    }
+    return false;
+}
+
+void TWindowsAboveStage::lift(QWidget* window) {
+    // The native window exists but is not on screen yet: it appears with the flag already set.
+    setOnTop(window, true);
+    const QPointer<QWidget> shown(window);
+    QTimer::singleShot(0, window, [shown] {
+        if (!shown || !shown->isVisible())
+            return;
+        shown->raise();
+        shown->activateWindow();
+    });
+}
+
+void TWindowsAboveStage::stageShown() {
+    if (m_stage->IsFullWindow())
+        return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (isOtherWindow(w, m_stage))
+            setOnTop(w, false);
+}
+
+void TWindowsAboveStage::giveFocusBack() {
+    if (!m_stage->IsFullWindow() || !m_stage->isVisible())
+        return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (isOtherWindow(w, m_stage) && w->isVisible())
+            return; // another one is still open: it keeps the focus
+    m_stage->raise();
+    m_stage->activateWindow();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+class TFrmMain;
+
+// While the stage fills its screen it stays above every other window, so a window or box opened
+// meanwhile would open beneath it: unseen, yet holding the keyboard. Each one shown then is lifted
+// above the stage and given the focus; when the last one closes, the stage takes the focus back.
+// Windows left open when the stage goes back into a window are no longer kept above others.
+class TWindowsAboveStage : public QObject {
+public:
+    explicit TWindowsAboveStage(TFrmMain* stage);
+    ~TWindowsAboveStage() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void lift(QWidget* window);
+    void stageShown();
+    void giveFocusBack();
+
+    TFrmMain* m_stage;
+};

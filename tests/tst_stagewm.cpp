@@ -1,0 +1,85 @@
+// The full-window stage under a real window manager: what opens over it is seen and has the keys.
+#include "TestSupport.h"
+
+#include "AppWindows.h"
+#include "ufrmDrawRecord.h"
+#include "ufrmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+// The windows the manager stacks, bottom first, as it tells them.
+QList<WId> stacking() {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    xprop.waitForFinished(5000);
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    QList<WId> ids;
+    for (const QString& part : out.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
+        ids << part.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
+// The window the manager shows topmost among the given ones.
+bool above(const QWidget* upper, const QWidget* lower) {
+    const QList<WId> order = stacking();
+    const qsizetype up = order.indexOf(upper->windowHandle()->winId());
+    const qsizetype down = order.indexOf(lower->windowHandle()->winId());
+    return up >= 0 && down >= 0 && up > down;
+}
+
+} // namespace
+
+class TestStageUnderWindowManager : public TWindowTest {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void windowsFromTheMenuOpenAboveTheFullWindowStage() {
+        ShowStageForTest();
+        TFrmMain* stage = AppWindows().FrmMain;
+        stage->ShowFullWindowOn(QGuiApplication::primaryScreen());
+        QTRY_COMPARE(QApplication::activeWindow(), stage);
+
+        Child<QAction>(stage, "NDrawRecord")->trigger();
+        QWidget* record = AppWindows().frmDrawRecord;
+        QTRY_COMPARE(QApplication::activeWindow(), record);
+        QTRY_VERIFY(above(record, stage));
+
+        record->close();
+        QTRY_COMPARE(QApplication::activeWindow(), stage); // space reaches the stage again
+
+        // A box, as every question and message of the program is one.
+        ModalHook::setEnabled(false);
+        bool focused = false;
+        bool wasAbove = false;
+        QTimer::singleShot(0, stage, [&] {
+            auto box = [] { return qobject_cast<QMessageBox*>(QApplication::activeWindow()); };
+            QTRY_VERIFY(box());
+            focused = true;
+            QTRY_VERIFY(above(box(), stage));
+            wasAbove = true;
+            box()->accept();
+        });
+        ShowInfo(QStringLiteral("已经清空全部中奖记录，请重新抽奖！"));
+        ModalHook::setEnabled(true);
+        QVERIFY(focused);
+        QVERIFY(wasAbove);
+        QTRY_COMPARE(QApplication::activeWindow(), stage);
+
+        // Back in a window, the stage no longer keeps anything above other programs.
+        stage->ShowWindowedOn(QGuiApplication::primaryScreen());
+        Child<QAction>(stage, "NDrawRecord")->trigger();
+        QTRY_VERIFY(record->isVisible());
+        QVERIFY(!record->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+};
+
+LUCKY_TEST_MAIN(TestStageUnderWindowManager)
+#include "tst_stagewm.moc"
