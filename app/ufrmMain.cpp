@@ -257,6 +257,7 @@ void TFrmMain::ApplyDisplaySettings() {
     const int titleRoom = screen() ? screen()->geometry().width() : width();
     const auto guard = [this](const std::function<void()>& apply) { applySetting(apply); };
     m_draw->setRepeatRule(IniReadBool(main, QStringLiteral("NotAllowRepeat"), true, ini));
+    m_draw->setMinRollMs(MinRollSeconds() * 1000);
 
     applySetting([&] {
         const QString background =

@@ -1,5 +1,7 @@
 #include "IniHelper.h"
 
+#include <algorithm>
+
 #include "AppPaths.h"
 #include "FileWriting.h"
 #include "IniFileFormat.h"
@@ -411,4 +413,15 @@ QColor ColorToQColor(TColor color) {
     if ((value & 0xFF000000u) == 0xFF000000u)
         return systemColor(static_cast<int>(value & 0xFFu));
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+int MinRollSeconds() {
+    return std::clamp(IniReadInteger(QStringLiteral("Main"), QStringLiteral("MinRollSeconds"), 1,
+                                     QString::fromUtf16(kConfigFile)),
+                      1, 10);
+}
+
+bool PrizeAnnouncementOn() {
+    return IniReadBool(QStringLiteral("Main"), QStringLiteral("PrizeAnnouncement"), false,
+                       QString::fromUtf16(kConfigFile));
 }

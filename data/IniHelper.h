@@ -16,12 +16,18 @@ bool IniReadBool(const QString& section, const QString& key, bool defaultValue, 
 // False when the file could not be written (missing folder, read-only file); the file is then unchanged.
 bool IniWriteString(const QString& section, const QString& key, const QString& value, const QString& path);
 // Several keys of a section in one write. On failure the file is unchanged and *error says why.
-bool IniWriteStrings(const QString& section, const QList<QPair<QString, QString>>& values, const QString& path,
-                     QString* error = nullptr);
+bool IniWriteStrings(const QString& section, const QList<QPair<QString, QString>>& values,
+                     const QString& path, QString* error = nullptr);
 
 // Font sizes and title margins from the file, kept within what a stage can show.
 int SaneFontSize(int size);
 int SaneMargin(int margin);
+
+// The draw's own settings in the program's configuration file. The seconds names roll at least
+// before a stop press is taken: 1 to 10, 1 when unset or not a number. Whether each prize is
+// announced large before its first roll: off when unset, so an older file shows what it showed.
+int MinRollSeconds();
+bool PrizeAnnouncementOn();
 
 // The file's full name: "Data\Config.ini" (or "Data/Config.ini") below the program's folder,
 // any other path unchanged.

@@ -9,6 +9,7 @@
 #include "SqliteHelper.h"
 #include "TextConvert.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 #include <QTimer>
@@ -154,7 +155,31 @@ TDrawOutcome TDrawModel::loadPrize(bool afterStop) {
     return TDrawOutcome::Done;
 }
 
+namespace {
+std::function<qint64()>& pressClock() {
+    static std::function<qint64()> clock = [] {
+        static const QElapsedTimer started = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return started.elapsed();
+    };
+    return clock;
+}
+} // namespace
+
+void TDrawModel::setClock(std::function<qint64()> clock) {
+    pressClock() = std::move(clock);
+}
+
 TDrawOutcome TDrawModel::SpacePress() {
+    const qint64 now = pressClock()();
+    if (m_lastPressAt && now - *m_lastPressAt < kPressGapMs)
+        return TDrawOutcome::Ignored;
+    if (m_state == TDrawState::Rolling && now - m_rollStartedAt < m_minRollMs)
+        return TDrawOutcome::Ignored; // the names have not been seen yet: they roll on
+    m_lastPressAt = now;
     if (m_state == TDrawState::Ready && !m_unsavedNames.isEmpty()) {
         StoreShownWinners(); // the names of the last stop press, again: no new roll
         return TDrawOutcome::Done;
@@ -189,6 +214,7 @@ TDrawOutcome TDrawModel::StartPress() {
         m_prizeLine.replace(at, 2, QStringLiteral("正在"));
     Q_EMIT prizeChanged();
     setDrawState(TDrawState::Rolling);
+    m_rollStartedAt = pressClock()(); // after the pool is read: the roll the audience sees
     Q_EMIT rollStarted();
     // The first names of this round are on the stage at once: a stop press never finds the
     // last round's names there.

@@ -5,8 +5,10 @@
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -37,6 +39,7 @@ enum class TDrawOutcome : quint8 {
     AskBoardAgain,    // space on the board: ask whether to show it again
     Refused,          // a roll is on: nothing happened
     UnsavedWinners,   // names on the stage are not stored yet: store them first
+    Ignored,          // too soon after the last press, or a stop before the names were seen
 };
 
 // The draw itself, with no window: its state, the current prize and round, the pool, the names of
@@ -66,8 +69,15 @@ public:
     bool rollingActive() const;
     QTimer* previewTimer() const { return tmrPreview; }
 
-    // Space, wherever it was pressed.
+    // Space, wherever it was pressed. A clicker's or a nervous hand's double press must not draw
+    // winners nobody saw: a stop press is taken only once the names have rolled for the minimum
+    // roll time, and a press within kPressGapMs of the last press taken is ignored.
     TDrawOutcome SpacePress();
+    static constexpr int kPressGapMs = 500;
+    void setMinRollMs(int ms) { m_minRollMs = ms; }
+    int minRollMs() const { return m_minRollMs; }
+    // The clock presses are timed by, in milliseconds (only differences count): tests set their own.
+    static void setClock(std::function<qint64()> clock);
     TDrawOutcome LoadCurrentPrize();
     // The pool of the start press. It is read once and then kept: the model's own stop presses
     // take their winners out of it, anything else that changes the database (the participant
@@ -181,5 +191,8 @@ private:
     // Positions of the pool, shuffled in part by each tick and put back afterwards.
     std::vector<int> m_positions;
     int m_busy = 0;
+    int m_minRollMs = 1000;
+    std::optional<qint64> m_lastPressAt; // the last press taken
+    qint64 m_rollStartedAt = 0;
     bool m_tickDeferred = false;
 };

@@ -6,6 +6,7 @@ void AnswerDrawOutcome(TDrawModel& draw, TDrawOutcome outcome) {
     switch (outcome) {
     case TDrawOutcome::Done:
     case TDrawOutcome::Refused:
+    case TDrawOutcome::Ignored:
         return;
     case TDrawOutcome::NothingSetUp:
         ShowInfo(QStringLiteral(

@@ -15,6 +15,7 @@
 
 #include "ui_ufrmSetting.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -96,10 +97,12 @@ TfrmSetting::TfrmSetting(QWidget* parent) : QDialog(parent), ui(std::make_unique
     }
     for (QLineEdit* title : {ui->edtMainTitle, ui->edtSubTitle})
         ConnectHandler(title, &QLineEdit::textChanged, this, &TfrmSetting::ContentChange);
-    for (QComboBox* box : {ui->cbbMainTitleFont, ui->cbbMainTitleFontSize, ui->clrbxMainTitleFontColor,
-                           ui->cbbSubTitleFont, ui->cbbSubTitleFontSize, ui->clrbxSubTitleFontColor,
-                           ui->cbbLuckyFont, ui->cbbLuckyFontSize, ui->clrbxLuckyFontColor})
+    for (QComboBox* box :
+         {ui->cbbMainTitleFont, ui->cbbMainTitleFontSize, ui->clrbxMainTitleFontColor, ui->cbbSubTitleFont,
+          ui->cbbSubTitleFontSize, ui->clrbxSubTitleFontColor, ui->cbbLuckyFont, ui->cbbLuckyFontSize,
+          ui->clrbxLuckyFontColor, ui->cbbMinRollSeconds})
         ConnectHandler(box, &QComboBox::currentIndexChanged, this, &TfrmSetting::ContentChange);
+    ConnectHandler(ui->chkPrizeAnnouncement, &QCheckBox::toggled, this, &TfrmSetting::ContentChange);
     ConnectHandler(ui->cbbBackgroundPicList, &QComboBox::activated, this,
                    &TfrmSetting::cbbBackgroundPicListSelect);
     ConnectHandler(ui->btnSave, &QPushButton::clicked, this, &TfrmSetting::btnSaveClick);
@@ -199,6 +202,11 @@ void TfrmSetting::LoadDisplaySettings() {
         group.right->setText(readKey(key("Right"), QStringLiteral("0")));
     }
 
+    ui->cbbMinRollSeconds->clear();
+    for (int seconds = 1; seconds <= 10; ++seconds)
+        ui->cbbMinRollSeconds->addItem(QString::number(seconds));
+    ui->cbbMinRollSeconds->setCurrentText(QString::number(MinRollSeconds()));
+    ui->chkPrizeAnnouncement->setChecked(PrizeAnnouncementOn());
     selectFont(ui->cbbLuckyFont, read("LuckyFont", QStringLiteral("宋体")));
     selectExact(ui->cbbLuckyFontSize, read("LuckyFontSize", QStringLiteral("30")));
     color(ui->clrbxLuckyFontColor, read("LuckyFontColor", QStringLiteral("clYellow")));
@@ -231,7 +239,10 @@ void TfrmSetting::SaveDisplaySettings() {
         values.append(
             {{QStringLiteral("LuckyFont"), fontNameToWrite(ui->cbbLuckyFont)},
              {QStringLiteral("LuckyFontSize"), ui->cbbLuckyFontSize->currentText()},
-             {QStringLiteral("LuckyFontColor"), ColorToString(selectedColor(ui->clrbxLuckyFontColor))}});
+             {QStringLiteral("LuckyFontColor"), ColorToString(selectedColor(ui->clrbxLuckyFontColor))},
+             {QStringLiteral("MinRollSeconds"), ui->cbbMinRollSeconds->currentText()},
+             {QStringLiteral("PrizeAnnouncement"),
+              ui->chkPrizeAnnouncement->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}});
         QString error;
         if (!IniWriteStrings(kMain, values, iniFile(), &error)) {
             ui->lblMsg->setText(QStringLiteral("没有保存"));

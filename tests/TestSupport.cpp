@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "DrawModel.h"
+
 #if defined(Q_OS_WIN)
 #include <windows.h>
 #endif
@@ -150,10 +152,18 @@ QStringList selectedFunctions(const QObject* test) {
 }
 } // namespace
 
+void UseUnhurriedPresses() {
+    TDrawModel::setClock([] {
+        static qint64 now = 0;
+        return now += 10000;
+    });
+}
+
 int RunLuckyTest(QObject* test, int argc, char** argv) {
     TLuckyApplication app(argc, argv);
     LoadSqliteLibrary(QStringLiteral("Data/tovra.dll"));
     ModalHook::setEnabled(true);
+    UseUnhurriedPresses();
     if (runningUnderWine()) {
         // Wine plays no sound file: the program's one box per unplayable cue is Wine's doing there.
         ModalHook::setIgnored([](ModalHook::Kind kind, const QString& text) {

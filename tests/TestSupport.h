@@ -70,6 +70,10 @@ private Q_SLOTS:
     void cleanup();
 };
 
+// Every press is timed ten seconds after the one before, so no press is ever taken for a double
+// press: set for every test program, and again by a test that set a clock of its own.
+void UseUnhurriedPresses();
+
 int RunLuckyTest(QObject* test, int argc, char** argv);
 
 #define LUCKY_TEST_MAIN(TestClass)                                                                           \

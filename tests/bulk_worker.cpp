@@ -9,6 +9,7 @@
 //                                 it was written, 1 when the program said it was not
 #include "AppPaths.h"
 #include "AppWindows.h"
+#include "DrawModel.h"
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
 #include "SqliteTable3.h"
@@ -74,6 +75,10 @@ int main(int argc, char** argv) {
         return writeOnce(QString::fromLocal8Bit(argv[2]),
                          argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString());
     if (argc == 3 && qstrcmp(argv[2], "draw") == 0) {
+        TDrawModel::setClock([] { // presses as far apart as an operator's
+            static qint64 now = 0;
+            return now += 10000;
+        });
         CreateAppWindows();
         TFrmMain* stage = AppWindows().FrmMain;
         stage->FormKeyDown(Qt::Key_Space); // the prize

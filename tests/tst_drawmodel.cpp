@@ -12,6 +12,7 @@
 #include <QTimer>
 
 Q_DECLARE_METATYPE(TDrawOutcome)
+Q_DECLARE_METATYPE(TDrawState)
 
 namespace {
 QString prizeInsert(const QString& title, int all, int per, int sort) {
@@ -76,6 +77,53 @@ private Q_SLOTS:
         QCOMPARE(board.size(), 1);
         QCOMPARE(draw.SpacePress(), TDrawOutcome::AskBoardAgain);
         QVERIFY(QApplication::topLevelWidgets().isEmpty()); // the model made no window
+    }
+
+    // A clicker's double press, or a nervous hand: from Ready, presses the given milliseconds
+    // after the one before. A stop is taken only after a second of rolling, and any press within
+    // half a second of the last one taken is ignored, so no winner is stored that nobody saw.
+    void doublePresses_data() {
+        QTest::addColumn<QList<int>>("gaps"); // before each press after the first
+        QTest::addColumn<int>("pressesStored");
+        QTest::addColumn<TDrawState>("state");
+        QTest::newRow("start, stop 30 ms later") << QList<int>{30} << 0 << TDrawState::Rolling;
+        QTest::newRow("start, stop 600 ms later") << QList<int>{600} << 0 << TDrawState::Rolling;
+        QTest::newRow("start, stop after a second") << QList<int>{1000} << 1 << TDrawState::Ready;
+        QTest::newRow("stop, then a press 30 ms later") << QList<int>{1200, 30} << 1 << TDrawState::Ready;
+        QTest::newRow("stop, then a press 600 ms later") << QList<int>{1200, 600} << 1 << TDrawState::Rolling;
+        QTest::newRow("ignored stops do not count as presses")
+            << QList<int>{400, 400, 400} << 1 << TDrawState::Ready;
+    }
+    void doublePresses() {
+        QFETCH(QList<int>, gaps);
+        QFETCH(int, pressesStored);
+        QFETCH(TDrawState, state);
+        m_folder->exec({prizeInsert(QStringLiteral("一等奖"), 4, 2, 1), nameInsert(QStringLiteral("甲")),
+                        nameInsert(QStringLiteral("乙")), nameInsert(QStringLiteral("丙")),
+                        nameInsert(QStringLiteral("丁"))});
+        qint64 now = 0;
+        TDrawModel::setClock([&now] { return now; });
+        TDrawModel draw;
+        QStringList shown; // what the stage shows: the names of the last tick
+        connect(&draw, &TDrawModel::namesChanged, this, [&] { shown = draw.shownNames(); });
+        QCOMPARE(draw.LoadCurrentPrize(), TDrawOutcome::Done);
+        now = 10000;
+        draw.SpacePress(); // the start
+        for (const int gap : gaps) {
+            now += gap;
+            draw.SpacePress();
+        }
+        UseUnhurriedPresses();
+        QCOMPARE(draw.DrawState(), state);
+        QCOMPARE(ReadDrawRecord(QStringLiteral("Data/Data.dll")).size(), size_t(pressesStored));
+        const QStringList winners =
+            QueryColumn(QStringLiteral("select Title from tb_Name where PrizeID is not null order by Title"));
+        QCOMPARE(winners.size(), pressesStored * 2);
+        if (state == TDrawState::Ready) { // the winners are what the stage shows
+            QStringList sorted = shown;
+            sorted.sort();
+            QCOMPARE(sorted, winners);
+        }
     }
 
     // What a view is told to do where the model cannot go on by itself.

@@ -95,18 +95,21 @@ private Q_SLOTS:
         for (const QByteArray& line : ReadFile(m_folder->path(QStringLiteral("Data/Config.ini"))).split('\n'))
             if (line.contains('=') && !line.startsWith("NotAllowRepeat")) // the prize list's key
                 keys << QString::fromUtf8(line.left(line.indexOf('=')));
-        QCOMPARE(keys,
-                 QStringList({"BackgroundPic",      "MainTitle",    "MainTitleFont",   "MainTitleFontSize",
-                              "MainTitleFontColor", "MainTitleTop", "MainTitleBottom", "MainTitleLeft",
-                              "MainTitleRight",     "SubTitle",     "SubTitleFont",    "SubTitleFontSize",
-                              "SubTitleFontColor",  "SubTitleTop",  "SubTitlebottom",  "SubTitleLeft",
-                              "SubTitleRight",      "LuckyFont",    "LuckyFontSize",   "LuckyFontColor"}));
+        QCOMPARE(keys, QStringList({"BackgroundPic", "MainTitle", "MainTitleFont", "MainTitleFontSize",
+                                    "MainTitleFontColor", "MainTitleTop", "MainTitleBottom", "MainTitleLeft",
+                                    "MainTitleRight", "SubTitle", "SubTitleFont", "SubTitleFontSize",
+                                    "SubTitleFontColor", "SubTitleTop", "SubTitlebottom", "SubTitleLeft",
+                                    "SubTitleRight", "LuckyFont", "LuckyFontSize", "LuckyFontColor",
+                                    // the draw's own, after the display's
+                                    "MinRollSeconds", "PrizeAnnouncement"}));
 
         Child<QComboBox>(settings(), "clrbxMainTitleFontColor")->setCurrentText(QStringLiteral("clRed"));
         QCOMPARE(stored("MainTitleFontColor"), QStringLiteral("clRed"));
         QCOMPARE(stageTitle->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         Child<QComboBox>(settings(), "cbbMainTitleFontSize")->setCurrentText(QStringLiteral("50"));
         QCOMPARE(stageTitle->font().pointSize(), 50);
+        Child<QComboBox>(settings(), "cbbMinRollSeconds")->setCurrentText(QStringLiteral("3"));
+        QCOMPARE(AppWindows().Draw->minRollMs(), 3000); // the draw follows at once
     }
 
     void storedValuesTheListsDoNotHold_data() {

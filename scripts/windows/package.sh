@@ -44,10 +44,11 @@ while [ ${#queue[@]} -gt 0 ]; do
 done
 x86_64-w64-mingw32-strip --strip-unneeded "$STAGE"/bin/*.exe "$STAGE"/bin/*.dll $(find "$STAGE/bin/plugins" -name '*.dll')
 
-# The Data folder's template: picture folders and our own cues; the database is made on first start.
+# The Data folder's template: picture folders, our own cues and the settings a new event starts
+# with; the database is made on first start.
 cp -r "$BUILD/Data/抽奖音乐" "$STAGE/share/luckydraw/Data/"
 mkdir -p "$STAGE/share/luckydraw/Data/奖品图片" "$STAGE/share/luckydraw/Data/背景图片"
-[ -e "$BUILD/Data/Config.ini" ] && cp "$BUILD/Data/Config.ini" "$STAGE/share/luckydraw/Data/"
+cp "$HERE/../../resources/Config.ini" "$STAGE/share/luckydraw/Data/"
 cp "$BUILD/luckydraw.ico" "$STAGE/luckydraw.ico"
 
 # The installer: per user, no administrator rights, Chinese pages.
