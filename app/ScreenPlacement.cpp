@@ -43,7 +43,7 @@ void PlaceStageAndConsole(const QList<QScreen*>& screens) {
     QScreen* audience = AudienceScreen(screens);
     if (audience) {
         SetTwoScreensInUse(true);
-        stage->setContextMenuPolicy(Qt::NoContextMenu); // the operator works on the console
+        stage->setMenuOn(false); // the operator works on the console
         stage->ShowFullWindowOn(audience);
         if (console) {
             QScreen* operatorScreen = OperatorScreen(screens);
@@ -64,7 +64,7 @@ void PlaceStageAndConsole(const QList<QScreen*>& screens) {
     if (!TwoScreensInUse())
         return; // one screen from the start: everything as it always was
     SetTwoScreensInUse(false);
-    stage->setContextMenuPolicy(Qt::CustomContextMenu);
+    stage->setMenuOn(true);
     stage->ShowWindowedOn(screens.isEmpty() ? QGuiApplication::primaryScreen() : screens.constFirst());
     if (console)
         console->LoadScreens();

@@ -1,5 +1,7 @@
 #include "StageLayout.h"
 
+#include "ui_ufrmMain.h"
+
 #include "AppPaths.h"
 #include "IniHelper.h"
 #include "PictureLoader.h"
@@ -196,4 +198,24 @@ void ShowLuckyText(TStageLabel& label, const QFont& configuredFont, int stageWid
         label.setFont(smaller);
         label.adjustSize();
     }
+}
+
+void StyleStageLabels(Ui::TFrmMain& ui, const QSize& stage) {
+    const QColor yellow = ColorToQColor(StringToColor(QStringLiteral("clYellow")));
+    const QColor white = ColorToQColor(StringToColor(QStringLiteral("clWhite")));
+    const QColor window = ColorToQColor(StringToColor(QStringLiteral("clWindow")));
+    styleLabel(ui.lblLucky, QStringLiteral("Tahoma"), 40, false, yellow);
+    styleLabel(ui.lblMainTitle, QStringLiteral("Tahoma"), 47, true, white);
+    styleLabel(ui.lblSubTitle, QStringLiteral("Tahoma"), 33, true, yellow);
+    styleLabel(ui.lblCurrentPrize, QStringLiteral("Tahoma"), 17, false, yellow);
+    styleLabel(ui.lblTime, QStringLiteral("Tahoma"), 16, false, window);
+    styleLabel(ui.lblPrizeTitle, QStringLiteral("Tekton Pro"), 19, false, yellow);
+    styleLabel(ui.lblTips, QStringLiteral("Tahoma"), 16, false, window);
+    // Keep the stated distances to the edges with this platform's font metrics.
+    const int w = stage.width();
+    const int h = stage.height();
+    ui.lblTime->move(6, h - 8 - ui.lblTime->height());
+    ui.lblTips->move(w - 7 - ui.lblTips->width(), h - 8 - ui.lblTips->height());
+    ui.lblCurrentPrize->move(ui.lblCurrentPrize->x(), h - 5 - ui.lblCurrentPrize->height());
+    ui.lblPrizeTitle->move(w - 27 - ui.lblPrizeTitle->width(), ui.lblPrizeTitle->y());
 }

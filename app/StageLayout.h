@@ -41,6 +41,12 @@ private:
     int m_iconSize;
 };
 
+namespace Ui {
+class TFrmMain;
+}
+// The stage's labels in their designed fonts and colours, at their distances to the edges.
+void StyleStageLabels(Ui::TFrmMain& ui, const QSize& stage);
+
 // The label in that font and colour, sized to its text.
 void styleLabel(QWidget* label, const QString& family, int pixelSize, bool bold, const QColor& color);
 

@@ -12,6 +12,7 @@
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
 #include "PictureLoader.h"
+#include "Screens.h"
 #include "StageLayout.h"
 #include "TStageLabel.h"
 #include "ufrmAbsent.h"
@@ -66,7 +67,7 @@ void TFrmMain::FormCreate() {
     FillMenuImageList(m_imgList);
     FillButtonImageList(m_imgButton);
     buildMenu();
-    applyLayoutStyle();
+    StyleStageLabels(*ui, size());
     m_luckyFont = ui->lblLucky->font();
     m_layoutSize = size();
     m_anchors = {{ui->imgBottom, AnchorLeft | AnchorRight | AnchorBottom},
@@ -122,6 +123,14 @@ void TFrmMain::watchDraw() {
     connect(m_draw, &TDrawModel::rollStarted, this, [this] { m_sounds->PlayCue(TCueSounds::kRollingCue); });
     connect(m_draw, &TDrawModel::winnersStored, this, [this] { m_sounds->PlayCue(TCueSounds::kEndCue); });
     connect(m_draw, &TDrawModel::resultsWanted, this, [this] { Guarded([this] { ShowAllResults(); }); });
+    connect(m_draw, &TDrawModel::returnedToDraw, this, [this] {
+        ui->NShowLuckyName->setEnabled(true); // nothing rolls
+        m_sounds->StopAll();
+        tmrLucky->stop();
+        ui->NReturnBack->setEnabled(false);
+        centreLuckyInClient();
+        showTitles(true);
+    });
     connect(m_draw, &TDrawModel::problem, this, [](const QString& text) { ShowError(text); });
     connect(m_draw, &TDrawModel::failed, this, [](const QString& text) { ShowExceptionBox(text); });
 }
@@ -163,26 +172,6 @@ void TFrmMain::buildMenu() {
         ConnectHandler(action, &QAction::triggered, this, handler);
     }
     ui->NReturnBack->setEnabled(false);
-}
-
-void TFrmMain::applyLayoutStyle() {
-    const QColor yellow = ColorToQColor(StringToColor(QStringLiteral("clYellow")));
-    const QColor white = ColorToQColor(StringToColor(QStringLiteral("clWhite")));
-    const QColor window = ColorToQColor(StringToColor(QStringLiteral("clWindow")));
-    styleLabel(ui->lblLucky, QStringLiteral("Tahoma"), 40, false, yellow);
-    styleLabel(ui->lblMainTitle, QStringLiteral("Tahoma"), 47, true, white);
-    styleLabel(ui->lblSubTitle, QStringLiteral("Tahoma"), 33, true, yellow);
-    styleLabel(ui->lblCurrentPrize, QStringLiteral("Tahoma"), 17, false, yellow);
-    styleLabel(ui->lblTime, QStringLiteral("Tahoma"), 16, false, window);
-    styleLabel(ui->lblPrizeTitle, QStringLiteral("Tekton Pro"), 19, false, yellow);
-    styleLabel(ui->lblTips, QStringLiteral("Tahoma"), 16, false, window);
-    // Keep the stated distances to the edges with this platform's font metrics.
-    const int w = width();
-    const int h = height();
-    ui->lblTime->move(6, h - 8 - ui->lblTime->height());
-    ui->lblTips->move(w - 7 - ui->lblTips->width(), h - 8 - ui->lblTips->height());
-    ui->lblCurrentPrize->move(ui->lblCurrentPrize->x(), h - 5 - ui->lblCurrentPrize->height());
-    ui->lblPrizeTitle->move(w - 27 - ui->lblPrizeTitle->width(), ui->lblPrizeTitle->y());
 }
 
 void TFrmMain::resizeEvent(QResizeEvent* event) {
@@ -363,12 +352,6 @@ void TFrmMain::NPrizeAgainClick() {
 
 void TFrmMain::NReturnBackClick() {
     m_draw->ReturnToDraw();
-    ui->NShowLuckyName->setEnabled(true); // nothing rolls
-    m_sounds->StopAll();
-    tmrLucky->stop();
-    ui->NReturnBack->setEnabled(false);
-    centreLuckyInClient();
-    showTitles(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -410,7 +393,14 @@ void TFrmMain::lblLuckyMouseLeave() {
 void TFrmMain::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     event->accept();
+    if (TwoScreensInUse() && !AppWindows().frmConsole->isVisible())
+        return NConsoleClick(); // on two screens the console is the way back: any key brings it
     Guarded([&] { FormKeyDown(key); });
+}
+
+void TFrmMain::setMenuOn(bool on) {
+    setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::NoContextMenu);
+    ui->lblTips->setVisible(on); // the tip speaks of the menu
 }
 
 void TFrmMain::FormKeyDown(int key) {
@@ -483,19 +473,21 @@ void TFrmMain::ShowWindowedOn(QScreen* target) {
     setFocus();
 }
 
+static void showAndRaise(QWidget* window) {
+    window->show();
+    window->raise();
+}
+
 void TFrmMain::NPrizeClick() {
-    AppWindows().FrmPrize->show();
-    AppWindows().FrmPrize->raise();
+    showAndRaise(AppWindows().FrmPrize);
 }
 
 void TFrmMain::NNameClick() {
-    AppWindows().frmName->show();
-    AppWindows().frmName->raise();
+    showAndRaise(AppWindows().frmName);
 }
 
 void TFrmMain::NSettingClick() {
-    AppWindows().frmSetting->show();
-    AppWindows().frmSetting->raise();
+    showAndRaise(AppWindows().frmSetting);
 }
 
 void TFrmMain::NOpenPrizeTaskClick() {
@@ -536,8 +528,7 @@ void TFrmMain::NConsoleClick() {
 }
 
 void TFrmMain::NDrawRecordClick() {
-    AppWindows().frmDrawRecord->show();
-    AppWindows().frmDrawRecord->raise();
+    showAndRaise(AppWindows().frmDrawRecord);
 }
 
 void TFrmMain::NCloseAllClick() {

@@ -46,6 +46,9 @@ public:
     const TImageList& imgList() const { return m_imgList; }
     QMenu* pmMain() const { return m_pmMain; }
 
+    // The right-click menu, and the tip that speaks of it: off while the console is the
+    // operator's on two screens.
+    void setMenuOn(bool on);
     void ToggleFullWindow();
     // Full window on that screen, or back in a window on it; the draw is left as it is.
     void ShowFullWindowOn(QScreen* target);
@@ -90,7 +93,6 @@ private:
     void FormCreate();
     void buildMenu();
     void watchDraw();
-    void applyLayoutStyle();
     void slideInEnded();
     void showPrizeLine();
     void showDrawnNames();

@@ -196,6 +196,10 @@ TDrawOutcome TDrawModel::SpacePress() {
         return TDrawOutcome::Done;
     case TDrawState::ShowingResults:
         tmrPreview->stop();
+        if (m_boardMidDraw) { // places are left: the draw goes on
+            ReturnToDraw();
+            return TDrawOutcome::Done;
+        }
         return TDrawOutcome::AskBoardAgain;
     case TDrawState::Idle:
     case TDrawState::Finished:
@@ -213,6 +217,7 @@ TDrawOutcome TDrawModel::StartPress() {
     if (at >= 0)
         m_prizeLine.replace(at, 2, QStringLiteral("正在"));
     Q_EMIT prizeChanged();
+    m_lastStored = {};
     setDrawState(TDrawState::Rolling);
     m_rollStartedAt = pressClock()(); // after the pool is read: the roll the audience sees
     Q_EMIT rollStarted();
@@ -250,6 +255,8 @@ bool TDrawModel::StoreShownWinners() {
             return false;
         }
     }
+    if (!m_unsavedNames.isEmpty())
+        m_lastStored = {m_unsavedNames, m_unsavedPrize.Title, m_unsavedPrize.RoundNumber};
     m_unsavedNames.clear();
     ShownNames.clear();
     Q_EMIT winnersStored();
@@ -492,6 +499,8 @@ TDrawOutcome TDrawModel::RequestResults() {
 }
 
 void TDrawModel::EnterResults() {
+    if (m_state != TDrawState::ShowingResults)
+        m_boardMidDraw = m_state != TDrawState::Finished;
     setDrawState(TDrawState::ShowingResults);
     Q_EMIT resultsWanted();
 }
@@ -501,6 +510,12 @@ void TDrawModel::ReturnToDraw() {
     setDrawState(TDrawState::Rolling);
     m_unsavedNames.clear();
     tmrPreview->stop();
+    // The prize beside the names is the one the bottom line names: the one the next press loads.
+    if (m_boardMidDraw && !CurrentPrize.id.isEmpty()) {
+        m_prizeDisplayStale = false;
+        setDisplayed(CurrentPrize, m_currentPicName);
+    }
+    Q_EMIT returnedToDraw();
 }
 
 void TDrawModel::Halt() {

@@ -56,6 +56,14 @@ public:
     const TCurrentPrize& currentPrize() const { return CurrentPrize; }
     const QStringList& candidatePool() const { return CandidatePool; }
     const QStringList& shownNames() const { return ShownNames; }
+    // The winners of the last press stored, with their prize and round, until the next start
+    // press: what the operator reads out.
+    struct TStoredPress {
+        QStringList names;
+        QString prizeTitle;
+        int round = 0;
+    };
+    const TStoredPress& lastStoredPress() const { return m_lastStored; }
     // Names shown after a stop press whose recording failed; the next space press stores them.
     const QStringList& unsavedNames() const { return m_unsavedNames; }
     bool repeatRule() const { return RepeatRule; }
@@ -101,7 +109,8 @@ public:
     void EnterResults();
     // The board once more, while it is shown.
     void ShowResultsAgain() { Q_EMIT resultsWanted(); }
-    // Back from the board to the draw: the next space press loads the prize again.
+    // Back from the board to the draw: the next space press loads the prize again. Space on a
+    // board that was opened while places were left does the same.
     void ReturnToDraw();
     // Before absent winners are marked: refused while a roll is on or a press is unsaved.
     bool CanMarkAbsent() const;
@@ -123,6 +132,8 @@ Q_SIGNALS:
     void winnersStored();
     // The board should be shown.
     void resultsWanted();
+    // The board was left for the draw.
+    void returnedToDraw();
     // Something failed and the operator must be told; the draw goes on. problem carries the
     // whole text of the box, failed the message of an unexpected error.
     void problem(const QString& text);
@@ -192,6 +203,8 @@ private:
     std::vector<int> m_positions;
     int m_busy = 0;
     int m_minRollMs = 1000;
+    TStoredPress m_lastStored;
+    bool m_boardMidDraw = false;         // the board was opened while places were left
     std::optional<qint64> m_lastPressAt; // the last press taken
     qint64 m_rollStartedAt = 0;
     bool m_tickDeferred = false;

@@ -5,12 +5,14 @@
 #include "DrawOutcome.h"
 #include "HandlerGuard.h"
 #include "IniHelper.h"
+#include "MessageBoxes.h"
 #include "Screens.h"
 #include "SqliteHelper.h"
 
 #include "ui_ufrmConsole.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -55,19 +57,23 @@ TfrmConsole::TfrmConsole(TDrawModel* draw, QWidget* parent)
         if (isVisible() && !m_calm->isActive())
             m_calm->start();
     });
-    const auto forward = [this](QPushButton* button, const char* action) {
-        connect(button, &QPushButton::clicked, this, [this, action] {
+    m_forwards = {{ui->btnShowResults, "NShowLuckyName"},
+                  {ui->btnAbsent, "NAbsent"},
+                  {ui->btnExport, "NExportLucky"},
+                  {ui->btnPrizes, "NPrize"},
+                  {ui->btnNames, "NName"},
+                  {ui->btnSettings, "NSetting"},
+                  {ui->btnReturnBack, "NReturnBack"},
+                  {ui->btnPrizeAgain, "NPrizeAgain"},
+                  {ui->btnDrawRecord, "NDrawRecord"},
+                  {ui->btnFullWindow, "NFullWindow"},
+                  {ui->btnCloseAll, "NCloseAll"}};
+    for (const auto& [button, action] : m_forwards)
+        connect(button, &QPushButton::clicked, this, [this, action = action] {
             trigger(action);
             m_prizesStale = true;
             Guarded([this] { RefreshNow(); });
         });
-    };
-    forward(ui->btnShowResults, "NShowLuckyName");
-    forward(ui->btnAbsent, "NAbsent");
-    forward(ui->btnExport, "NExportLucky");
-    forward(ui->btnPrizes, "NPrize");
-    forward(ui->btnNames, "NName");
-    forward(ui->btnSettings, "NSetting");
     ConnectHandler(ui->btnSpace, &QPushButton::clicked, this, &TfrmConsole::btnSpaceClick);
     ConnectHandler(ui->cbbAudienceScreen, &QComboBox::activated, this, &TfrmConsole::cbbAudienceScreenChange);
     LoadScreens();
@@ -75,23 +81,59 @@ TfrmConsole::TfrmConsole(TDrawModel* draw, QWidget* parent)
 
 TfrmConsole::~TfrmConsole() = default;
 
-void TfrmConsole::trigger(const char* command) {
+QAction* TfrmConsole::command(const char* name) const {
     for (QAction* action : std::as_const(m_commands))
-        if (action->objectName() == QLatin1String(command)) {
-            action->trigger();
-            return;
-        }
+        if (action->objectName() == QLatin1String(name))
+            return action;
+    return nullptr;
+}
+
+void TfrmConsole::trigger(const char* name) {
+    if (QAction* action = command(name))
+        action->trigger();
+}
+
+void TfrmConsole::setStageCommands(const QList<QAction*>& commands) {
+    m_commands = commands;
+    // Each button as its menu command: enabled exactly when the command is, named as it is.
+    for (const auto& [button, name] : m_forwards) {
+        QAction* action = command(name);
+        if (!action)
+            continue;
+        const auto follow = [button = button, action] {
+            button->setEnabled(action->isEnabled());
+            QString text = action->text();
+            text.remove(QStringLiteral("(&ESC)")).remove(u'&');
+            button->setText(text);
+        };
+        follow();
+        connect(action, &QAction::changed, button, follow);
+    }
+}
+
+void TfrmConsole::closeEvent(QCloseEvent* event) {
+    if (!TwoScreensInUse())
+        return QWidget::closeEvent(event);
+    // On two screens the console is the operator's only way to the draw: closing it is quitting.
+    event->ignore();
+    if (ShowQuestion(
+            QStringLiteral(
+                "两个屏幕正在使用中，操作台是控制抽奖的唯一窗口。\n关闭操作台将退出抽奖程序，确定要退出吗？"),
+            TQuestionDefault::No))
+        trigger("NCloseAll");
 }
 
 void TfrmConsole::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
-    if (key == Qt::Key_Space || key == Qt::Key_Escape) {
+    // Esc here is not the stage's: the audience must never see its window frame by a slip.
+    if (key == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Space) {
         event->accept();
         Guarded([&] {
-            if (key == Qt::Key_Space)
-                AnswerDrawOutcome(*m_draw, m_draw->SpacePress());
-            else
-                trigger("NFullWindow");
+            AnswerDrawOutcome(*m_draw, m_draw->SpacePress());
             RefreshNow();
         });
         return;
@@ -126,7 +168,13 @@ void TfrmConsole::RefreshNow() {
 }
 
 void TfrmConsole::refreshNames() {
-    const QStringList& names = m_draw->shownNames();
+    // While nothing rolls, the winners of the last press stay here to be read out.
+    const TDrawModel::TStoredPress& last = m_draw->lastStoredPress();
+    const bool lastPress = m_draw->shownNames().isEmpty() && !last.names.isEmpty();
+    ui->lblNamesCaption->setText(
+        lastPress ? QStringLiteral("刚抽出的中奖者（%1 第%2轮）：").arg(last.prizeTitle).arg(last.round)
+                  : QStringLiteral("舞台上的名单："));
+    const QStringList& names = lastPress ? last.names : m_draw->shownNames();
     if (names == m_shownNames)
         return;
     m_shownNames = names;

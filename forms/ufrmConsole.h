@@ -8,12 +8,13 @@ namespace Ui {
 class TfrmConsole;
 }
 class QAction;
+class QPushButton;
 class QTimer;
 class TDrawModel;
 
 // The operator's console, on the operator's screen while the stage is on the audience screen:
 // the current prize, round and press size, the names on the stage (all as the draw model says), each prize's
-// winners, the next prize, and the stage menu's commands as buttons. Space and Esc work here as on the stage.
+// winners, the next prize, and the stage menu's commands as buttons. Space works here as on the stage.
 class TfrmConsole : public QWidget {
     Q_OBJECT
 
@@ -22,7 +23,8 @@ public:
     ~TfrmConsole() override;
 
     // The stage menu's commands, which the console's buttons trigger by name.
-    void setStageCommands(const QList<QAction*>& commands) { m_commands = commands; }
+    // Each button follows its command's enabled state and text.
+    void setStageCommands(const QList<QAction*>& commands);
 
     // Brings the console up to date with the stage now (it otherwise follows calmly).
     void RefreshNow();
@@ -36,15 +38,19 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // While two screens are in use, closing asks whether to quit the program.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void refreshNames();
     void refreshPrizes();
-    void trigger(const char* command);
+    QAction* command(const char* name) const;
+    void trigger(const char* name);
 
     std::unique_ptr<Ui::TfrmConsole> ui;
     TDrawModel* m_draw;
     QList<QAction*> m_commands;
+    QList<std::pair<QPushButton*, const char*>> m_forwards; // button, the command it gives
     QTimer* m_calm = nullptr;
     bool m_prizesStale = true;
     QStringList m_shownNames; // what the name list shows now

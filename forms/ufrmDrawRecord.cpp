@@ -9,6 +9,7 @@
 #include "ui_ufrmDrawRecord.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 namespace {
 QString kindText(const QString& kind) {
@@ -40,6 +41,14 @@ TfrmDrawRecord::TfrmDrawRecord(QWidget* parent)
         m_grid->AddColumn(QString::fromUtf8(caption), width, true);
     ConnectHandler(ui->btnExport, &QPushButton::clicked, this, &TfrmDrawRecord::btnExportClick);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::hide);
+    // Left open during the draw, the record follows every row added, whoever wrote it.
+    m_follow = new QTimer(this);
+    m_follow->setObjectName(QStringLiteral("tmrFollow"));
+    m_follow->setInterval(1000);
+    connect(m_follow, &QTimer::timeout, this, [this] {
+        if (isVisible() && LatestRecordHash(QString::fromUtf16(kDatabaseFile)) != m_shownHash)
+            LoadRecord();
+    });
 }
 
 TfrmDrawRecord::~TfrmDrawRecord() = default;
@@ -47,6 +56,12 @@ TfrmDrawRecord::~TfrmDrawRecord() = default;
 void TfrmDrawRecord::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Guarded([this] { LoadRecord(); });
+    m_follow->start();
+}
+
+void TfrmDrawRecord::hideEvent(QHideEvent* event) {
+    m_follow->stop();
+    QDialog::hideEvent(event);
 }
 
 void TfrmDrawRecord::LoadRecord() {
@@ -70,6 +85,7 @@ void TfrmDrawRecord::LoadRecord() {
             m_grid->SetCell(c, r, cells[c]);
     }
     m_grid->EndUpdate();
+    m_shownHash = rows.empty() ? QString() : rows.back().hash;
     ui->lblHash->setText(
         rows.empty()
             ? QStringLiteral("还没有抽奖记录。")

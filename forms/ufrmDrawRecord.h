@@ -6,6 +6,7 @@
 namespace Ui {
 class TfrmDrawRecord;
 }
+class QTimer;
 class TVirtualTreeAdapter;
 
 // The record of the draw as a grid, newest last, with the latest hash in short form.
@@ -21,8 +22,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     std::unique_ptr<Ui::TfrmDrawRecord> ui;
     TVirtualTreeAdapter* m_grid = nullptr;
+    QTimer* m_follow = nullptr;
+    QString m_shownHash; // the newest row shown
 };

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
@@ -31,8 +32,9 @@ QScreen* screenNamed(const QString& name) {
 }
 QStringList winners() {
     QStringList out;
-    const auto rows = RunQuery(QStringLiteral("select Title from tb_Name where PrizeID is not null order by Title"),
-                               QStringLiteral("Data/Data.dll"));
+    const auto rows =
+        RunQuery(QStringLiteral("select Title from tb_Name where PrizeID is not null order by Title"),
+                 QStringLiteral("Data/Data.dll"));
     for (; !rows->AtEnd(); rows->Advance())
         out << rows->FieldValByNameAsString(QStringLiteral("Title"));
     return out;
@@ -49,7 +51,8 @@ class TestConsole : public TWindowTest {
         QStringList setup = prizes;
         setup << QStringLiteral("begin");
         for (int i = 1; i <= names; ++i)
-            setup << QStringLiteral("insert into tb_Name(Title) values('员工%1')").arg(i, 3, 10, QLatin1Char('0'));
+            setup << QStringLiteral("insert into tb_Name(Title) values('员工%1')")
+                         .arg(i, 3, 10, QLatin1Char('0'));
         setup << QStringLiteral("commit");
         m_folder->exec(setup);
         ShowStageForTest();
@@ -68,11 +71,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("prizes");
         QTest::addColumn<int>("winners");
         QTest::newRow("one prize, three presses")
-            << QStringList{QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values('一等奖', 5, 2, '电视', '', 1)")}
+            << QStringList{QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, "
+                                          "Sort) values('一等奖', 5, 2, '电视', '', 1)")}
             << 5;
         QTest::newRow("two prizes")
-            << QStringList{QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values('一等奖', 1, 1, '', '', 1)"),
-                           QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values('二等奖', 3, 3, '', '', 2)")}
+            << QStringList{QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, "
+                                          "Sort) values('一等奖', 1, 1, '', '', 1)"),
+                           QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, "
+                                          "Sort) values('二等奖', 3, 3, '', '', 2)")}
             << 4;
     }
     void aWholeDrawDrivenFromTheConsole() {
@@ -84,7 +90,8 @@ private Q_SLOTS:
         QVERIFY(stage()->IsFullWindow());
         QCOMPARE(stage()->geometry(), screenNamed(QStringLiteral("projector"))->geometry());
         QVERIFY(console()->isVisible());
-        QVERIFY(screenNamed(QStringLiteral("laptop"))->geometry().contains(console()->frameGeometry().center()));
+        QVERIFY(
+            screenNamed(QStringLiteral("laptop"))->geometry().contains(console()->frameGeometry().center()));
         consoleKey(Qt::Key_Space);
         int drawn = 0;
         while (AppWindows().Draw->DrawState() == TDrawState::Ready) {
@@ -95,6 +102,9 @@ private Q_SLOTS:
             const QStringList shown = AppWindows().Draw->shownNames();
             QCOMPARE(Child<QPlainTextEdit>(console(), "mmNames")->toPlainText(), shown.join(u'\n'));
             consoleKey(Qt::Key_Space); // stop
+            // The winners stay on the console to be read out, with their prize and round.
+            QCOMPARE(Child<QPlainTextEdit>(console(), "mmNames")->toPlainText(), shown.join(u'\n'));
+            QVERIFY(Child<QLabel>(console(), "lblNamesCaption")->text().contains(prize));
             drawn += shown.size();
             QCOMPARE(::winners().size(), drawn);
             for (const QString& name : shown)
@@ -108,13 +118,68 @@ private Q_SLOTS:
         for (int r = 0; r < table->rowCount(); ++r)
             had += table->item(r, 1)->text().toInt();
         QCOMPARE(had, winners);
-        // Esc on the console acts as on the stage.
+        // Esc on the console leaves the audience's stage alone; its button does it.
         consoleKey(Qt::Key_Escape);
+        QVERIFY(stage()->IsFullWindow());
+        QCOMPARE(Child<QPushButton>(console(), "btnFullWindow")->text(), QStringLiteral("退出全屏显示"));
+        Child<QPushButton>(console(), "btnFullWindow")->click();
         QVERIFY(!stage()->IsFullWindow());
     }
 
+    // The board opened from the console mid-draw, and the way back: its button, or space, which
+    // returns to the draw while places are left. Every button is enabled as its menu command.
+    void theBoardOpenedMidDrawLeadsBack() {
+        start({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                              "values('一等奖', 4, 2, '', '', 1)")},
+              10);
+        consoleKey(Qt::Key_Space); // the prize
+        consoleKey(Qt::Key_Space); // start
+        auto* board = Child<QPushButton>(console(), "btnShowResults");
+        auto* back = Child<QPushButton>(console(), "btnReturnBack");
+        QVERIFY(!board->isEnabled()); // no board while names roll
+        consoleKey(Qt::Key_Space);    // stop: two of four places filled
+        QVERIFY(board->isEnabled());
+        QVERIFY(!back->isEnabled());
+        for (const bool bySpace : {false, true}) {
+            board->click();
+            QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::ShowingResults);
+            QVERIFY(back->isEnabled());
+            if (bySpace)
+                consoleKey(Qt::Key_Space); // no question: the draw goes on
+            else
+                back->click();
+            QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::Rolling); // the stop that loads
+            QVERIFY(!back->isEnabled());
+            QCOMPARE(AppWindows().Draw->displayedPrize().Title, QStringLiteral("一等奖"));
+        }
+        consoleKey(Qt::Key_Space); // the prize again
+        consoleKey(Qt::Key_Space); // start
+        consoleKey(Qt::Key_Space); // stop
+        QCOMPARE(winners().size(), 4);
+        QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::Finished);
+    }
+
+    // On two screens the console cannot be lost: closing asks whether to quit, and should it be
+    // hidden anyway, a key on the stage brings it back without reaching the draw.
+    void theConsoleCannotBeLost() {
+        start({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                              "values('一等奖', 1, 1, '', '', 1)")},
+              3);
+        answerNext(ModalHook::Kind::Question, false);
+        console()->close();
+        QVERIFY(console()->isVisible());
+        QVERIFY(ModalHook::shown().constLast().text.contains(QStringLiteral("退出")));
+        QVERIFY(!Child<QWidget>(stage(), "lblTips")->isVisible()); // the tip speaks of the menu, which is off
+        console()->hide();
+        QTest::keyClick(stage(), Qt::Key_Space);
+        QVERIFY(console()->isVisible());
+        QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::Idle);
+    }
+
     void aScreenUnpluggedWhileRollingKeepsTheDraw() {
-        start({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values('一等奖', 3, 3, '', '', 1)")}, 10);
+        start({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                              "values('一等奖', 3, 3, '', '', 1)")},
+              10);
         consoleKey(Qt::Key_Space);
         consoleKey(Qt::Key_Space);
         QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::Rolling);

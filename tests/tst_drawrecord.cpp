@@ -7,6 +7,8 @@
 #include "LuckyHelper.h"
 #include "SqliteHelper.h"
 #include "TStageLabel.h"
+#include "uVirtualTreeHelper.h"
+#include "ufrmDrawRecord.h"
 #include "ufrmMain.h"
 
 #include <QAction>
@@ -29,8 +31,10 @@ QStringList winnersOf(int prize) {
     return column(QStringLiteral("select Title from tb_Name where PrizeID = %1 order by Title").arg(prize));
 }
 QStringList setup(int names) {
-    QStringList s = {QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values(1, '一等奖', 3, 3, '', '', 1)"),
-                     QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values(2, '二等奖', 4, 4, '', '', 2)"),
+    QStringList s = {QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, PicName, "
+                                    "Sort) values(1, '一等奖', 3, 3, '', '', 1)"),
+                     QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, PicName, "
+                                    "Sort) values(2, '二等奖', 4, 4, '', '', 2)"),
                      QStringLiteral("begin")};
     for (int i = 1; i <= names; ++i)
         s << QStringLiteral("insert into tb_Name(Title) values('员工%1')").arg(i);
@@ -104,13 +108,33 @@ private Q_SLOTS:
         QCOMPARE(result, 0);
     }
 
+    // Left open beside the draw, the record window shows each press as it is stored, and each
+    // row written elsewhere (here: the absent window's).
+    void theOpenRecordWindowFollowsTheDraw() {
+        m_folder->exec(setup(8));
+        ShowStageForTest();
+        stage()->findChild<QAction*>(QStringLiteral("NDrawRecord"))->trigger();
+        TVirtualTreeAdapter& grid = AppWindows().frmDrawRecord->grid();
+        QCOMPARE(grid.RowCount(), 0);
+        press();
+        drawRound();
+        QTRY_COMPARE(grid.RowCount(), 1);
+        answerNext(ModalHook::Kind::Dialog, true,
+                   QStringLiteral("names=%1;reason=不在现场").arg(winnersOf(1).constFirst()));
+        stage()->findChild<QAction*>(QStringLiteral("NAbsent"))->trigger();
+        QTRY_COMPARE(grid.RowCount(), 2);
+    }
+
     void aChangedWinnerOrRecordRowIsCaught_data() {
         QTest::addColumn<QString>("tamper");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("a winner's prize") << "update tb_Name set PrizeID = 2 where id = (select min(id) from tb_Name where PrizeID = 1)"
-                                          << "中奖记录与抽奖记录不符";
-        QTest::newRow("a row's names") << "update tb_DrawRecord set Names = '[\"冒名顶替\"]' where id = 1" << "第 1 行的内容";
-        QTest::newRow("a row removed") << "delete from tb_DrawRecord where id = 1" << "第 2 行记下的上一行指纹";
+        QTest::newRow("a winner's prize")
+            << "update tb_Name set PrizeID = 2 where id = (select min(id) from tb_Name where PrizeID = 1)"
+            << "中奖记录与抽奖记录不符";
+        QTest::newRow("a row's names") << "update tb_DrawRecord set Names = '[\"冒名顶替\"]' where id = 1"
+                                       << "第 1 行的内容";
+        QTest::newRow("a row removed") << "delete from tb_DrawRecord where id = 1"
+                                       << "第 2 行记下的上一行指纹";
     }
     void aChangedWinnerOrRecordRowIsCaught() {
         QFETCH(QString, tamper);
@@ -139,20 +163,24 @@ private Q_SLOTS:
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(LUCKY_PROGRAM), {QStringLiteral("--verify-record"), m_folder->path(QStringLiteral("Data"))});
+        program.start(QStringLiteral(LUCKY_PROGRAM),
+                      {QStringLiteral("--verify-record"), m_folder->path(QStringLiteral("Data"))});
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(QString::fromLocal8Bit(program.readAllStandardOutput()).contains(LatestRecordHash(kDb)));
-        m_folder->exec({QStringLiteral("update tb_Name set PrizeID = null where PrizeID = 1 and id = (select min(id) from tb_Name where PrizeID = 1)")});
-        program.start(QStringLiteral(LUCKY_PROGRAM), {QStringLiteral("--verify-record"), m_folder->path(QStringLiteral("Data"))});
+        m_folder->exec({QStringLiteral("update tb_Name set PrizeID = null where PrizeID = 1 and id = (select "
+                                       "min(id) from tb_Name where PrizeID = 1)")});
+        program.start(QStringLiteral(LUCKY_PROGRAM),
+                      {QStringLiteral("--verify-record"), m_folder->path(QStringLiteral("Data"))});
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitCode(), 1);
     }
 
     void aKillDuringStopPressesLeavesWinnersAndRecordEqual() {
-        QStringList names = {QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
-                                            "values(1, '纪念奖', 100000, 50, '', '', 1)"),
-                             QStringLiteral("begin")};
+        QStringList names = {
+            QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                           "values(1, '纪念奖', 100000, 50, '', '', 1)"),
+            QStringLiteral("begin")};
         for (int i = 0; i < 20000; ++i)
             names << QStringLiteral("insert into tb_Name(Title) values('参选人%1')").arg(i);
         names << QStringLiteral("commit");
@@ -175,18 +203,26 @@ private Q_SLOTS:
         int result = -1;
         const QString report = verify(&result);
         QVERIFY2(result == 0, qPrintable(report));
-        const int presses = QueryColumn(QStringLiteral("select count(*) from tb_DrawRecord where Kind = 'draw'")).constFirst().toInt();
+        const int presses =
+            QueryColumn(QStringLiteral("select count(*) from tb_DrawRecord where Kind = 'draw'"))
+                .constFirst()
+                .toInt();
         QVERIFY(presses >= reported);
-        QCOMPARE(QueryColumn(QStringLiteral("select count(*) from tb_Name where PrizeID = 1")).constFirst().toInt(), presses * 50);
+        QCOMPARE(QueryColumn(QStringLiteral("select count(*) from tb_Name where PrizeID = 1"))
+                     .constFirst()
+                     .toInt(),
+                 presses * 50);
     }
 
     void winnersOfAnOlderFileStartTheRecord() {
-        m_folder->exec(setup(8) + QStringList{QStringLiteral("update tb_Name set PrizeID = 1 where Title in ('员工1', '员工2')")});
+        m_folder->exec(setup(8) + QStringList{QStringLiteral(
+                                      "update tb_Name set PrizeID = 1 where Title in ('员工1', '员工2')")});
         {
             TSQLiteDatabase db(DataFilePath(kDb), DatabaseKey());
             EnsureDrawRecord(db);
         }
-        QCOMPARE(column(QStringLiteral("select Kind from tb_DrawRecord")), QStringList{QStringLiteral("start")});
+        QCOMPARE(column(QStringLiteral("select Kind from tb_DrawRecord")),
+                 QStringList{QStringLiteral("start")});
         int result = -1;
         verify(&result);
         QCOMPARE(result, 0);
