@@ -1,13 +1,13 @@
 #include "AppPaths.h"
 #include "AppWindows.h"
-#include "Terminal.h"
 #include "DrawRandom.h"
 #include "DrawRecord.h"
 #include "LuckyApplication.h"
 #include "MessageBoxes.h"
-#include "SqliteTable3.h"
 #include "ScreenPlacement.h"
+#include "SqliteTable3.h"
 #include "StartUp.h"
+#include "Terminal.h"
 #include "ufrmMain.h"
 
 #include <QDir>
@@ -70,7 +70,9 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, [dataFolder] {
         const QString crash = TakeUnreportedCrash(dataFolder);
         if (!crash.isEmpty())
-            ShowInfo(QStringLiteral("上次运行时程序意外退出，报告已保存在：\n%1").arg(QDir::toNativeSeparators(crash)));
+            ShowInfo(QStringLiteral("上次运行时程序意外退出，报告已保存在：\n%1\n\n%2")
+                         .arg(QDir::toNativeSeparators(crash),
+                              RecordCheckText(DataFilePath(QString::fromUtf16(kDatabaseFile)))));
     });
     const int result = app.exec();
     DestroyAppWindows();

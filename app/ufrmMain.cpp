@@ -204,8 +204,10 @@ void TFrmMain::FormShow() {
 // The display settings and the start-up cue, once the window has its final size.
 void TFrmMain::slideInEnded() {
     ApplyDisplaySettings();
-    if (m_draw->DrawState() == TDrawState::Idle)
+    if (m_draw->DrawState() == TDrawState::Idle) {
         centreLuckyInClient();
+        m_draw->ShowWhereTheDrawStands(); // after a restart mid-event
+    }
     m_sounds->PlayCue(TCueSounds::kStartCue);
 }
 
@@ -361,20 +363,31 @@ void TFrmMain::ShowAllResults() {
     SetCurrentActivity("显示中奖名单");
     tmrLucky->stop(); // no scroll step while the board is built; it starts again below
     showLuckyText(ResultsBoardText(ui->lblMainTitle->text()));
-    // A board taller than the window starts with its head lines in view.
-    const int top = ui->lblLucky->height() > height() ? 10 : ui->lblLucky->y();
-    ui->lblLucky->move((width() - ui->lblLucky->width()) / 2, top);
+    ui->lblLucky->move((width() - ui->lblLucky->width()) / 2, ui->lblLucky->y());
+    holdBoardAtItsHead();
     showTitles(false);
     tmrLucky->start();
     ui->NReturnBack->setEnabled(true);
     m_sounds->PlayCue(TCueSounds::kBackgroundCue);
 }
 
+// A board taller than the window starts with its head lines in view, and stands still long
+// enough for the audience to read them, each time it starts over.
+void TFrmMain::holdBoardAtItsHead() {
+    if (ui->lblLucky->height() > height())
+        ui->lblLucky->move(ui->lblLucky->x(), 10);
+    m_boardHeadTop = ui->lblLucky->y();
+    m_boardHold.setRemainingTime(m_boardHoldMs);
+}
+
 void TFrmMain::tmrLuckyTimer() {
-    int top = ui->lblLucky->y() - 1;
-    if (top < -ui->lblLucky->height())
-        top = height();
-    ui->lblLucky->move(ui->lblLucky->x(), top);
+    if (!m_boardHold.hasExpired())
+        return;
+    const int top = ui->lblLucky->y() - 1;
+    if (top >= -ui->lblLucky->height())
+        return ui->lblLucky->move(ui->lblLucky->x(), top);
+    ui->lblLucky->move(ui->lblLucky->x(), m_boardHeadTop);
+    holdBoardAtItsHead();
 }
 
 void TFrmMain::lblLuckyMouseUp() {

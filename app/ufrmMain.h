@@ -4,6 +4,7 @@
 #include "ImageLists.h"
 #include "StageLayout.h"
 
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QPointer>
 #include <QRect>
@@ -59,6 +60,8 @@ public:
     // the prize display.
     QRect freeArea() const;
     void ShowAllResults();
+    // How long the board stands still at its head, when shown and each time it starts over.
+    void setBoardHoldMs(int ms) { m_boardHoldMs = ms; }
 
     // Handlers, named after their control and event.
     void FormShow();
@@ -103,6 +106,7 @@ private:
     void slideIn();
     void ShowPrizeDisplay(const QString& title, const QString& prizeTitle, const QString& picName);
     void centreLuckyInClient();
+    void holdBoardAtItsHead();
 
     std::unique_ptr<Ui::TFrmMain> ui;
     TDrawModel* m_draw;
@@ -123,4 +127,7 @@ private:
     bool m_shownOnce = false;
     QSize m_layoutSize;
     std::vector<TAnchorState> m_anchors;
+    int m_boardHoldMs = 3000;
+    QDeadlineTimer m_boardHold; // the board stands still until then
+    int m_boardHeadTop = 0;
 };

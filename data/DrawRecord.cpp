@@ -93,6 +93,20 @@ std::vector<TDrawRecordRow> readRows(TSQLiteDatabase& db) {
 
 } // namespace
 
+QString RecordCheckText(const QString& databaseFile) {
+    try {
+        const TRecordCheck check = VerifyDrawRecord(databaseFile);
+        if (!check.intact)
+            return QStringLiteral("抽奖记录已检查，发现问题：%1。请在“抽奖记录”中查看第 %2 行。")
+                .arg(check.problem)
+                .arg(check.badRow);
+        return QStringLiteral("抽奖记录已检查，完整无误（共 %1 行），已保存的中奖名单与记录相符。")
+            .arg(check.rows);
+    } catch (const EAppError& e) {
+        return QStringLiteral("抽奖记录无法检查：%1").arg(e.message());
+    }
+}
+
 int RunVerifyRecord(const QString& dataFolder, QString* report) {
     const QString file = dataFolder + QStringLiteral("/Data.dll");
     if (!QFileInfo(file).isFile()) {

@@ -81,6 +81,9 @@ struct TRecordCheck {
     int rows = 0;
 };
 TRecordCheck VerifyDrawRecord(const QString& databaseFile);
+// The record checked, in one sentence for the operator: after a crash, whether what is stored can
+// be trusted.
+QString RecordCheckText(const QString& databaseFile);
 // What "luckydraw --verify-record [Data folder]" prints and returns: 0 when intact, 1 otherwise.
 int RunVerifyRecord(const QString& dataFolder, QString* report);
 

@@ -100,15 +100,43 @@ TDrawOutcome TDrawModel::LoadCurrentPrize() {
     return loadPrize(false);
 }
 
-TDrawOutcome TDrawModel::loadPrize(bool afterStop) {
+// The next prize in the draw order that still has places, as a row of the prize view (none left:
+// no row).
+std::unique_ptr<TSQLiteTable> TDrawModel::nextPrizeRow() const {
     const QString order =
         DrawOrderKeyword(IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"),
                                        QStringLiteral("asc"), QString::fromUtf16(kConfigFile)));
-    const auto prize =
-        RunQuery(JoinSqlLines({QStringLiteral(" select * "), QStringLiteral(" from vb_Prize_HadNum "),
-                               QStringLiteral(" where AllNum > HadNum "),
-                               QStringLiteral(" order by Sort ") + order, QStringLiteral(" limit 1 ")}),
-                 db());
+    return RunQuery(JoinSqlLines({QStringLiteral(" select * "), QStringLiteral(" from vb_Prize_HadNum "),
+                                  QStringLiteral(" where AllNum > HadNum "),
+                                  QStringLiteral(" order by Sort ") + order, QStringLiteral(" limit 1 ")}),
+                    db());
+}
+
+void TDrawModel::ShowWhereTheDrawStands() {
+    if (m_state != TDrawState::Idle)
+        return;
+    const qint64 stored =
+        RunQuery(QStringLiteral("select count(*) from tb_Name where PrizeID is not null and PrizeID <> ''"),
+                 db())
+            ->IntegerAt(0);
+    if (stored == 0)
+        return; // a new event: the start screen as always
+    const auto prize = nextPrizeRow();
+    if (prize->RowCount() == 0) {
+        m_prizeLine = QStringLiteral("已保存 %1 名中奖者，所有奖项已抽完").arg(stored);
+    } else {
+        const int perPress = std::max(1, StrToInt(prize->FieldValByNameAsString(QStringLiteral("PerNum"))));
+        const int had = StrToInt(prize->FieldValByNameAsString(QStringLiteral("HadNum")));
+        m_prizeLine = QStringLiteral("已保存 %1 名中奖者，下一个：%2 第%3轮")
+                          .arg(stored)
+                          .arg(prize->FieldValByNameAsString(QStringLiteral("Title")))
+                          .arg(had / perPress + 1);
+    }
+    Q_EMIT prizeChanged();
+}
+
+TDrawOutcome TDrawModel::loadPrize(bool afterStop) {
+    const auto prize = nextPrizeRow();
     if (prize->RowCount() == 0) {
         CurrentPrize.PressCount = 0;
         if (RunQuery(QStringLiteral("select count(*) from tb_Prize"), db())->IntegerAt(0) == 0) {

@@ -87,6 +87,9 @@ public:
     // The clock presses are timed by, in milliseconds (only differences count): tests set their own.
     static void setClock(std::function<qint64()> clock);
     TDrawOutcome LoadCurrentPrize();
+    // At start, after a restart mid-event: the bottom line says how many winners are stored and
+    // which prize and round come next. Nothing while no winner is stored.
+    void ShowWhereTheDrawStands();
     // The pool of the start press. It is read once and then kept: the model's own stop presses
     // take their winners out of it, anything else that changes the database (the participant
     // list, absentees, another program) or the repeat rule has it read again.
@@ -153,6 +156,7 @@ private:
         bool operator==(const TPoolBasis&) const = default;
     };
     TPoolBasis poolBasis();
+    std::unique_ptr<class TSQLiteTable> nextPrizeRow() const;
     struct TPoolRead {
         bool done = false;
         QStringList pool;

@@ -152,7 +152,8 @@ void TfrmConsole::RefreshNow() {
     const TCurrentPrize& p = m_draw->currentPrize();
     ui->lblPrize->setText(
         p.Title.isEmpty()
-            ? QStringLiteral("当前奖项：（未载入）")
+            ? QStringLiteral("当前奖项：（未载入）") +
+                  (m_draw->prizeLine().isEmpty() ? QString() : u'\n' + m_draw->prizeLine())
             : QStringLiteral("当前奖项：%1  %2\n第 %3 轮 / 共 %4 轮，本轮抽取 %5 名，已抽 %6 / %7 名")
                   .arg(p.Title, p.PrizeTitle)
                   .arg(p.RoundNumber)

@@ -43,11 +43,13 @@ QStringList column(const QString& sql) {
     return QueryColumn(sql);
 }
 QStringList winnersOf(const QString& prize) {
-    return column(QStringLiteral("select n.Title from tb_Name n join tb_Prize p on n.PrizeID = p.id where p.Title = ") +
-                  QuotedStr(prize) + QStringLiteral(" order by n.Title"));
+    return column(
+        QStringLiteral("select n.Title from tb_Name n join tb_Prize p on n.PrizeID = p.id where p.Title = ") +
+        QuotedStr(prize) + QStringLiteral(" order by n.Title"));
 }
 QString prizeInsert(const QString& title, int all, int per, int sort, const QString& item = {}) {
-    return QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values(%1, %2, %3, %4, '', %5)")
+    return QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values(%1, "
+                          "%2, %3, %4, '', %5)")
         .arg(QuotedStr(title))
         .arg(all)
         .arg(per)
@@ -67,7 +69,8 @@ QStringList numberedNames(int count, const QString& prefix = QStringLiteral("员
         out << prefix + QString::number(i);
     return out;
 }
-QString expectedLine(const QString& verb, const QString& title, int press, int round, int rounds, int had, int all) {
+QString expectedLine(const QString& verb, const QString& title, int press, int round, int rounds, int had,
+                     int all) {
     return verb + QStringLiteral("抽取 %1，本轮抽取 %2 名（第%3轮 / 总%4轮，已抽%5名 / 共 %6名）")
                       .arg(title)
                       .arg(press)
@@ -113,7 +116,8 @@ private Q_SLOTS:
         QFETCH(int, allNum);
         QFETCH(int, perNum);
         QFETCH(QList<int>, rounds);
-        start(QStringList{prizeInsert(QStringLiteral("一等奖"), allNum, perNum, 1)} + nameInserts(numberedNames(30)));
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), allNum, perNum, 1)} +
+              nameInserts(numberedNames(30)));
         QCOMPARE(AppWindows().Draw->DrawState(), State::Idle);
         QVERIFY(Child<QAction>(stage(), "NShowLuckyName")->isEnabled());
         press();
@@ -134,7 +138,8 @@ private Q_SLOTS:
             const QStringList shown = AppWindows().Draw->shownNames();
             QCOMPARE(shown.size(), rounds[r]);
             QCOMPARE(static_cast<int>(std::set<QString>(shown.begin(), shown.end()).size()), rounds[r]);
-            QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+            QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(),
+                     shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
             press();
             QVERIFY(!AppWindows().Draw->previewTimer()->isActive());
             // The prize just drawn stays beside its winners until the next press.
@@ -142,7 +147,8 @@ private Q_SLOTS:
             for (const QString& name : shown)
                 everyWinner.insert(name);
             had += rounds[r];
-            QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList(everyWinner.begin(), everyWinner.end()));
+            QCOMPARE(winnersOf(QStringLiteral("一等奖")),
+                     QStringList(everyWinner.begin(), everyWinner.end()));
         }
         QCOMPARE(AppWindows().Draw->DrawState(), State::Finished);
         QCOMPARE(ModalHook::shown().size(), 0); // the question does not cover the last winners
@@ -151,29 +157,36 @@ private Q_SLOTS:
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？"));
         QVERIFY(Child<QAction>(stage(), "NShowLuckyName")->isEnabled());
         QCOMPARE(static_cast<int>(everyWinner.size()), allNum);
-        QCOMPARE(Child<TStageLabel>(stage(), "lblPrizeTitle")->text(), QString()); // cleared when none is left
+        QCOMPARE(Child<TStageLabel>(stage(), "lblPrizeTitle")->text(),
+                 QString()); // cleared when none is left
     }
 
     void roundsAtTheLargestCount() {
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), 2147483647, 2, 1)} + nameInserts({"A"}));
         press();
-        QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 2, 1, 1073741824, 0, 2147483647));
+        QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 2, 1, 1073741824, 0,
+                                      2147483647));
     }
 
     void drawOrder_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("first");
         QTest::newRow("missing key") << QString() << "甲等";
-        QTest::newRow("asc") << "asc" << "甲等";
-        QTest::newRow("desc") << "desc" << "丙等";
-        QTest::newRow("DESC") << "DESC" << "丙等";
-        QTest::newRow("other text counts as asc") << "desc; delete from tb_Name" << "甲等";
+        QTest::newRow("asc") << "asc"
+                             << "甲等";
+        QTest::newRow("desc") << "desc"
+                              << "丙等";
+        QTest::newRow("DESC") << "DESC"
+                              << "丙等";
+        QTest::newRow("other text counts as asc") << "desc; delete from tb_Name"
+                                                  << "甲等";
     }
     void drawOrder() {
         QFETCH(QString, stored);
         QFETCH(QString, first);
         start({prizeInsert(QStringLiteral("乙等"), 1, 1, 2), prizeInsert(QStringLiteral("丙等"), 1, 1, 3),
-               prizeInsert(QStringLiteral("甲等"), 1, 1, 1), QStringLiteral("insert into tb_Name(Title) values('x')")},
+               prizeInsert(QStringLiteral("甲等"), 1, 1, 1),
+               QStringLiteral("insert into tb_Name(Title) values('x')")},
               stored.isEmpty() ? QStringList() : QStringList{QStringLiteral("PrizeSort=") + stored});
         QTest::keyClick(stage(), Qt::Key_Space, Qt::ShiftModifier); // modifiers are not looked at
         QCOMPARE(AppWindows().Draw->currentPrize().Title, first);
@@ -193,16 +206,18 @@ private Q_SLOTS:
         QCOMPARE(AppWindows().Draw->currentPrize().Title, QStringLiteral("二等奖"));
         press();
         tick();
-        QCOMPARE(AppWindows().Draw->shownNames(), QStringList{QStringLiteral("Solo")}); // a winner rolls again
+        QCOMPARE(AppWindows().Draw->shownNames(),
+                 QStringList{QStringLiteral("Solo")}); // a winner rolls again
         press();
         QCOMPARE(winnersOf(QStringLiteral("二等奖")), QStringList{QStringLiteral("Solo")});
         QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList());
-        QCOMPARE(AppWindows().Draw->currentPrize().Title, QStringLiteral("一等奖")); // it lacks a winner again
+        QCOMPARE(AppWindows().Draw->currentPrize().Title,
+                 QStringLiteral("一等奖")); // it lacks a winner again
     }
 
     void titlesWithApostrophesAndTitlesInsideOthers() {
-        const QStringList names = {QStringLiteral("O'Brien"), QStringLiteral("张三"), QStringLiteral("张三丰"),
-                                   QStringLiteral("1"), QStringLiteral("10")};
+        const QStringList names = {QStringLiteral("O'Brien"), QStringLiteral("张三"),
+                                   QStringLiteral("张三丰"), QStringLiteral("1"), QStringLiteral("10")};
         start(QStringList{prizeInsert(QStringLiteral("特等奖"), 5, 5, 1)} + nameInserts(names) +
               QStringList{QStringLiteral("insert into tb_Name(Title) values('不在场')")});
         m_folder->exec({QStringLiteral("update tb_Name set PrizeID = 99 where Title = '不在场'")});
@@ -221,7 +236,8 @@ private Q_SLOTS:
         press();
         const QStringList shown = AppWindows().Draw->shownNames();
         QCOMPARE(shown.size(), 3);
-        QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(),
+                 shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         press();
         QStringList expected = shown;
         expected.sort();
@@ -237,8 +253,8 @@ private Q_SLOTS:
                                           "when (select count(*) from tb_Name where PrizeID is not null) = 1 "
                                           "begin select raise(abort, 'database or disk is full'); end")}
             << QStringList{QStringLiteral("drop trigger full")};
-        QTest::newRow("locked by another program") << QStringList{QStringLiteral("begin exclusive")}
-                                                   << QStringList{QStringLiteral("rollback")};
+        QTest::newRow("locked by another program")
+            << QStringList{QStringLiteral("begin exclusive")} << QStringList{QStringLiteral("rollback")};
     }
     void aFailedRecordKeepsTheNamesAndStoresThemOnTheNextPress() {
         QFETCH(QStringList, faultOn);
@@ -259,14 +275,16 @@ private Q_SLOTS:
             QVERIFY(ModalHook::shown().last().text.contains(QStringLiteral("还没有保存")));
             QCOMPARE(AppWindows().Draw->unsavedNames(), shown);
             QCOMPARE(AppWindows().Draw->shownNames(), shown); // no new roll
-            QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+            QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(),
+                     shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
             QCOMPARE(line(), rollingLine);
             QCOMPARE(AppWindows().Draw->currentPrize().RoundNumber, 1);
         }
         for (const QString& sql : faultOff)
             other.RunSql(sql);
         SetBusyTimeoutMs(waited);
-        QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")), QStringList{"0"});
+        QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")),
+                 QStringList{"0"});
         press();
         QStringList expected = shown;
         expected.sort();
@@ -301,7 +319,8 @@ private Q_SLOTS:
 
     void resultsBoard() {
         start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1, QStringLiteral("笔记本电脑")),
-               prizeInsert(QStringLiteral("二等奖"), 2, 2, 2), prizeInsert(QStringLiteral("三等奖"), 3, 1, 3, QStringLiteral("  ")),
+               prizeInsert(QStringLiteral("二等奖"), 2, 2, 2),
+               prizeInsert(QStringLiteral("三等奖"), 3, 1, 3, QStringLiteral("  ")),
                QStringLiteral("insert into tb_Name(Title, PrizeID) values('张三', 1)"),
                QStringLiteral("insert into tb_Name(Title, PrizeID) values('李四', 2)"),
                QStringLiteral("insert into tb_Name(Title, PrizeID) values('王五', 2)"),
@@ -310,8 +329,9 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Question, true);
         press();
         QCOMPARE(AppWindows().Draw->DrawState(), State::ShowingResults);
-        const QString board = QStringLiteral("年会抽奖\r抽奖结果\r") + QString(26, QChar(0x00A8)) +
-                              QStringLiteral("\r一等奖（1名）\r（奖品：笔记本电脑）\r张三\r\r二等奖（2名）\r李四\r王五\r");
+        const QString board =
+            QStringLiteral("年会抽奖\r抽奖结果\r") + QString(26, QChar(0x00A8)) +
+            QStringLiteral("\r一等奖（1名）\r（奖品：笔记本电脑）\r张三\r\r二等奖（2名）\r李四\r王五\r");
         QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), board);
         QVERIFY(!Child<QLabel>(stage(), "lblMainTitle")->isVisible());
         QVERIFY(!Child<QLabel>(stage(), "lblCurrentPrize")->isVisible());
@@ -319,13 +339,18 @@ private Q_SLOTS:
         QTimer* scroll = Child<QTimer>(stage(), "tmrLucky");
         QVERIFY(scroll->isActive());
 
+        // The board stands still at its head before it scrolls, and again when it starts over.
         TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
         const int top = lucky->y();
+        stage()->tmrLuckyTimer();
+        QCOMPARE(lucky->y(), top);
+        stage()->setBoardHoldMs(0);
+        stage()->ShowAllResults();
         stage()->tmrLuckyTimer();
         QCOMPARE(lucky->y(), top - 1);
         lucky->move(lucky->x(), -lucky->height());
         stage()->tmrLuckyTimer();
-        QCOMPARE(lucky->y(), stage()->height()); // back in from the bottom edge
+        QCOMPARE(lucky->y(), top); // its head in view again
 
         QTest::mouseRelease(lucky, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(!scroll->isActive());
@@ -358,7 +383,8 @@ private Q_SLOTS:
     }
 
     void startAgain() {
-        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
+        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1),
+               QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
         answerNext(ModalHook::Kind::Question, false);
         Child<QAction>(stage(), "NPrizeAgain")->trigger();
         QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList{QStringLiteral("A")});
@@ -383,7 +409,8 @@ private Q_SLOTS:
                                          << QStringLiteral("没有可以抽取“一等奖”的参选人") << State::Ready;
         // The only participant has won the first prize and may win only once.
         QTest::newRow("everyone has won")
-            << QStringList{prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), prizeInsert(QStringLiteral("二等奖"), 1, 1, 2),
+            << QStringList{prizeInsert(QStringLiteral("一等奖"), 1, 1, 1),
+                           prizeInsert(QStringLiteral("二等奖"), 1, 1, 2),
                            QStringLiteral("insert into tb_Name(Title, PrizeID) values('Solo', 1)")}
             << 1 << QStringLiteral("没有可以抽取“二等奖”的参选人") << State::Ready;
     }
@@ -403,8 +430,9 @@ private Q_SLOTS:
         QCOMPARE(AppWindows().Draw->DrawState(), state);
         QVERIFY(!AppWindows().Draw->previewTimer()->isActive());
         QCOMPARE(line(), before); // nothing rolls, the line does not claim otherwise
-        QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null and PrizeID <> 1")),
-                 QStringList{QStringLiteral("0")});
+        QCOMPARE(
+            column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null and PrizeID <> 1")),
+            QStringList{QStringLiteral("0")});
     }
 
     void leavingTheBoardStopsItsScroll_data() {
@@ -415,7 +443,8 @@ private Q_SLOTS:
     }
     void leavingTheBoardStopsItsScroll() {
         QFETCH(QString, way);
-        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
+        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1),
+               QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
         answerNext(ModalHook::Kind::Question, true);
         press();
         QCOMPARE(AppWindows().Draw->DrawState(), State::ShowingResults);
@@ -438,7 +467,8 @@ private Q_SLOTS:
     }
 
     void onlyTheQuestionThatDeletesDefaultsToNo() {
-        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
+        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1),
+               QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
         answerNext(ModalHook::Kind::Question, false);
         Child<QAction>(stage(), "NPrizeAgain")->trigger();
         QVERIFY(!ModalHook::shown().last().yesIsDefault);
@@ -453,9 +483,11 @@ private Q_SLOTS:
         picture.fill(Qt::red);
         QVERIFY(picture.save(m_folder->path(QStringLiteral("Data/奖品图片/pc.png"))));
         start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1, QStringLiteral("笔记本电脑")),
-               prizeInsert(QStringLiteral("二等奖"), 1, 1, 2), QStringLiteral("update tb_Prize set PicName = 'pc.png' where Sort = 1"),
+               prizeInsert(QStringLiteral("二等奖"), 1, 1, 2),
+               QStringLiteral("update tb_Prize set PicName = 'pc.png' where Sort = 1"),
                QStringLiteral("update tb_Prize set PicName = '../奖品图片/pc.png' where Sort = 2"),
-               QStringLiteral("insert into tb_Name(Title) values('A')"), QStringLiteral("insert into tb_Name(Title) values('B')")});
+               QStringLiteral("insert into tb_Name(Title) values('A')"),
+               QStringLiteral("insert into tb_Name(Title) values('B')")});
         press();
         TStageLabel* prizeTitle = Child<TStageLabel>(stage(), "lblPrizeTitle");
         QLabel* pic = Child<QLabel>(stage(), "imgPrizePic");
@@ -483,7 +515,8 @@ private Q_SLOTS:
         QMediaPlayer* rolling = stage()->sounds().cuePlayer(TCueSounds::kRollingCue);
         QVERIFY(rolling->source().toLocalFile().endsWith(QStringLiteral("Data/抽奖音乐/Start/worldcup.mp3")));
         QSignalSpy status(rolling, &QMediaPlayer::mediaStatusChanged);
-        QTRY_VERIFY_WITH_TIMEOUT(status.count(QList<QVariant>{QVariant::fromValue(QMediaPlayer::EndOfMedia)}) >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            status.count(QList<QVariant>{QVariant::fromValue(QMediaPlayer::EndOfMedia)}) >= 2, 10000);
         QCOMPARE(rolling->playbackState(), QMediaPlayer::PlayingState);
         press(); // stop: the end cue, once
         QMediaPlayer* end = stage()->sounds().cuePlayer(TCueSounds::kEndCue);
@@ -496,13 +529,15 @@ private Q_SLOTS:
     }
 
     void backgroundMusicLoopsUnderTheBoardAndStopsOnReturn() {
-        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
+        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1),
+               QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
         answerNext(ModalHook::Kind::Question, true);
         press();
         QMediaPlayer* player = stage()->sounds().cuePlayer(TCueSounds::kBackgroundCue);
         QVERIFY(player->source().toLocalFile().endsWith(QStringLiteral("背景音乐1.mp3")));
         QSignalSpy status(player, &QMediaPlayer::mediaStatusChanged);
-        QTRY_VERIFY_WITH_TIMEOUT(status.count(QList<QVariant>{QVariant::fromValue(QMediaPlayer::EndOfMedia)}) >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            status.count(QList<QVariant>{QVariant::fromValue(QMediaPlayer::EndOfMedia)}) >= 2, 10000);
         QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
         Child<QAction>(stage(), "NReturnBack")->trigger();
         QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
@@ -549,7 +584,8 @@ private Q_SLOTS:
 
     void fiveHundredBackToBackPressesWithTheRealPlayer() {
         const int rounds = 500;
-        start(QStringList{prizeInsert(QStringLiteral("一等奖"), rounds, 1, 1)} + nameInserts(numberedNames(rounds + 20)));
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), rounds, 1, 1)} +
+              nameInserts(numberedNames(rounds + 20)));
         press();
         for (int i = 0; i < rounds; ++i) {
             press();
@@ -563,7 +599,8 @@ private Q_SLOTS:
 
     void picksAreUniformOverManyTicks() {
         const int names = 8;
-        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 1, 1, 1)} + nameInserts(numberedNames(names)));
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 1, 1, 1)} +
+              nameInserts(numberedNames(names)));
         press();
         press();
         AppWindows().Draw->previewTimer()->stop();
@@ -581,7 +618,8 @@ private Q_SLOTS:
         const int names = 20000;
         const int picks = 5000;
         const int buckets = 20;
-        start(QStringList{prizeInsert(QStringLiteral("一等奖"), picks, picks, 1)} + nameInserts(numberedNames(names)));
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), picks, picks, 1)} +
+              nameInserts(numberedNames(names)));
         press();
         press();
         AppWindows().Draw->previewTimer()->stop();

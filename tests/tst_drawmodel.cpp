@@ -126,6 +126,41 @@ private Q_SLOTS:
         }
     }
 
+    // A restart mid-event: the bottom line says where the draw stands; a new event says nothing.
+    void aRestartSaysWhereTheDrawStands_data() {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("check"); // winners written here are outside the record
+        const QStringList prizes = {prizeInsert(QStringLiteral("一等奖"), 1, 1, 1),
+                                    prizeInsert(QStringLiteral("二等奖"), 6, 2, 2),
+                                    nameInsert(QStringLiteral("甲")),
+                                    nameInsert(QStringLiteral("乙")),
+                                    nameInsert(QStringLiteral("丙")),
+                                    nameInsert(QStringLiteral("丁"))};
+        QTest::newRow("nothing drawn") << prizes << QString() << QStringLiteral("完整无误");
+        QTest::newRow("first prize and a round of the second drawn")
+            << prizes +
+                   QStringList{QStringLiteral("update tb_Name set PrizeID = 1 where Title = '甲'"),
+                               QStringLiteral("update tb_Name set PrizeID = 2 where Title in ('乙', '丙')")}
+            << QStringLiteral("已保存 3 名中奖者，下一个：二等奖 第2轮") << QStringLiteral("发现问题");
+        QTest::newRow("every prize drawn")
+            << QStringList{prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), nameInsert(QStringLiteral("甲")),
+                           QStringLiteral("update tb_Name set PrizeID = 1")}
+            << QStringLiteral("已保存 1 名中奖者，所有奖项已抽完") << QStringLiteral("发现问题");
+    }
+    void aRestartSaysWhereTheDrawStands() {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, line);
+        QFETCH(QString, check);
+        m_folder->exec(setup);
+        TDrawModel draw;
+        draw.ShowWhereTheDrawStands();
+        QCOMPARE(draw.prizeLine(), line);
+        QCOMPARE(draw.DrawState(), TDrawState::Idle); // nothing loaded: space starts as always
+        QVERIFY(
+            RecordCheckText(DataFilePath(QStringLiteral("Data/Data.dll"))).contains(check)); // after a crash
+    }
+
     // What a view is told to do where the model cannot go on by itself.
     void outcomes_data() {
         QTest::addColumn<QStringList>("setup");

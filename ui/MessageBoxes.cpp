@@ -163,16 +163,27 @@ std::optional<QString> AskSaveFileName(const QString& filter, const QString& def
             return std::nullopt;
         name = answer->text;
     } else {
-        QFileDialog dialog(QApplication::activeWindow(), QString(), QString(), filter);
+        // The folder and the type of the last save of the same kind, for the next export.
+        static QHash<QString, std::pair<QString, QString>> lastSaves; // filter -> folder, type
+        const auto last = lastSaves.value(filter);
+        QFileDialog dialog(QApplication::activeWindow(), QString(), last.first, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        dialog.selectFile(proposedName);
+        QString proposed = proposedName;
+        if (!last.second.isEmpty()) {
+            dialog.selectNameFilter(last.second);
+            const QString lastSuffix = filterSuffix(last.second);
+            if (!lastSuffix.isEmpty())
+                proposed = QFileInfo(proposedName).completeBaseName() + u'.' + lastSuffix;
+        }
+        dialog.selectFile(proposed);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         name = dialog.selectedFiles().constFirst();
         const QString chosen = filterSuffix(dialog.selectedNameFilter());
         if (!chosen.isEmpty())
             suffix = chosen;
+        lastSaves.insert(filter, {QFileInfo(name).absolutePath(), dialog.selectedNameFilter()});
     }
     if (name.isEmpty())
         return std::nullopt;
