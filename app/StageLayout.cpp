@@ -219,3 +219,18 @@ void StyleStageLabels(Ui::TFrmMain& ui, const QSize& stage) {
     ui.lblCurrentPrize->move(ui.lblCurrentPrize->x(), h - 5 - ui.lblCurrentPrize->height());
     ui.lblPrizeTitle->move(w - 27 - ui.lblPrizeTitle->width(), ui.lblPrizeTitle->y());
 }
+
+QRect StageFreeArea(const Ui::TFrmMain& ui, const QSize& stage) {
+    // Between the sub-title and the bottom strip, and left of the prize display when one is shown.
+    const int margin = 8;
+    const int side = 20;
+    const int top = ui.lblSubTitle->geometry().bottom() + 1 + margin;
+    const int bottom = ui.imgBottom->y() - margin;
+    int right = stage.width() - side;
+    const bool prizeShown =
+        !TrimText(ui.lblPrizeTitle->text()).isEmpty() || !ui.imgPrizePic->pixmap().isNull();
+    if (prizeShown)
+        right = std::max(stage.width() * 2 / 3,
+                         std::min(right, std::min(ui.imgPrizePic->x(), ui.lblPrizeTitle->x()) - margin));
+    return {side, top, std::max(1, right - side), std::max(1, bottom - top)};
+}

@@ -46,6 +46,9 @@ class TFrmMain;
 }
 // The stage's labels in their designed fonts and colours, at their distances to the edges.
 void StyleStageLabels(Ui::TFrmMain& ui, const QSize& stage);
+// Where the names of a press may stand: between the sub-title and the bottom strip, clear of the
+// prize display when one is shown.
+QRect StageFreeArea(const Ui::TFrmMain& ui, const QSize& stage);
 
 // The label in that font and colour, sized to its text.
 void styleLabel(QWidget* label, const QString& family, int pixelSize, bool bold, const QColor& color);

@@ -12,6 +12,7 @@
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
 #include "PictureLoader.h"
+#include "PrizeAnnouncement.h"
 #include "Screens.h"
 #include "StageLayout.h"
 #include "TStageLabel.h"
@@ -100,6 +101,8 @@ void TFrmMain::FormCreate() {
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_pmMain->popup(mapToGlobal(pos)); });
     watchDraw();
+    m_announcement = new TPrizeAnnouncement(
+        m_draw, ui->lblAnnounce, ui->imgAnnounce, ui->lblLucky, [this] { return freeArea(); }, this);
 }
 
 // What the stage shows of the draw, as the model changes.
@@ -184,6 +187,7 @@ void TFrmMain::resizeEvent(QResizeEvent* event) {
     m_layoutSize = now;
     if (m_namesOnStage && ui->lblLucky->isVisible())
         placeShownNames();
+    m_announcement->place();
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {
@@ -249,6 +253,7 @@ void TFrmMain::ApplyDisplaySettings() {
     const auto guard = [this](const std::function<void()>& apply) { applySetting(apply); };
     m_draw->setRepeatRule(IniReadBool(main, QStringLiteral("NotAllowRepeat"), true, ini));
     m_draw->setMinRollMs(MinRollSeconds() * 1000);
+    m_draw->setAnnouncePrizes(PrizeAnnouncementOn());
 
     applySetting([&] {
         const QString background =
@@ -311,18 +316,7 @@ void TFrmMain::showDrawnNames() {
 }
 
 QRect TFrmMain::freeArea() const {
-    // Between the sub-title and the bottom strip, and left of the prize display when one is shown.
-    const int margin = 8;
-    const int side = 20;
-    const int top = ui->lblSubTitle->geometry().bottom() + 1 + margin;
-    const int bottom = ui->imgBottom->y() - margin;
-    int right = width() - side;
-    const bool prizeShown =
-        !TrimText(ui->lblPrizeTitle->text()).isEmpty() || !ui->imgPrizePic->pixmap().isNull();
-    if (prizeShown)
-        right = std::max(width() * 2 / 3,
-                         std::min(right, std::min(ui->imgPrizePic->x(), ui->lblPrizeTitle->x()) - margin));
-    return {side, top, std::max(1, right - side), std::max(1, bottom - top)};
+    return StageFreeArea(*ui, size());
 }
 
 void TFrmMain::placeShownNames() {

@@ -23,6 +23,7 @@ class QPropertyAnimation;
 class TStageLabel;
 class QScreen;
 class TCueSounds;
+class TPrizeAnnouncement;
 
 namespace Ui {
 class TFrmMain;
@@ -110,7 +111,8 @@ private:
 
     std::unique_ptr<Ui::TFrmMain> ui;
     TDrawModel* m_draw;
-    TCueSounds* m_sounds = nullptr; // a child of the stage
+    TCueSounds* m_sounds = nullptr;               // a child of the stage
+    TPrizeAnnouncement* m_announcement = nullptr; // a child of the stage
     QString m_programFolder;
 
     QMenu* m_pmMain = nullptr;

@@ -180,7 +180,27 @@ TDrawOutcome TDrawModel::loadPrize(bool afterStop) {
     m_prizeLine = readyLine(p);
     Q_EMIT prizeChanged();
     PreloadPool();
+    if (!afterStop)
+        announce(); // the stage shows nothing else yet: the prize stands there at once
     return TDrawOutcome::Done;
+}
+
+void TDrawModel::endAnnouncement() {
+    if (m_announcing.id.isEmpty())
+        return;
+    m_announcing = {};
+    Q_EMIT announcementChanged();
+}
+
+bool TDrawModel::announce() {
+    if (!m_announcePrizes || CurrentPrize.HadNum != 0 || CurrentPrize.id == m_announcedId ||
+        !m_unsavedNames.isEmpty())
+        return false;
+    m_announcedId = CurrentPrize.id;
+    m_announcing = CurrentPrize;
+    m_announcingPicName = m_currentPicName;
+    Q_EMIT announcementChanged();
+    return true;
 }
 
 namespace {
@@ -218,6 +238,8 @@ TDrawOutcome TDrawModel::SpacePress() {
     }
     switch (m_state) {
     case TDrawState::Ready:
+        if (announce())
+            return TDrawOutcome::Done;
         return StartPress();
     case TDrawState::Rolling:
         StopPress();
@@ -246,6 +268,7 @@ TDrawOutcome TDrawModel::StartPress() {
         m_prizeLine.replace(at, 2, QStringLiteral("正在"));
     Q_EMIT prizeChanged();
     m_lastStored = {};
+    endAnnouncement();
     setDrawState(TDrawState::Rolling);
     m_rollStartedAt = pressClock()(); // after the pool is read: the roll the audience sees
     Q_EMIT rollStarted();
@@ -527,6 +550,7 @@ TDrawOutcome TDrawModel::RequestResults() {
 }
 
 void TDrawModel::EnterResults() {
+    endAnnouncement();
     if (m_state != TDrawState::ShowingResults)
         m_boardMidDraw = m_state != TDrawState::Finished;
     setDrawState(TDrawState::ShowingResults);
@@ -547,6 +571,8 @@ void TDrawModel::ReturnToDraw() {
 }
 
 void TDrawModel::Halt() {
+    endAnnouncement();
+    m_announcedId.clear(); // the winners are cleared: every prize is announced again
     if (m_state == TDrawState::ShowingResults)
         setDrawState(TDrawState::Idle); // off the board before the next box can move the mouse
     tmrPreview->stop();

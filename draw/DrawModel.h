@@ -83,6 +83,12 @@ public:
     TDrawOutcome SpacePress();
     static constexpr int kPressGapMs = 500;
     void setMinRollMs(int ms) { m_minRollMs = ms; }
+    // Each prize announced before its first roll: the press that would start it shows the
+    // prize large instead, and the next press starts the roll.
+    void setAnnouncePrizes(bool on) { m_announcePrizes = on; }
+    // The prize being announced now (empty id when none).
+    const TCurrentPrize& announcedPrize() const { return m_announcing; }
+    const QString& announcedPicName() const { return m_announcingPicName; }
     int minRollMs() const { return m_minRollMs; }
     // The clock presses are timed by, in milliseconds (only differences count): tests set their own.
     static void setClock(std::function<qint64()> clock);
@@ -137,6 +143,8 @@ Q_SIGNALS:
     void resultsWanted();
     // The board was left for the draw.
     void returnedToDraw();
+    // An announcement began or ended.
+    void announcementChanged();
     // Something failed and the operator must be told; the draw goes on. problem carries the
     // whole text of the box, failed the message of an unexpected error.
     void problem(const QString& text);
@@ -207,6 +215,12 @@ private:
     std::vector<int> m_positions;
     int m_busy = 0;
     int m_minRollMs = 1000;
+    bool m_announcePrizes = false;
+    TCurrentPrize m_announcing;
+    QString m_announcingPicName;
+    QString m_announcedId; // announced already: its later rounds start at once
+    bool announce();
+    void endAnnouncement();
     TStoredPress m_lastStored;
     bool m_boardMidDraw = false;         // the board was opened while places were left
     std::optional<qint64> m_lastPressAt; // the last press taken

@@ -126,6 +126,40 @@ private Q_SLOTS:
         }
     }
 
+    // With the announcement on, each prize stands alone before its first roll: loading the first
+    // shows it, and the press after the last round of a prize announces the next one instead of
+    // rolling. Its later rounds, and everything with the setting off, roll at once.
+    void prizesAreAnnouncedBeforeTheirFirstRoll_data() {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QStringList>("steps"); // after each press: the state, or the announced prize
+        QTest::newRow("off") << false
+                             << QStringList{"rolling", "ready", "rolling", "ready", "rolling", "finished"};
+        QTest::newRow("on") << true << QStringList{"rolling", "ready",   "rolling", "ready",
+                                                   "二等奖",  "rolling", "finished"};
+    }
+    void prizesAreAnnouncedBeforeTheirFirstRoll() {
+        QFETCH(bool, on);
+        QFETCH(QStringList, steps);
+        m_folder->exec({prizeInsert(QStringLiteral("一等奖"), 2, 1, 1),
+                        prizeInsert(QStringLiteral("二等奖"), 1, 1, 2), nameInsert(QStringLiteral("甲")),
+                        nameInsert(QStringLiteral("乙")), nameInsert(QStringLiteral("丙"))});
+        TDrawModel draw;
+        draw.setAnnouncePrizes(on);
+        QSignalSpy changes(&draw, &TDrawModel::announcementChanged);
+        draw.LoadCurrentPrize();
+        QCOMPARE(draw.announcedPrize().Title, on ? QStringLiteral("一等奖") : QString());
+        for (const QString& expected : steps) {
+            draw.SpacePress();
+            const QString now = !draw.announcedPrize().id.isEmpty()        ? draw.announcedPrize().Title
+                                : draw.DrawState() == TDrawState::Rolling  ? QStringLiteral("rolling")
+                                : draw.DrawState() == TDrawState::Ready    ? QStringLiteral("ready")
+                                : draw.DrawState() == TDrawState::Finished ? QStringLiteral("finished")
+                                                                           : QStringLiteral("other");
+            QCOMPARE(now, expected);
+        }
+        QCOMPARE(changes.size(), on ? 4 : 0); // two prizes, each shown and taken down
+    }
+
     // A restart mid-event: the bottom line says where the draw stands; a new event says nothing.
     void aRestartSaysWhereTheDrawStands_data() {
         QTest::addColumn<QStringList>("setup");

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <functional>
+
+class QLabel;
+class QWidget;
+class TDrawModel;
+
+// Before each prize's first roll, when the setting is on: its title, item and picture stand large
+// in the stage's free area, and the names' label gives them the room, until the start press.
+class TPrizeAnnouncement : public QObject {
+public:
+    TPrizeAnnouncement(TDrawModel* draw, QLabel* text, QLabel* picture, QWidget* names,
+                       std::function<QRect()> freeArea, QObject* parent);
+    // Lays it out again in the free area (the stage was resized).
+    void place();
+
+private:
+    void follow();
+
+    TDrawModel* m_draw;
+    QLabel* m_text;
+    QLabel* m_picture;
+    QWidget* m_names;
+    std::function<QRect()> m_freeArea;
+};
+
+// The announcement's text: the title in the largest type that fits the width, the item below.
+QString AnnouncementHtml(const QString& title, const QString& item, int titlePixels, int itemPixels);
+// The largest type, at most maxPixels, in which the text fits the width on one line.
+int FittingPixels(const QString& text, const QString& family, bool bold, int width, int maxPixels);
