@@ -639,3 +639,64 @@ void WriteXlsx(const QString& fileName, const std::vector<TSheetData>& sheets) {
         throw ESpreadsheetError(QStringLiteral("导出失败，文件 %1 没有写成，原有的文件保持不变：%2")
                                     .arg(QDir::toNativeSeparators(fileName), error));
 }
+
+namespace {
+QString headerWord(const QString& cell) {
+    QString word = cell.trimmed().toLower();
+    word.remove(u' ').remove(u'_').remove(u'：').remove(u':');
+    return word;
+}
+
+bool isNumber(const QString& cell) {
+    bool ok = false;
+    cell.trimmed().toDouble(&ok);
+    return ok;
+}
+} // namespace
+
+THeaderGuess GuessHeader(const TTableRows& rows) {
+    static const QStringList nameWords = {
+        QStringLiteral("姓名"),     QStringLiteral("名字"),       QStringLiteral("名称"),
+        QStringLiteral("名单"),     QStringLiteral("员工姓名"),   QStringLiteral("中文名"),
+        QStringLiteral("参选人"),   QStringLiteral("参与人"),     QStringLiteral("抽奖人"),
+        QStringLiteral("嘉宾"),     QStringLiteral("name"),       QStringLiteral("fullname"),
+        QStringLiteral("username"), QStringLiteral("displayname")};
+    static const QStringList otherWords = {
+        QStringLiteral("工号"),  QStringLiteral("编号"),  QStringLiteral("序号"),
+        QStringLiteral("部门"),  QStringLiteral("手机"),  QStringLiteral("手机号"),
+        QStringLiteral("电话"),  QStringLiteral("号码"),  QStringLiteral("职位"),
+        QStringLiteral("公司"),  QStringLiteral("单位"),  QStringLiteral("id"),
+        QStringLiteral("no"),    QStringLiteral("no."),   QStringLiteral("department"),
+        QStringLiteral("phone"), QStringLiteral("email"), QStringLiteral("邮箱"),
+        QStringLiteral("性别")};
+    THeaderGuess guess;
+    if (rows.empty())
+        return guess;
+    const QStringList& first = rows.front();
+    for (int c = 0; c < first.size(); ++c) {
+        const QString word = headerWord(first[c]);
+        if (nameWords.contains(word)) {
+            guess.firstRowIsHeader = true;
+            if (guess.nameColumn < 0)
+                guess.nameColumn = c;
+        } else if (otherWords.contains(word)) {
+            guess.firstRowIsHeader = true;
+        }
+    }
+    if (guess.firstRowIsHeader || rows.size() < 2)
+        return guess;
+    // Text above a column of numbers, as "工号" above 1001, 1002, ...
+    const size_t below = std::min<size_t>(rows.size(), 21);
+    for (int c = 0; c < first.size(); ++c) {
+        if (first[c].trimmed().isEmpty() || isNumber(first[c]))
+            continue;
+        bool numbers = true;
+        for (size_t r = 1; r < below && numbers; ++r)
+            numbers = c < rows[r].size() && isNumber(rows[r][c]);
+        if (numbers) {
+            guess.firstRowIsHeader = true;
+            break;
+        }
+    }
+    return guess;
+}

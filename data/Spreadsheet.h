@@ -47,6 +47,15 @@ struct TLongNames {
 QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, bool firstRowIsHeader,
                           TLongNames* longNames = nullptr);
 
+// What a file's first row looks like: a header when it holds a known header word (姓名, 工号,
+// name, …) or text above a column of numbers; the name column is the first whose header reads
+// like a name (-1 when none does).
+struct THeaderGuess {
+    bool firstRowIsHeader = false;
+    int nameColumn = -1;
+};
+THeaderGuess GuessHeader(const TTableRows& rows);
+
 // One sheet to write: a header row in bold, frozen, and rows whose cells are text unless their
 // column is a count.
 struct TSheetData {

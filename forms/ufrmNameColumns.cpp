@@ -31,6 +31,18 @@ TfrmNameColumns::TfrmNameColumns(const QStringList& sheets, TTableRows rows, TSh
     ConnectHandler(ui->cbbSheet, &QComboBox::activated, this, &TfrmNameColumns::cbbSheetChange);
     ConnectHandler(ui->chkHeader, &QCheckBox::toggled, this, &TfrmNameColumns::ShowRows);
     ConnectHandler(ui->lstColumns, &QListWidget::itemChanged, this, &TfrmNameColumns::UpdateSample);
+    ApplyGuess();
+}
+
+// A first row that reads like a header is ticked as one, and a column headed like a name chosen.
+void TfrmNameColumns::ApplyGuess() {
+    const THeaderGuess guess = GuessHeader(m_rows);
+    m_defaultColumn = std::max(0, guess.nameColumn);
+    {
+        const QSignalBlocker quiet(ui->chkHeader);
+        ui->chkHeader->setChecked(guess.firstRowIsHeader);
+    }
+    ui->lstColumns->clear();
     ShowRows();
 }
 
@@ -38,7 +50,7 @@ TfrmNameColumns::~TfrmNameColumns() = default;
 
 void TfrmNameColumns::cbbSheetChange() {
     m_rows = m_readSheet(ui->cbbSheet->currentIndex());
-    ShowRows();
+    ApplyGuess();
 }
 
 void TfrmNameColumns::ShowRows() {
@@ -54,8 +66,9 @@ void TfrmNameColumns::ShowRows() {
                 caption += QStringLiteral("：") + m_rows.front()[c];
             auto* item = new QListWidgetItem(caption, ui->lstColumns);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(checked.contains(c) || (checked.isEmpty() && c == 0) ? Qt::Checked
-                                                                                     : Qt::Unchecked);
+            item->setCheckState(checked.contains(c) || (checked.isEmpty() && c == m_defaultColumn)
+                                    ? Qt::Checked
+                                    : Qt::Unchecked);
         }
     }
     const int shown = static_cast<int>(std::min<size_t>(m_rows.size(), kPreviewRows));

@@ -19,25 +19,29 @@ struct TNameColumns {
 };
 
 // Shows the first rows of a file as a table; the operator picks the sheet, the columns that make
-// a name and whether the first row is a header.
+// a name and whether the first row is a header. A header row and a name column are preselected
+// where the first row reads like one.
 class TfrmNameColumns : public QDialog {
     Q_OBJECT
 
 public:
     using TSheetReader = std::function<TTableRows(int sheet)>;
-    TfrmNameColumns(const QStringList& sheets, TTableRows rows, TSheetReader readSheet, QWidget* parent = nullptr);
+    TfrmNameColumns(const QStringList& sheets, TTableRows rows, TSheetReader readSheet,
+                    QWidget* parent = nullptr);
     ~TfrmNameColumns() override;
     TNameColumns choice() const;
     const TTableRows& rows() const { return m_rows; }
 
 private:
     void cbbSheetChange();
+    void ApplyGuess();
     void ShowRows();
     void UpdateSample();
 
     std::unique_ptr<Ui::TfrmNameColumns> ui;
     TTableRows m_rows;
     TSheetReader m_readSheet;
+    int m_defaultColumn = 0; // ticked when nothing is yet
 };
 
 // Asks which columns make a name; empty when cancelled. In tests the answer's text gives the

@@ -102,7 +102,8 @@ void TfrmNameImport::btnFromFileClick() {
         const QStringList sheets = workbook ? XlsxSheetNames(*file) : QStringList();
         TNameColumns chosen;
         chosen.columns = {0};
-        if (ColumnCount(rows) > 1 || sheets.size() > 1) {
+        // The chooser also for one column whose first cell is a header, which must not become a name.
+        if (ColumnCount(rows) > 1 || sheets.size() > 1 || GuessHeader(rows).firstRowIsHeader) {
             const auto answer =
                 AskNameColumns(sheets, rows, [&file](int sheet) { return ReadXlsxSheet(*file, sheet); });
             if (!answer)
@@ -119,6 +120,10 @@ void TfrmNameImport::btnFromFileClick() {
         }
         ui->mmName->setPlainText(names.join(u'\n'));
         ResetCounters();
+        ui->lblNextStep->setText(
+            QStringLiteral("已从 %1 读入 %2 个名字，还没有保存。请检查左侧名单，然后按“导入左侧名单”。")
+                .arg(QFileInfo(*file).fileName())
+                .arg(names.size()));
         if (tooLong.count > 0)
             ShowError(
                 QStringLiteral("文件 %1 中有 %2 个名字超过 %3 个字，没有放入名单（其余的照常放入）：\n%4%5")
@@ -145,7 +150,9 @@ void TfrmNameImport::btnImportClick() {
     int empty = 0;
     qint64 tooLong = 0;
     QStringList tooLongLines;
+    QStringList repeatedNames; // the first 20
     ResetCounters();
+    ui->lblNextStep->clear();
     const QStringList lines = MemoLines();
     const TBulkOutcome outcome = RunBulkAdd(
         this, lines.size(),
@@ -156,14 +163,24 @@ void TfrmNameImport::btnImportClick() {
             else if (name.size() > kMaxNameLength) {
                 if (tooLong++ < 20)
                     tooLongLines << LongNameLine(i + 1, name);
-            } else if (writer.NameExists(name))
+            } else if (writer.NameExists(name)) {
                 ui->lblRepeatCount->setText(QString::number(++repeated));
-            else
+                if (repeatedNames.size() < 20)
+                    repeatedNames << name;
+            } else
                 writer.InsertName(name);
         },
         [this](int stored) { ui->lblSaveCount->setText(QString::number(stored)); });
     AppWindows().frmName->LoadNames(false);
     ReportBulkOutcome(outcome);
+    if (repeated > 0)
+        // Two people of the same name are one participant to the draw: say who was left out.
+        ShowInfo(QStringLiteral("有 %1 个名字与已有的参选人重名，没有导入：\n%2%3\n\n"
+                                "如果他们是不同的人，请给名字加上区分，例如从文件导入时在列选择中同时勾选"
+                                "“工号”和“姓名”两列。")
+                     .arg(repeated)
+                     .arg(repeatedNames.join(u'\n'))
+                     .arg(repeated > repeatedNames.size() ? QStringLiteral("\n……") : QString()));
     if (tooLong > 0)
         ShowError(QStringLiteral("%1 行的名字超过 %2 个字，没有导入（其余的名单照常导入）：\n%3%4")
                       .arg(tooLong)

@@ -289,8 +289,11 @@ private Q_SLOTS:
         QCOMPARE(counters(importer(), labels), QStringList({"4", "0", "0"}));
         QCOMPARE(stored(), QStringList({"李连杰", "张   三", "李   四", "李小龙"}));
         QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 4 个参选人")); // reloaded while hidden
+        answerNext(ModalHook::Kind::Info);                                 // who was left out as a duplicate
         click(importer(), "btnImport");
         QCOMPARE(counters(importer(), labels), QStringList({"0", "4", "0"}));
+        QVERIFY(ModalHook::shown().constLast().text.contains(QStringLiteral("李小龙")));
+        QVERIFY(ModalHook::shown().constLast().text.contains(QStringLiteral("工号")));
     }
 
     void importLines_data() {
@@ -314,6 +317,8 @@ private Q_SLOTS:
         open();
         importer()->show();
         Child<QPlainTextEdit>(importer(), "mmName")->setPlainText(text);
+        if (counts[1] != u"0")
+            answerNext(ModalHook::Kind::Info); // the duplicates, named
         click(importer(), "btnImport");
         QCOMPARE(::stored(), stored);
         QCOMPARE(counters(importer(), {"lblSaveCount", "lblRepeatCount", "lblEmptyCount"}), counts);

@@ -8,6 +8,7 @@
 #include "SqliteHelper.h"
 #include "ufrmMain.h"
 #include "ufrmName.h"
+#include "ufrmNameColumns.h"
 #include "ufrmNameImport.h"
 
 #include <QAction>
@@ -47,6 +48,43 @@ class TestSpreadsheet : public TWindowTest {
     QString file(const QString& name) const { return m_files.filePath(name); }
 
 private Q_SLOTS:
+
+    // Whether the first row is a header, and which column holds the names: the column chooser
+    // starts from this guess, and a one-column file with a header shows the chooser at all.
+    void firstRowsReadAsHeaders_data() {
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<int>("nameColumn");
+        QTest::newRow("工号, 姓名, 部门")
+            << QStringList{"工号", "姓名", "部门"} << QStringList{"1001", "张伟", "市场部"} << true << 1;
+        QTest::newRow("a lone 姓名") << QStringList{"姓名"} << QStringList{"张伟"} << true << 0;
+        QTest::newRow("English, spaced")
+            << QStringList{"No.", "Full Name"} << QStringList{"1", "Alice"} << true << 1;
+        QTest::newRow("名字： with a colon") << QStringList{"名字："} << QStringList{"李四"} << true << 0;
+        QTest::newRow("text above numbers")
+            << QStringList{"号码", "嘉宾代表"} << QStringList{"8", "王五"} << true << -1;
+        QTest::newRow("code above numbers")
+            << QStringList{"Code", "Person"} << QStringList{"17", "Bob"} << true << -1;
+        QTest::newRow("names only") << QStringList{"张伟", "市场部"} << QStringList{"李娜", "财务部"} << false
+                                    << -1;
+        QTest::newRow("numbers from the first row")
+            << QStringList{"1001", "张伟"} << QStringList{"1002", "李娜"} << false << -1;
+    }
+    void firstRowsReadAsHeaders() {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(bool, header);
+        QFETCH(int, nameColumn);
+        const TTableRows rows = {first, second, second};
+        const THeaderGuess guess = GuessHeader(rows);
+        QCOMPARE(guess.firstRowIsHeader, header);
+        QCOMPARE(guess.nameColumn, nameColumn);
+        // The chooser as the operator first sees it.
+        const TfrmNameColumns chooser({}, rows, [&](int) { return rows; });
+        QCOMPARE(chooser.choice().firstRowIsHeader, header);
+        QCOMPARE(chooser.choice().columns, QList<int>{std::max(0, nameColumn)});
+    }
 
     void workbookCellsReadAsShown_data() {
         QTest::addColumn<bool>("inlineStrings");
