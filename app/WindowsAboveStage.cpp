@@ -49,7 +49,10 @@ bool TWindowsAboveStage::eventFilter(QObject* watched, QEvent* event) {
         else if (isOtherWindow(watched, m_stage) && m_stage->IsFullWindow())
             lift(static_cast<QWidget*>(watched));
     } else if (event->type() == QEvent::Hide && isOtherWindow(watched, m_stage) && m_stage->IsFullWindow()) {
-        QTimer::singleShot(0, m_stage, [this] { giveFocusBack(); });
+        // A box closed over another window gives the focus back to that one, not to the stage.
+        QWidget* parent = static_cast<QWidget*>(watched)->parentWidget();
+        const QPointer<QWidget> opener(parent ? parent->window() : nullptr);
+        QTimer::singleShot(0, m_stage, [this, opener] { giveFocusBack(opener); });
     }
     return false;
 }
@@ -74,12 +77,17 @@ void TWindowsAboveStage::stageShown() {
             setOnTop(w, false);
 }
 
-void TWindowsAboveStage::giveFocusBack() {
+void TWindowsAboveStage::giveFocusBack(QWidget* opener) {
     if (!m_stage->IsFullWindow() || !m_stage->isVisible())
         return;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (isOtherWindow(w, m_stage) && w->isVisible())
-            return; // another one is still open: it keeps the focus
-    m_stage->raise();
-    m_stage->activateWindow();
+    QWidget* next = m_stage;
+    if (opener && opener != m_stage && opener->isVisible()) {
+        next = opener;
+    } else {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (isOtherWindow(w, m_stage) && w->isVisible())
+                return; // another one is still open: it keeps the focus
+    }
+    next->raise();
+    next->activateWindow();
 }

@@ -19,7 +19,7 @@ protected:
 private:
     void lift(QWidget* window);
     void stageShown();
-    void giveFocusBack();
+    void giveFocusBack(QWidget* opener);
 
     TFrmMain* m_stage;
 };

@@ -480,9 +480,10 @@ void TFrmMain::ShowWindowedOn(QScreen* target) {
     setFocus();
 }
 
-static void showAndRaise(QWidget* window) {
+static void showAndRaise(QWidget* window) { // also one left open behind the full-window stage
     window->show();
     window->raise();
+    window->activateWindow();
 }
 
 void TFrmMain::NPrizeClick() {
@@ -527,11 +528,8 @@ void TFrmMain::NAbsentClick() {
 }
 
 void TFrmMain::NConsoleClick() {
-    TfrmConsole* console = AppWindows().frmConsole;
-    console->show();
-    console->raise();
-    console->activateWindow();
-    console->RefreshNow();
+    showAndRaise(AppWindows().frmConsole);
+    AppWindows().frmConsole->RefreshNow();
 }
 
 void TFrmMain::NDrawRecordClick() {

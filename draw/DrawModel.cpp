@@ -146,6 +146,8 @@ TDrawOutcome TDrawModel::loadPrize(bool afterStop) {
             return TDrawOutcome::NothingSetUp;
         }
         setDrawState(TDrawState::Finished);
+        m_prizeLine = QStringLiteral("所有奖项已抽完"); // not the last roll's line any more
+        Q_EMIT prizeChanged();
         if (afterStop) {
             // The winners just drawn keep their prize beside them; the question comes with the
             // next space press.

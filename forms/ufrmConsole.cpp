@@ -148,10 +148,13 @@ void TfrmConsole::btnSpaceClick() {
 
 void TfrmConsole::RefreshNow() {
     m_calm->stop();
-    ui->lblState->setText(stateText(m_draw->DrawState()));
+    // Back from the board nothing rolls, though the next press is the stop that loads the prize.
+    const bool paused = m_draw->DrawState() == TDrawState::Rolling && !m_draw->rollingActive();
+    ui->lblState->setText(paused ? QStringLiteral("按空格键继续抽奖") : stateText(m_draw->DrawState()));
     const TCurrentPrize& p = m_draw->currentPrize();
     ui->lblPrize->setText(
-        p.Title.isEmpty()
+        m_draw->DrawState() == TDrawState::Finished ? QStringLiteral("所有奖项已抽完")
+        : p.Title.isEmpty()
             ? QStringLiteral("当前奖项：（未载入）") +
                   (m_draw->prizeLine().isEmpty() ? QString() : u'\n' + m_draw->prizeLine())
             : QStringLiteral("当前奖项：%1  %2\n第 %3 轮 / 共 %4 轮，本轮抽取 %5 名，已抽 %6 / %7 名")
@@ -161,8 +164,9 @@ void TfrmConsole::RefreshNow() {
                   .arg(p.PressCount)
                   .arg(p.HadNum)
                   .arg(p.AllNum));
-    ui->btnSpace->setText(m_draw->DrawState() == TDrawState::Rolling ? QStringLiteral("停止（空格）")
-                                                                     : QStringLiteral("开始（空格）"));
+    ui->btnSpace->setText(paused                                       ? QStringLiteral("继续（空格）")
+                          : m_draw->DrawState() == TDrawState::Rolling ? QStringLiteral("停止（空格）")
+                                                                       : QStringLiteral("开始（空格）"));
     refreshNames();
     if (m_prizesStale)
         refreshPrizes();

@@ -66,6 +66,7 @@ private Q_SLOTS:
         QCOMPARE(stored.size(), pressSizes.size());
         QCOMPARE(problems.size(), 0);
         QCOMPARE(draw.DrawState(), TDrawState::Finished);
+        QCOMPARE(draw.prizeLine(), QStringLiteral("所有奖项已抽完")); // not the last roll's line
         QCOMPARE(QueryColumn(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")),
                  QStringList{QStringLiteral("5")});
         QCOMPARE(ReadDrawRecord(QStringLiteral("Data/Data.dll")).size(), size_t(pressSizes.size()));

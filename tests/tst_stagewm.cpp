@@ -4,6 +4,7 @@
 #include "AppWindows.h"
 #include "ufrmDrawRecord.h"
 #include "ufrmMain.h"
+#include "ufrmPrize.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,6 +72,22 @@ private Q_SLOTS:
         ModalHook::setEnabled(true);
         QVERIFY(focused);
         QVERIFY(wasAbove);
+        QTRY_COMPARE(QApplication::activeWindow(), stage);
+
+        // A box over a window opened from the menu gives the focus back to that window.
+        Child<QAction>(stage, "NPrize")->trigger();
+        QWidget* prizes = AppWindows().FrmPrize;
+        QTRY_COMPARE(QApplication::activeWindow(), prizes);
+        ModalHook::setEnabled(false);
+        QTimer::singleShot(0, prizes, [] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeWindow()));
+            static_cast<QMessageBox*>(QApplication::activeWindow())->accept();
+        });
+        ShowInfo(QStringLiteral("新增成功！"));
+        ModalHook::setEnabled(true);
+        QTRY_COMPARE(QApplication::activeWindow(), prizes);
+        QTRY_VERIFY(above(prizes, stage));
+        prizes->close();
         QTRY_COMPARE(QApplication::activeWindow(), stage);
 
         // Back in a window, the stage no longer keeps anything above other programs.
