@@ -14,6 +14,8 @@
 #include <QPalette>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 // Distances and fractions are kept in the state, so passing through a tiny size (the slide-in starts one
 // pixel high) loses nothing.
@@ -69,8 +71,25 @@ void styleLabel(QWidget* label, const QString& family, int pixelSize, bool bold,
     label->adjustSize();
 }
 
+TNameWidths MeasureNameWidths(const QStringList& pool, const QFont& font) {
+    TNameWidths widths;
+    if (pool.isEmpty())
+        return widths;
+    const QFontMetrics metrics(font);
+    const qsizetype step = std::max<qsizetype>(1, pool.size() / 2000);
+    std::vector<int> sample;
+    sample.reserve(static_cast<size_t>(pool.size() / step + 1));
+    for (qsizetype i = 0; i < pool.size(); i += step)
+        sample.push_back(metrics.horizontalAdvance(pool[i]));
+    std::sort(sample.begin(), sample.end());
+    const double points = std::max(1.0, font.pointSizeF());
+    widths.typicalPerPoint = sample[(sample.size() - 1) * 9 / 10] / points;
+    widths.widestPerPoint = sample.back() / points;
+    return widths;
+}
+
 void PlaceShownNames(TStageLabel& stageLabel, const QFont& configuredFont, const QRect& area,
-                     const QSize& stage, const QRect& subTitle) {
+                     const QSize& stage, const QRect& subTitle, const TNameWidths* poolWidths) {
     TStageLabel* label = &stageLabel;
     const int lines = label->lineCount();
     // As many columns as needed, at the largest size up to the configured one at which every
@@ -78,7 +97,7 @@ void PlaceShownNames(TStageLabel& stageLabel, const QFont& configuredFont, const
     // size are scaled while searching, and measured again only when the size found is another.
     const double configured = std::max(2.0, configuredFont.pointSizeF());
     const double current = std::max(1.0, label->font().pointSizeF());
-    const double widestPerPoint = label->widestLine() / current;
+    const double widestPerPoint = poolWidths ? poolWidths->typicalPerPoint : label->widestLine() / current;
     const auto columnsAt = [&](double points, double widest) {
         QFont font = configuredFont;
         font.setPointSizeF(points);
@@ -109,7 +128,7 @@ void PlaceShownNames(TStageLabel& stageLabel, const QFont& configuredFont, const
         font.setPointSizeF(size);
         if (label->font() != font)
             label->setFont(font);
-        columns = columnsAt(size, label->widestLine());
+        columns = columnsAt(size, poolWidths ? widestPerPoint * size : label->widestLine());
         if (columns > 0 || size <= 2.0)
             break;
         size = std::max(2.0, size * 0.95);
@@ -118,6 +137,16 @@ void PlaceShownNames(TStageLabel& stageLabel, const QFont& configuredFont, const
         columns = std::max(1, area.width() /
                                   std::max(1, label->widestLine() + QFontMetrics(label->font()).height()));
     label->setColumns(columns);
+    if (poolWidths) {
+        // Room for the pool's widest name where the area has it; a longer one is drawn smaller.
+        const int gap = columns > 1 ? QFontMetrics(label->font()).height() : 0;
+        const int fits = std::max(1, (area.width() - (columns - 1) * gap) / columns);
+        const int widest =
+            static_cast<int>(std::ceil(std::max(poolWidths->widestPerPoint, widestPerPoint) * size));
+        label->setColumnWidth(std::min(fits, widest));
+    } else {
+        label->setColumnWidth(0);
+    }
     label->adjustSize();
     if (columns == 1 && size == configured) {
         // A small press: one name per line, placed as always but never outside the area.
@@ -186,6 +215,7 @@ void PlacePrizeDisplay(TStageLabel* titleLabel, QLabel* picture, int stageWidth,
 
 void ShowLuckyText(TStageLabel& label, const QFont& configuredFont, int stageWidth, const QString& text) {
     label.setColumns(1);
+    label.setColumnWidth(0);
     if (label.font() != configuredFont)
         label.setFont(configuredFont);
     label.setText(text);

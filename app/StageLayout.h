@@ -3,6 +3,7 @@
 #include <QProxyStyle>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QColor;
@@ -53,10 +54,21 @@ QRect StageFreeArea(const Ui::TFrmMain& ui, const QSize& stage);
 // The label in that font and colour, sized to its text.
 void styleLabel(QWidget* label, const QString& family, int pixelSize, bool bold, const QColor& color);
 
+// How wide the names of a pool are, per point of type: most of them (the 90th percentile) and the
+// widest, from a sample of at most 2,000. Measured once at the start press, so that a roll keeps
+// one layout from its first tick to its last.
+struct TNameWidths {
+    double typicalPerPoint = 0;
+    double widestPerPoint = 0;
+};
+TNameWidths MeasureNameWidths(const QStringList& pool, const QFont& font);
+
 // The names of a press in the free area: as many columns as needed, at the largest size up to the
-// configured one at which every name fits; a small press stands as always, in one column.
+// configured one at which every name fits; a small press stands as always, in one column. With
+// the pool's widths the size and columns come from them, the same for every tick, and a name too
+// long for its column is drawn smaller in it instead of shrinking every other.
 void PlaceShownNames(TStageLabel& label, const QFont& configuredFont, const QRect& area, const QSize& stage,
-                     const QRect& subTitle);
+                     const QRect& subTitle, const TNameWidths* poolWidths = nullptr);
 
 // A title of the stage as Config.ini sets it (text, margins, font, size, colour), centred on the
 // screen's width at its designed height. applySetting runs what may fail on a bad value.

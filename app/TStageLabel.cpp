@@ -74,6 +74,12 @@ void TStageLabel::measure() {
     updateGeometry();
 }
 
+void TStageLabel::setColumnWidth(int width) {
+    m_columnWidth = std::max(0, width);
+    updateGeometry();
+    update();
+}
+
 void TStageLabel::setColumns(int columns) {
     m_columns = std::max(1, columns);
     updateGeometry();
@@ -93,16 +99,19 @@ QRect TStageLabel::lineRect(int index) const {
     const int spacing = std::max(1, QFontMetrics(font()).lineSpacing());
     const int rows = rowsPerColumn();
     const int column = index / rows;
-    const int left = column * (m_maxWidth + columnGap());
-    const int inColumn = m_centred ? (m_maxWidth - m_widths[index]) / 2 : 0;
-    return {left + inColumn, (index % rows) * spacing, m_widths[index], spacing};
+    const int width = columnWidth();
+    const int left = column * (width + columnGap());
+    const int drawn = std::min(m_widths[index], width);
+    const int inColumn = m_centred ? (width - drawn) / 2 : 0;
+    return {left + inColumn, (index % rows) * spacing, drawn, spacing};
 }
 
 QSize TStageLabel::sizeHint() const {
     const QFontMetrics metrics(font());
     const int lines = static_cast<int>(m_lines.size());
     const int columnsUsed = std::max(1, std::min(m_columns, lines));
-    return {columnsUsed * m_maxWidth + (columnsUsed - 1) * columnGap(), metrics.lineSpacing() * rowsPerColumn()};
+    return {columnsUsed * columnWidth() + (columnsUsed - 1) * columnGap(),
+            metrics.lineSpacing() * rowsPerColumn()};
 }
 
 void TStageLabel::changeEvent(QEvent* event) {
@@ -119,18 +128,31 @@ void TStageLabel::paintEvent(QPaintEvent* event) {
     const int spacing = std::max(1, metrics.lineSpacing());
     const QRect area = event->rect();
     const int lines = static_cast<int>(m_lines.size());
+    const int room = columnWidth();
+    // A line wider than its column: in the type that fits, on the same baseline.
+    const auto draw = [&](int x, int baseline, int i) {
+        if (m_widths[i] <= room || m_widths[i] == 0) {
+            painter.drawText(x, baseline, line(i));
+            return;
+        }
+        QFont smaller = font();
+        smaller.setPointSizeF(std::max(1.0, font().pointSizeF() * room / m_widths[i]));
+        painter.setFont(smaller);
+        painter.drawText(x, baseline, line(i));
+        painter.setFont(font());
+    };
     if (m_columns == 1) {
         const int first = std::max(0, area.top() / spacing);
         const int last = std::min(lines - 1, area.bottom() / spacing);
         for (int i = first; i <= last; ++i) {
-            const int x = m_centred ? (width() - m_widths[i]) / 2 : 0;
-            painter.drawText(x, i * spacing + metrics.ascent(), line(i));
+            const int x = m_centred ? (width() - std::min(m_widths[i], room)) / 2 : 0;
+            draw(x, i * spacing + metrics.ascent(), i);
         }
         return;
     }
     for (int i = 0; i < lines; ++i) {
         const QRect r = lineRect(i);
         if (r.intersects(area))
-            painter.drawText(r.left(), r.top() + metrics.ascent(), line(i));
+            draw(r.left(), r.top() + metrics.ascent(), i);
     }
 }

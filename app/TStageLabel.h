@@ -33,6 +33,10 @@ public:
     // its column. One column is the ordinary label.
     int columns() const { return m_columns; }
     void setColumns(int columns);
+    // The width of a column (0: the widest line's). A line wider than it is painted in a smaller
+    // type that fits, so one long name does not shrink every other.
+    void setColumnWidth(int width);
+    int columnWidth() const { return m_columnWidth > 0 ? m_columnWidth : m_maxWidth; }
     int rowsPerColumn() const;
     int columnGap() const;
     // Where a line is painted, in the label's coordinates.
@@ -55,4 +59,5 @@ private:
     QHash<char16_t, int> m_advances;
     bool m_centred = false;
     int m_columns = 1;
+    int m_columnWidth = 0;
 };

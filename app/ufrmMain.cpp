@@ -123,7 +123,10 @@ void TFrmMain::watchDraw() {
         ui->imgPrizePic->clear();
     });
     connect(m_draw, &TDrawModel::namesChanged, this, &TFrmMain::showDrawnNames);
-    connect(m_draw, &TDrawModel::rollStarted, this, [this] { m_sounds->PlayCue(TCueSounds::kRollingCue); });
+    connect(m_draw, &TDrawModel::rollStarted, this, [this] {
+        m_poolWidths = MeasureNameWidths(m_draw->candidatePool(), m_luckyFont); // one layout per roll
+        m_sounds->PlayCue(TCueSounds::kRollingCue);
+    });
     connect(m_draw, &TDrawModel::winnersStored, this, [this] { m_sounds->PlayCue(TCueSounds::kEndCue); });
     connect(m_draw, &TDrawModel::resultsWanted, this, [this] { Guarded([this] { ShowAllResults(); }); });
     connect(m_draw, &TDrawModel::returnedToDraw, this, [this] {
@@ -320,7 +323,8 @@ QRect TFrmMain::freeArea() const {
 }
 
 void TFrmMain::placeShownNames() {
-    PlaceShownNames(*ui->lblLucky, m_luckyFont, freeArea(), size(), ui->lblSubTitle->geometry());
+    PlaceShownNames(*ui->lblLucky, m_luckyFont, freeArea(), size(), ui->lblSubTitle->geometry(),
+                    m_poolWidths.widestPerPoint > 0 ? &m_poolWidths : nullptr);
 }
 
 void TFrmMain::showLuckyText(const QString& text) {

@@ -11,6 +11,7 @@
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
 #include "Spreadsheet.h"
+#include "StageLayout.h"
 #include "TestSupport.h"
 #include "uVirtualTreeHelper.h"
 #include "ufrmConsole.h"
@@ -236,6 +237,30 @@ void drawFigures() {
         1000);
     report("... plus the console's update", withConsole, 1000.0 / 60, "ms", "limit");
     AppWindows().frmConsole->hide();
+    // A press of 1,000 names, one of them 200 characters long: the layout is decided once for the
+    // roll from the pool's widths, and each tick keeps it.
+    fillDraw(1000, 1, 1000, 0);
+    {
+        TSQLiteDatabase db(DataFilePath(QStringLiteral("Data/Data.dll")), DatabaseKey());
+        db.RunSql(QStringLiteral("update tb_Name set Title = '%1' where id = (select min(id) from tb_Name)")
+                      .arg(QString(200, QChar(0x957F))));
+    }
+    stage->LoadCurrentPrize();
+    draw->BuildCandidatePool();
+    const QFont luckyFont(QStringLiteral("Tahoma"), 35);
+    const double decision = measure([&] { MeasureNameWidths(draw->candidatePool(), luckyFont); }, 500);
+    report("layout of 1,000 with a 200-character name", decision, 1000.0 / 60, "ms", "limit");
+    Q_EMIT draw->rollStarted(); // the stage takes the pool's widths, as at a start press
+    const double longTick = measure(
+        [&] {
+            draw->Tick();
+            QPainter painter(&frame);
+            stage->render(&painter);
+        },
+        1000);
+    report("... and a tick + paint with it at 1920x1080", longTick, 1000.0 / 60, "ms", "limit");
+    fillDraw(participants, 1, 1000, 0);
+    stage->LoadCurrentPrize();
     {
         TSQLiteDatabase db(DataFilePath(QStringLiteral("Data/Data.dll")), DatabaseKey());
         db.RunSql(QStringLiteral("update tb_Prize set AllNum = %1, PerNum = %1").arg(participants));

@@ -213,7 +213,8 @@ private Q_SLOTS:
         QTest::keyClick(stage(), Qt::Key_Space);
         TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
         QCOMPARE(lucky->lineCount(), count);
-        QCOMPARE(lucky->text(), AppWindows().Draw->shownNames().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        QCOMPARE(lucky->text(),
+                 AppWindows().Draw->shownNames().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         const QRect area = stage()->freeArea();
         QVERIFY(area.height() > 100);
         std::vector<QRect> rects;
@@ -234,6 +235,52 @@ private Q_SLOTS:
         const QRect smaller = stage()->freeArea();
         for (int i = 0; i < count; ++i)
             QVERIFY(smaller.contains(lucky->lineRect(i).translated(lucky->pos())));
+    }
+
+    // One 40-character name among a hundred: the others keep the size and columns they have
+    // without it, the long one is drawn smaller inside its column, and the layout holds from
+    // tick to tick.
+    void oneLongNameDoesNotShrinkTheOthers_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+    }
+    void oneLongNameDoesNotShrinkTheOthers() {
+        QFETCH(QSize, size);
+        const QString longName = QString(40, QChar(0x957F));
+        std::pair<int, int> layouts[2]; // point size, columns: without, with the long name
+        for (const bool withLong : {false, true}) {
+            QStringList setup{
+                QStringLiteral("delete from tb_Name"), QStringLiteral("delete from tb_Prize"),
+                QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                               "values('一等奖', 100, 100, '', '', 1)"),
+                QStringLiteral("begin")};
+            for (int i = 0; i < 99; ++i)
+                setup << QStringLiteral("insert into tb_Name(Title) values('员工%1')")
+                             .arg(i, 3, 10, QLatin1Char('0'));
+            setup << QStringLiteral("insert into tb_Name(Title) values('%1')")
+                         .arg(withLong ? longName : QStringLiteral("员工999"));
+            setup << QStringLiteral("commit");
+            m_folder->exec(setup);
+            show({});
+            stage()->showNormal();
+            stage()->resize(size);
+            QTest::keyClick(stage(), Qt::Key_Space);
+            QTest::keyClick(stage(), Qt::Key_Space);
+            TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
+            layouts[withLong] = {lucky->font().pointSize(), lucky->columns()};
+            for (int tick = 0; tick < 5; ++tick) { // steady while it rolls
+                AppWindows().Draw->Tick();
+                QCOMPARE(std::make_pair(lucky->font().pointSize(), lucky->columns()), layouts[withLong]);
+            }
+            const QRect area = stage()->freeArea();
+            for (int i = 0; i < lucky->lineCount(); ++i) {
+                QVERIFY(area.contains(lucky->lineRect(i).translated(lucky->pos())));
+                QVERIFY(lucky->lineRect(i).width() <= lucky->columnWidth());
+            }
+            DestroyAppWindows();
+        }
+        QCOMPARE(layouts[true], layouts[false]);
     }
 
     void aTallBoardStartsWithItsHeadLines() {
