@@ -138,14 +138,15 @@ void PlaceShownNames(TStageLabel& stageLabel, const QFont& configuredFont, const
                                   std::max(1, label->widestLine() + QFontMetrics(label->font()).height()));
     label->setColumns(columns);
     if (poolWidths) {
-        // Room for the pool's widest name where the area has it; a longer one is drawn smaller.
+        // Columns of the pool's usual width; one holding a longer name grows as far as the area
+        // allows, and a name longer still is drawn smaller in it.
         const int gap = columns > 1 ? QFontMetrics(label->font()).height() : 0;
         const int fits = std::max(1, (area.width() - (columns - 1) * gap) / columns);
-        const int widest =
-            static_cast<int>(std::ceil(std::max(poolWidths->widestPerPoint, widestPerPoint) * size));
-        label->setColumnWidth(std::min(fits, widest));
+        label->setColumnWidth(std::min(fits, static_cast<int>(std::ceil(widestPerPoint * size))));
+        label->setAvailableWidth(area.width());
     } else {
         label->setColumnWidth(0);
+        label->setAvailableWidth(0);
     }
     label->adjustSize();
     if (columns == 1 && size == configured) {
@@ -216,6 +217,7 @@ void PlacePrizeDisplay(TStageLabel* titleLabel, QLabel* picture, int stageWidth,
 void ShowLuckyText(TStageLabel& label, const QFont& configuredFont, int stageWidth, const QString& text) {
     label.setColumns(1);
     label.setColumnWidth(0);
+    label.setAvailableWidth(0);
     if (label.font() != configuredFont)
         label.setFont(configuredFont);
     label.setText(text);

@@ -8,6 +8,7 @@
 TStageLabel::TStageLabel(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
+    layOutColumns();
 }
 
 void TStageLabel::setText(const QString& text) {
@@ -71,19 +72,59 @@ void TStageLabel::measure() {
         m_widths.push_back(w);
         m_maxWidth = std::max(m_maxWidth, w);
     }
-    updateGeometry();
+    layOutColumns();
 }
 
 void TStageLabel::setColumnWidth(int width) {
     m_columnWidth = std::max(0, width);
+    layOutColumns();
+}
+
+void TStageLabel::setAvailableWidth(int width) {
+    m_availableWidth = std::max(0, width);
+    layOutColumns();
+}
+
+void TStageLabel::layOutColumns() {
+    const int lines = static_cast<int>(m_lines.size());
+    const int used = std::max(1, std::min(m_columns, lines));
+    const int rows = rowsPerColumn();
+    const int base = columnWidth();
+    m_columnWidths.assign(static_cast<size_t>(used), base);
+    if (m_availableWidth > 0) {
+        for (int i = 0; i < lines; ++i) {
+            int& w = m_columnWidths[static_cast<size_t>(std::min(used - 1, i / rows))];
+            w = std::max(w, m_widths[i]);
+        }
+        // The widest columns give way, down to the column width, until all fit.
+        const int room = m_availableWidth - (used - 1) * columnGap();
+        const auto total = [&](int cap) {
+            int sum = 0;
+            for (const int w : m_columnWidths)
+                sum += std::min(w, cap);
+            return sum;
+        };
+        int low = base;
+        int high = *std::max_element(m_columnWidths.begin(), m_columnWidths.end());
+        if (total(high) > room) {
+            while (high - low > 1) {
+                const int middle = (low + high) / 2;
+                (total(middle) <= room ? low : high) = middle;
+            }
+            for (int& w : m_columnWidths)
+                w = std::min(w, low);
+        }
+    }
+    m_columnLefts.assign(m_columnWidths.size(), 0);
+    for (size_t c = 1; c < m_columnWidths.size(); ++c)
+        m_columnLefts[c] = m_columnLefts[c - 1] + m_columnWidths[c - 1] + columnGap();
     updateGeometry();
     update();
 }
 
 void TStageLabel::setColumns(int columns) {
     m_columns = std::max(1, columns);
-    updateGeometry();
-    update();
+    layOutColumns();
 }
 
 int TStageLabel::rowsPerColumn() const {
@@ -99,8 +140,9 @@ QRect TStageLabel::lineRect(int index) const {
     const int spacing = std::max(1, QFontMetrics(font()).lineSpacing());
     const int rows = rowsPerColumn();
     const int column = index / rows;
-    const int width = columnWidth();
-    const int left = column * (width + columnGap());
+    const size_t at = std::min(static_cast<size_t>(column), m_columnWidths.size() - 1);
+    const int width = m_columnWidths[at];
+    const int left = m_columnLefts[at];
     const int drawn = std::min(m_widths[index], width);
     const int inColumn = m_centred ? (width - drawn) / 2 : 0;
     return {left + inColumn, (index % rows) * spacing, drawn, spacing};
@@ -108,10 +150,7 @@ QRect TStageLabel::lineRect(int index) const {
 
 QSize TStageLabel::sizeHint() const {
     const QFontMetrics metrics(font());
-    const int lines = static_cast<int>(m_lines.size());
-    const int columnsUsed = std::max(1, std::min(m_columns, lines));
-    return {columnsUsed * columnWidth() + (columnsUsed - 1) * columnGap(),
-            metrics.lineSpacing() * rowsPerColumn()};
+    return {m_columnLefts.back() + m_columnWidths.back(), metrics.lineSpacing() * rowsPerColumn()};
 }
 
 void TStageLabel::changeEvent(QEvent* event) {
@@ -128,9 +167,10 @@ void TStageLabel::paintEvent(QPaintEvent* event) {
     const int spacing = std::max(1, metrics.lineSpacing());
     const QRect area = event->rect();
     const int lines = static_cast<int>(m_lines.size());
-    const int room = columnWidth();
+    const int rows = rowsPerColumn();
     // A line wider than its column: in the type that fits, on the same baseline.
     const auto draw = [&](int x, int baseline, int i) {
+        const int room = m_columnWidths[std::min(static_cast<size_t>(i / rows), m_columnWidths.size() - 1)];
         if (m_widths[i] <= room || m_widths[i] == 0) {
             painter.drawText(x, baseline, line(i));
             return;
@@ -145,7 +185,7 @@ void TStageLabel::paintEvent(QPaintEvent* event) {
         const int first = std::max(0, area.top() / spacing);
         const int last = std::min(lines - 1, area.bottom() / spacing);
         for (int i = first; i <= last; ++i) {
-            const int x = m_centred ? (width() - std::min(m_widths[i], room)) / 2 : 0;
+            const int x = m_centred ? (width() - std::min(m_widths[i], m_columnWidths.front())) / 2 : 0;
             draw(x, i * spacing + metrics.ascent(), i);
         }
         return;

@@ -37,6 +37,9 @@ public:
     // type that fits, so one long name does not shrink every other.
     void setColumnWidth(int width);
     int columnWidth() const { return m_columnWidth > 0 ? m_columnWidth : m_maxWidth; }
+    // With a width for all columns together (0: none), a column is as wide as its widest line, at
+    // least the column width, and the widest give way until the columns fit that width.
+    void setAvailableWidth(int width);
     int rowsPerColumn() const;
     int columnGap() const;
     // Where a line is painted, in the label's coordinates.
@@ -50,6 +53,7 @@ protected:
 
 private:
     void measure();
+    void layOutColumns();
 
     QString m_text;
     std::vector<std::pair<qsizetype, qsizetype>> m_lines; // start and length of each line in the text
@@ -60,4 +64,7 @@ private:
     bool m_centred = false;
     int m_columns = 1;
     int m_columnWidth = 0;
+    int m_availableWidth = 0;
+    std::vector<int> m_columnLefts; // where each column starts, and how wide it is
+    std::vector<int> m_columnWidths;
 };

@@ -276,7 +276,8 @@ private Q_SLOTS:
             const QRect area = stage()->freeArea();
             for (int i = 0; i < lucky->lineCount(); ++i) {
                 QVERIFY(area.contains(lucky->lineRect(i).translated(lucky->pos())));
-                QVERIFY(lucky->lineRect(i).width() <= lucky->columnWidth());
+                for (int j = i + 1; j < lucky->lineCount(); ++j)
+                    QVERIFY(!lucky->lineRect(i).intersects(lucky->lineRect(j)));
             }
             DestroyAppWindows();
         }
