@@ -181,6 +181,11 @@ int RunLuckyTest(QObject* test, int argc, char** argv) {
         // Wine's Media Foundation leaves threads that never end, and the program would wait for
         // them at exit: leave at once, the results written.
         std::fflush(nullptr);
+#if defined(Q_OS_WIN)
+        // Not even the libraries' detach routines: under load Wine sometimes never finished them,
+        // and a test program whose results were all written waited out its time limit.
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result));
+#endif
         std::_Exit(result);
     }
     return result;
