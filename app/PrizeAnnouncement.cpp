@@ -14,8 +14,8 @@
 
 namespace {
 const QString kFamily = QStringLiteral("Tahoma");
-}
 
+// The largest type, at most maxPixels, in which the text fits the width on one line.
 int FittingPixels(const QString& text, const QString& family, bool bold, int width, int maxPixels) {
     int pixels = std::max(1, maxPixels);
     QFont font(family);
@@ -29,6 +29,7 @@ int FittingPixels(const QString& text, const QString& family, bool bold, int wid
     return pixels;
 }
 
+// The title in its type, the item below in a smaller one.
 QString AnnouncementHtml(const QString& title, const QString& item, int titlePixels, int itemPixels) {
     QString html =
         QStringLiteral(
@@ -43,6 +44,8 @@ QString AnnouncementHtml(const QString& title, const QString& item, int titlePix
                     .arg(item.toHtmlEscaped());
     return html;
 }
+
+} // namespace
 
 TPrizeAnnouncement::TPrizeAnnouncement(TDrawModel* draw, QLabel* text, QLabel* picture, QWidget* names,
                                        std::function<QRect()> freeArea, QObject* parent)

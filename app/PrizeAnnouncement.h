@@ -26,8 +26,3 @@ private:
     QWidget* m_names;
     std::function<QRect()> m_freeArea;
 };
-
-// The announcement's text: the title in the largest type that fits the width, the item below.
-QString AnnouncementHtml(const QString& title, const QString& item, int titlePixels, int itemPixels);
-// The largest type, at most maxPixels, in which the text fits the width on one line.
-int FittingPixels(const QString& text, const QString& family, bool bold, int width, int maxPixels);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
@@ -23,21 +24,37 @@ void TrimWorkingSet() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-qint64 PeakMemoryMB() {
+namespace {
 #if defined(Q_OS_WIN)
+PROCESS_MEMORY_COUNTERS memoryCounters() {
     PROCESS_MEMORY_COUNTERS counters{};
     if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
-        return 0;
-    return static_cast<qint64>(counters.PeakWorkingSetSize / (1024 * 1024));
+        return {};
+    return counters;
+}
 #else
-    // Linux: the high-water mark of this program's own memory (getrusage's would include what a
-    // parent held before it started this one).
+// A figure of /proc/self/status in MB ("VmHWM", "VmRSS"), or -1 where there is none.
+qint64 statusMegabytes(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly)) {
         for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').constFirst().toLongLong() / 1024;
+            if (line.startsWith(field + ':'))
+                return line.mid(field.size() + 1).trimmed().split(' ').constFirst().toLongLong() / 1024;
     }
+    return -1;
+}
+#endif
+} // namespace
+
+qint64 PeakMemoryMB() {
+#if defined(Q_OS_WIN)
+    return static_cast<qint64>(memoryCounters().PeakWorkingSetSize / (1024 * 1024));
+#else
+    // Linux: the high-water mark of this program's own memory (getrusage's would include what a
+    // parent held before it started this one).
+    const qint64 peak = statusMegabytes("VmHWM");
+    if (peak >= 0)
+        return peak;
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
 #if defined(Q_OS_MACOS)
@@ -50,17 +67,8 @@ qint64 PeakMemoryMB() {
 
 qint64 ResidentMemoryMB() {
 #if defined(Q_OS_WIN)
-    PROCESS_MEMORY_COUNTERS counters{};
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
-        return 0;
-    return static_cast<qint64>(counters.WorkingSetSize / (1024 * 1024));
+    return static_cast<qint64>(memoryCounters().WorkingSetSize / (1024 * 1024));
 #else
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').constFirst().toLongLong() / 1024;
-    }
-    return 0;
+    return std::max<qint64>(0, statusMegabytes("VmRSS"));
 #endif
 }
