@@ -15,9 +15,14 @@ fi
 PKG_CONFIG_LIBDIR="$LUCKYDRAW_WIN_PREFIX/lib/pkgconfig" cmake --build build-windows --target luckydraw-bench
 linux=$(mktemp) wine=$(mktemp)
 trap 'rm -f "$linux" "$wine"' EXIT
-./build/bench/luckydraw-bench --draw | tee "$linux"
+# Both runs on one core. Under Wine every file open, lock and close is a round trip to the
+# wineserver process; on this kind of virtual machine a round trip between two cores costs about
+# 50 us against 8 us on one core, which is nearer what the same call costs on Windows itself.
+# The Wine server must start pinned too: wait for one still running to end.
+taskset -c 0 ./build/bench/luckydraw-bench --draw | tee "$linux"
 echo "--- the same under Wine"
-QT_QPA_PLATFORM=offscreen LC_ALL=zh_CN.UTF-8 scripts/windows/wine-run.sh build-windows/bench/luckydraw-bench.exe --draw |
+/usr/lib/wine/wineserver -w
+QT_QPA_PLATFORM=offscreen LC_ALL=zh_CN.UTF-8 taskset -c 0 scripts/windows/wine-run.sh build-windows/bench/luckydraw-bench.exe --draw |
   tr -d '\r' | tee "$wine"
 echo "--- Wine beside Linux (no figure may be more than 3 times Linux's)"
 awk '

@@ -162,6 +162,8 @@ void gridFigures() {
 // being a walk through the names shown so far.
 void naiveTick(const QStringList& pool, int count, QStringList& shown) {
     shown.clear();
+    if (pool.size() < count)
+        std::abort(); // would never end
     std::uniform_int_distribution<int> position(0, static_cast<int>(pool.size()) - 1);
     std::mt19937_64 random(1);
     while (shown.size() < count) {
@@ -266,6 +268,7 @@ void drawFigures() {
         db.RunSql(QStringLiteral("update tb_Prize set AllNum = %1, PerNum = %1").arg(participants));
     }
     stage->LoadCurrentPrize();
+    draw->BuildCandidatePool(); // the pool of this file, not the one of the press before
     const double tickAll = measure([&] { draw->Tick(); }, 2000);
     // The first way costs about n * n / 2 name comparisons: measured on 5,000 and scaled.
     const QStringList sample = draw->candidatePool().mid(0, 5000);
@@ -361,6 +364,7 @@ void drawFigures() {
     const double tickMillion = measure([&] { draw->Tick(); }, 1000);
     report("tick, 1,000 of 1,000,000", tickMillion, 1, "ms", "limit");
     draw->SpacePress(); // the start press: names roll
+    QThread::msleep(1100); // as long as names roll at the least before a stop is taken
     const double stopMillion = once([&] { draw->SpacePress(); });
     if (draw->DrawState() != TDrawState::Ready || !draw->unsavedNames().isEmpty())
         std::abort();
