@@ -47,9 +47,11 @@ TSheetData AbsentSheet() {
 }
 
 TNameBulkWriter::TNameBulkWriter()
-    : m_batch(db()), m_exists(m_batch.database(),
-                              JoinSqlLines({QStringLiteral(" select Title"), QStringLiteral(" from tb_Name"),
-                                            QStringLiteral(" where Lower(Title) = ?")})),
+    : m_batch(db()),
+      m_exists(m_batch.database(),
+               JoinSqlLines({QStringLiteral(" select Title"), QStringLiteral(" from tb_Name"),
+                             QStringLiteral(" where ") +
+                                 EqualsIgnoringCase(QStringLiteral("Title"), QStringLiteral("?"))})),
       m_insert(m_batch.database(),
                JoinSqlLines({QStringLiteral(" insert into tb_Name(Title) "), QStringLiteral(" values(?)")})) {
     m_sinceCommit.start();
@@ -57,11 +59,7 @@ TNameBulkWriter::TNameBulkWriter()
 
 bool TNameBulkWriter::NameExists(const QString& plainText) {
     commitWhenDue();
-    QString lowered = plainText;
-    for (QChar& c : lowered)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return m_exists.Run(lowered);
+    return m_exists.Run(plainText);
 }
 
 void TNameBulkWriter::InsertName(const QString& plainText) {

@@ -25,7 +25,10 @@ QStringList SchemaStatements() {
                        " PicName text,"
                        " PrizeID integer)"),
         QStringLiteral("create unique index ix_Name_Title on tb_Name(Title)"),
-        QStringLiteral("create index ix_Name_TitleLower on tb_Name(lower(Title))"),
+        // For the check that a name is new, which folds A-Z as NOCASE does. An index on a
+        // column, not on lower(Title): SQLite rewrites an index on an expression at every update
+        // of the row, and a stop press would then write two random pages per winner.
+        QStringLiteral("create index ix_Name_TitleNoCase on tb_Name(Title collate nocase)"),
         // Only winners are indexed: a prize's winners are found through it, while the query for
         // everybody who has not won reads the table straight through, which is faster than
         // visiting nearly every row through an index.
@@ -36,6 +39,23 @@ QStringList SchemaStatements() {
                        " (select count(*) from tb_Name n where n.PrizeID = p.id) as HadNum"
                        " from tb_Prize p"),
     };
+}
+
+void UpgradeNameIndex(TSQLiteDatabase& db) {
+    const auto old = db.FetchTable(
+        QStringLiteral("select 1 from sqlite_master where type = 'index' and name = 'ix_Name_TitleLower'"));
+    if (old->RowCount() == 0)
+        return;
+    db.RunSql(QStringLiteral("begin immediate"));
+    try {
+        db.RunSql(QStringLiteral("drop index if exists ix_Name_TitleLower"));
+        db.RunSql(QStringLiteral(
+            "create index if not exists ix_Name_TitleNoCase on tb_Name(Title collate nocase)"));
+        db.RunSql(QStringLiteral("commit"));
+    } catch (...) {
+        db.RunSql(QStringLiteral("rollback"));
+        throw;
+    }
 }
 
 bool EnsureDatabase(const QString& fileName) {
@@ -54,7 +74,8 @@ QString CheckDataStore() {
     const QString folder = DataFilePath(QString::fromUtf16(kDataFolder));
     QStringList problems;
     if (!QFileInfo(folder).isDir()) {
-        problems << QStringLiteral("找不到数据文件夹 %1，奖项和名单无法保存。").arg(QDir::toNativeSeparators(folder));
+        problems << QStringLiteral("找不到数据文件夹 %1，奖项和名单无法保存。")
+                        .arg(QDir::toNativeSeparators(folder));
         return problems.join(QLatin1Char('\n'));
     }
     try {

@@ -11,6 +11,11 @@ QStringList SchemaStatements();
 // Returns true when it created the file.
 bool EnsureDatabase(const QString& fileName);
 
+class TSQLiteDatabase;
+// Replaces the index on lower(Title) that files made by earlier versions have with the one on
+// Title in NOCASE order; the rows stay as they are. Throws on failure, with nothing changed.
+void UpgradeNameIndex(TSQLiteDatabase& db);
+
 // Checks the data store at start-up: creates a missing database, then opens it and reads the
 // schema, and tells whether the folder can be written. Returns the problems found as one text
 // for the operator (empty when all is well). Never changes an existing file.

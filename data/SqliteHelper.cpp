@@ -55,15 +55,16 @@ void TStatementBatch::Commit() {
     m_inTransaction = true;
 }
 
+QString EqualsIgnoringCase(const QString& column, const QString& operand) {
+    // NOCASE folds A-Z and nothing else, as the rule for a participant's text does.
+    return column + QStringLiteral(" = ") + operand + QStringLiteral(" collate nocase");
+}
+
 QString RowExistsSql(const QString& table, const QString& column, const QString& value,
                      bool caseInsensitive) {
     QString where;
     if (caseInsensitive) {
-        QString lowered = value;
-        for (QChar& c : lowered)
-            if (c >= u'A' && c <= u'Z')
-                c = QChar(c.unicode() + 32);
-        where = QStringLiteral(" where Lower(") + column + QStringLiteral(") = ") + QuotedStr(lowered);
+        where = QStringLiteral(" where ") + EqualsIgnoringCase(column, QuotedStr(value));
     } else {
         where = QStringLiteral(" where ") + column + QStringLiteral(" = ") + QuotedStr(value);
     }

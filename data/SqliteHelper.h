@@ -38,6 +38,9 @@ private:
     bool m_inTransaction = false;
 };
 
+// "column = operand", true when the two are equal after folding A-Z to lower case; the index on
+// Title serves it.
+QString EqualsIgnoringCase(const QString& column, const QString& operand);
 // The query RowExists runs: one row per match.
 QString RowExistsSql(const QString& table, const QString& column, const QString& value, bool caseInsensitive);
 bool RowExists(const QString& table, const QString& column, const QString& value, bool caseInsensitive);

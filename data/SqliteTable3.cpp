@@ -457,13 +457,13 @@ bool TSQLiteDatabase::nextRow(sqlite3_stmt* statement, const QString& sql) const
     return true;
 }
 
-void TSQLiteDatabase::EachText(const QString& sql, const std::function<void(QString&&)>& each) {
+void TSQLiteDatabase::EachIdAndText(const QString& sql, const std::function<void(qint64, QString&&)>& each) {
     StatementPtr stmt(prepare(sql));
     sqlite3_stmt* s = stmt.get();
     while (nextRow(s, sql)) {
         // As UTF-8, the way it is stored: one conversion, straight into the QString.
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        each(QString::fromUtf8(text, sqlite3_column_bytes(s, 0)));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        each(sqlite3_column_int64(s, 0), QString::fromUtf8(text, sqlite3_column_bytes(s, 1)));
     }
 }
 

@@ -82,9 +82,9 @@ public:
     void RunSql(const QString& sql);
     // Runs the first statement of the text and returns all its rows.
     std::unique_ptr<TSQLiteTable> FetchTable(const QString& sql);
-    // Runs the first statement of the text and hands each row's first column, as text, to each:
-    // for long results that need not stand in memory twice.
-    void EachText(const QString& sql, const std::function<void(QString&&)>& each);
+    // Runs the first statement of the text and hands each row's first column, as an integer, and
+    // second, as text, to each: for long results that need not stand in memory twice.
+    void EachIdAndText(const QString& sql, const std::function<void(qint64, QString&&)>& each);
     // For a connection that is closed right after its query: the file lock is taken once and
     // held until the close, not taken again for each statement (under Wine every lock is a round
     // trip to the server).

@@ -348,6 +348,8 @@ void TDrawModel::BuildCandidatePool() {
         if (!read.done)
             read = ReadPool(PoolQuery(RepeatRule, HasAbsentees(db())), true);
         CandidatePool = std::move(read.pool);
+        m_poolIds = std::move(read.ids);
+        m_poolIdsUnique = read.uniqueTitles;
         m_fingerprint = std::move(read.fingerprint);
         m_basis = now;
         m_poolKept = true;
@@ -387,7 +389,7 @@ TDrawModel::TPoolRead TDrawModel::takePreload(const TPoolBasis& now) {
 QString TDrawModel::PoolQuery(bool notAllowRepeat, bool absentees) {
     // The picks draw random positions, so the rows are taken in the order they come: sorting
     // a hundred thousand rows at random would only make the start press slower.
-    QStringList sql = {QStringLiteral(" select Title "), QStringLiteral(" from tb_Name ")};
+    QStringList sql = {QStringLiteral(" select id, Title "), QStringLiteral(" from tb_Name ")};
     // Winners marked absent stay out of every later draw until the winners are cleared.
     const QString notAbsent = QStringLiteral(" id not in (select NameID from tb_Absent) ");
     if (notAllowRepeat && absentees)
@@ -409,9 +411,10 @@ TDrawModel::TPoolRead TDrawModel::ReadPool(const QString& sql, bool keepResponsi
             .FetchTable(QStringLiteral("select 1 from sqlite_master where type = 'index' and "
                                        "name = 'ix_Name_Title' and sql like 'create unique%'"))
             ->RowCount() > 0;
+    read.uniqueTitles = unique;
     QSet<QString> seen;
     int rows = 0;
-    database.EachText(sql, [&](QString&& name) {
+    database.EachIdAndText(sql, [&](qint64 id, QString&& name) {
         if (keepResponsive && (++rows & 1023) == 0)
             KeepResponsive();
         if (!unique) {
@@ -421,6 +424,7 @@ TDrawModel::TPoolRead TDrawModel::ReadPool(const QString& sql, bool keepResponsi
         }
         read.fingerprint.Add(name);
         read.pool.append(std::move(name));
+        read.ids.push_back(id);
     });
     read.done = true;
     return read;
@@ -481,15 +485,28 @@ void TDrawModel::recordAndKeepPool(const QStringList& names, const TCurrentPrize
     // spills pages to the file in the middle of the transaction.
     batch.database().RunSql(QStringLiteral("pragma cache_size = -65536"));
     EnsureDrawRecord(batch.database()); // before the change, so that a new record starts from what was there
-    TSQLiteStatement update(batch.database(), JoinSqlLines({QStringLiteral(" update tb_Name "),
-                                                            QStringLiteral(" set PrizeID = ?"),
-                                                            QStringLiteral(" where Title = ?")}));
-    // In the index's order, so that neighbouring names share the pages already read.
-    QStringList inOrder = names;
-    inOrder.sort();
-    for (const QString& name : inOrder) {
-        KeepResponsive();
-        update.RunWith({prizeId, name});
+    const std::vector<qint64> rows = keep ? rowsOf(names, positions) : std::vector<qint64>{};
+    if (!rows.empty()) {
+        // By the rows the pool was read from, which nobody has changed since: no name lookups,
+        // and in the table's order, so that neighbouring rows share the pages already read.
+        TSQLiteStatement update(batch.database(), JoinSqlLines({QStringLiteral(" update tb_Name "),
+                                                                QStringLiteral(" set PrizeID = ?"),
+                                                                QStringLiteral(" where id = ?")}));
+        for (const qint64 row : rows) {
+            KeepResponsive();
+            update.RunWith({prizeId, row});
+        }
+    } else {
+        TSQLiteStatement update(batch.database(), JoinSqlLines({QStringLiteral(" update tb_Name "),
+                                                                QStringLiteral(" set PrizeID = ?"),
+                                                                QStringLiteral(" where Title = ?")}));
+        // In the index's order, so that neighbouring names share the pages already read.
+        QStringList inOrder = names;
+        inOrder.sort();
+        for (const QString& name : inOrder) {
+            KeepResponsive();
+            update.RunWith({prizeId, name});
+        }
     }
     // The record of the press, in the same transaction as the winners it records.
     TDrawEvent event;
@@ -508,6 +525,24 @@ void TDrawModel::recordAndKeepPool(const QStringList& names, const TCurrentPrize
         m_basis = poolBasis();
         m_poolKept = true;
     }
+}
+
+// The rows of the names at the pool positions the tick drew them from, in the table's order; none
+// when the positions are not known or the file may hold a name twice.
+std::vector<qint64> TDrawModel::rowsOf(const QStringList& names, const std::vector<int>* positions) const {
+    std::vector<qint64> rows;
+    if (!positions || positions->size() != static_cast<size_t>(names.size()) || !m_poolIdsUnique ||
+        m_poolIds.size() != static_cast<size_t>(CandidatePool.size()))
+        return rows;
+    rows.reserve(positions->size());
+    for (size_t i = 0; i < positions->size(); ++i) {
+        const int at = (*positions)[i];
+        if (at < 0 || at >= CandidatePool.size() || CandidatePool[at] != names[static_cast<qsizetype>(i)])
+            return {};
+        rows.push_back(m_poolIds[static_cast<size_t>(at)]);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 // The winners just stored leave the kept pool when nobody may win twice: by the positions the
@@ -537,6 +572,12 @@ void TDrawModel::takeOutOfPool(const QStringList& names, const std::vector<int>*
         m_fingerprint.Remove(CandidatePool[i]);
         CandidatePool.swapItemsAt(i, CandidatePool.size() - 1);
         CandidatePool.removeLast();
+        if (m_poolIds.size() == static_cast<size_t>(CandidatePool.size()) + 1) {
+            m_poolIds[static_cast<size_t>(i)] = m_poolIds.back();
+            m_poolIds.pop_back();
+        } else {
+            m_poolIds.clear(); // out of step: names are stored by name from here on
+        }
     }
     m_positions.resize(CandidatePool.size()); // still 0, 1, 2, ...: every tick puts them back
 }

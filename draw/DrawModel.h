@@ -168,6 +168,8 @@ private:
     struct TPoolRead {
         bool done = false;
         QStringList pool;
+        std::vector<qint64> ids;  // each name's row
+        bool uniqueTitles = true; // one row per name: a name's row is its id's
         TPoolFingerprint fingerprint;
     };
     static QString PoolQuery(bool notAllowRepeat, bool absentees);
@@ -177,6 +179,7 @@ private:
     void recordAndKeepPool(const QStringList& names, const TCurrentPrize& prize,
                            const std::vector<int>* positions);
     void takeOutOfPool(const QStringList& names, const std::vector<int>* positions);
+    std::vector<qint64> rowsOf(const QStringList& names, const std::vector<int>* positions) const;
 
     void setDrawState(TDrawState state);
     TDrawOutcome loadPrize(bool afterStop);
@@ -188,6 +191,9 @@ private:
     TDrawState m_state = TDrawState::Idle;
     TCurrentPrize CurrentPrize;
     QStringList CandidatePool;
+    // The row of each name in the pool while it is kept; winners are stored by it.
+    std::vector<qint64> m_poolIds;
+    bool m_poolIdsUnique = true;
     QStringList ShownNames;
     bool RepeatRule = true;
     QString m_prizeLine;

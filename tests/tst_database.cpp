@@ -5,8 +5,8 @@
 #include "AppWindows.h"
 #include "Schema.h"
 #include "SqliteHelper.h"
-#include "SqliteWindowHelper.h"
 #include "SqliteTable3.h"
+#include "SqliteWindowHelper.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,6 +31,17 @@ QString errorOf(const std::function<void()>& work) {
 
 QString dbFile() {
     return DataFilePath(QStringLiteral("Data/Data.dll"));
+}
+
+QString ReadRows() {
+    const auto rows = RunQuery(QStringLiteral("select id, Title, PrizeID from tb_Name order by id"),
+                               QStringLiteral("Data/Data.dll"));
+    QStringList out;
+    for (; !rows->AtEnd(); rows->Advance())
+        out << rows->FieldValByNameAsString(QStringLiteral("id")) + u'|' +
+                   rows->FieldValByNameAsString(QStringLiteral("Title")) + u'|' +
+                   rows->FieldValByNameAsString(QStringLiteral("PrizeID"));
+    return out.join(u'\n');
 }
 } // namespace
 
@@ -233,8 +244,11 @@ private Q_SLOTS:
     void lookupsUseIndexes_data() {
         QTest::addColumn<QString>("query");
         QTest::newRow("title") << "select Title from tb_Name where Title = 'x'";
-        QTest::newRow("lower-cased title")
-            << " select Title\r\n from tb_Name\r\n where Lower(Title) = 'x'\r\n";
+        QTest::newRow("title, any case")
+            << RowExistsSql(QStringLiteral("tb_Name"), QStringLiteral("Title"), QStringLiteral("X"), true);
+        QTest::newRow("title, any case, bound")
+            << "select Title from tb_Name where " +
+                   EqualsIgnoringCase(QStringLiteral("Title"), QStringLiteral("?"));
         QTest::newRow("winners of a prize") << "select Title from tb_Name where PrizeID =3";
         QTest::newRow("next prize")
             << "select * from vb_Prize_HadNum where AllNum > HadNum order by Sort asc limit 1";
@@ -248,6 +262,52 @@ private Q_SLOTS:
             const QString detail = plan->FieldValByNameAsString(QStringLiteral("detail"));
             QVERIFY2(!detail.contains(QStringLiteral("SCAN TABLE tb_Name")), qPrintable(detail));
         }
+    }
+
+    // Storing a winner writes the row and the index of winners, and no index of the names: each
+    // would be another page written per winner of a stop press.
+    void storingAWinnerWritesNoNameIndex() {
+        TestDataFolder folder;
+        TSQLiteDatabase db(dbFile(), DatabaseKey());
+        QHash<QString, QString> rootOf; // root page -> index
+        const auto indexes = db.FetchTable(QStringLiteral(
+            "select name, rootpage from sqlite_master where type = 'index' and tbl_name = 'tb_Name'"));
+        for (; !indexes->AtEnd(); indexes->Advance())
+            rootOf.insert(indexes->FieldValByNameAsString(QStringLiteral("rootpage")),
+                          indexes->FieldValByNameAsString(QStringLiteral("name")));
+        QVERIFY(rootOf.size() >= 3);
+        QStringList written;
+        const auto program =
+            db.FetchTable(QStringLiteral("explain update tb_Name set PrizeID = 3 where id = 7"));
+        for (; !program->AtEnd(); program->Advance())
+            if (program->FieldValByNameAsString(QStringLiteral("opcode")) == QLatin1String("OpenWrite"))
+                written << rootOf.value(program->FieldValByNameAsString(QStringLiteral("p2")),
+                                        QStringLiteral("table"));
+        written.sort();
+        QCOMPARE(written, QStringList({QStringLiteral("ix_Name_PrizeID"), QStringLiteral("table")}));
+    }
+
+    void anOldNameIndexIsReplacedAndTheRowsKept() {
+        TestDataFolder folder;
+        folder.exec(
+            {QStringLiteral("drop index ix_Name_TitleNoCase"),
+             QStringLiteral("create index ix_Name_TitleLower on tb_Name(lower(Title))"),
+             QStringLiteral("insert into tb_Name(Title, PrizeID) values('Zhang', 2), ('李四', null)")});
+        const auto indexNames = [] {
+            return RunQuery(QStringLiteral(
+                                "select group_concat(name, ' ') as n from (select name from "
+                                "sqlite_master where type = 'index' and tbl_name = 'tb_Name' order by name)"),
+                            QStringLiteral("Data/Data.dll"))
+                ->FieldValByNameAsString(QStringLiteral("n"));
+        };
+        const QString rowsBefore = ReadRows();
+        for (int run = 0; run < 2; ++run) { // the second finds nothing to do
+            TSQLiteDatabase db(dbFile(), DatabaseKey());
+            UpgradeNameIndex(db);
+        }
+        QCOMPARE(indexNames(), QStringLiteral("ix_Name_PrizeID ix_Name_Title ix_Name_TitleNoCase"));
+        QCOMPARE(ReadRows(), rowsBefore);
+        QVERIFY(RowExists(QStringLiteral("tb_Name"), QStringLiteral("Title"), QStringLiteral("ZHANG"), true));
     }
 
     void aSecondProgramOnTheSameDataFolderTouchesNothing() {
