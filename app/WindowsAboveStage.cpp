@@ -44,17 +44,43 @@ TWindowsAboveStage::~TWindowsAboveStage() {
 
 bool TWindowsAboveStage::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show) {
-        if (watched == m_stage)
+        if (watched == m_stage) {
             stageShown();
-        else if (isOtherWindow(watched, m_stage) && m_stage->IsFullWindow())
-            lift(static_cast<QWidget*>(watched));
-    } else if (event->type() == QEvent::Hide && isOtherWindow(watched, m_stage) && m_stage->IsFullWindow()) {
+        } else if (isOtherWindow(watched, m_stage)) {
+            auto* window = static_cast<QWidget*>(watched);
+            keepAboveOpener(window);
+            if (m_stage->IsFullWindow())
+                lift(window);
+        }
+    } else if (event->type() == QEvent::Hide && isOtherWindow(watched, m_stage)) {
+        auto* window = static_cast<QWidget*>(watched);
+        const QPointer<QWidget> opener = openerOf(window);
+        m_openers.remove(window);
         // A box closed over another window gives the focus back to that one, not to the stage.
-        QWidget* parent = static_cast<QWidget*>(watched)->parentWidget();
-        const QPointer<QWidget> opener(parent ? parent->window() : nullptr);
-        QTimer::singleShot(0, m_stage, [this, opener] { giveFocusBack(opener); });
+        if (m_stage->IsFullWindow())
+            QTimer::singleShot(0, m_stage, [this, opener] { giveFocusBack(opener); });
     }
     return false;
+}
+
+// Every window is the stage's child, so the window manager would raise the stage with each one,
+// over the window it was opened from. It belongs to its opener instead: the one that had the
+// focus when it was shown, when that is not the stage.
+void TWindowsAboveStage::keepAboveOpener(QWidget* window) {
+    QWidget* active = QApplication::activeWindow();
+    QWidget* opener = active && active != window && isOtherWindow(active, m_stage) ? active : nullptr;
+    m_openers.insert(window, opener);
+    QWidget* owner = opener ? opener : openerOf(window);
+    QWindow* handle = window->windowHandle();
+    if (handle && owner && owner->windowHandle())
+        handle->setTransientParent(owner->windowHandle());
+}
+
+QWidget* TWindowsAboveStage::openerOf(QWidget* window) const {
+    if (QWidget* opener = m_openers.value(window))
+        return opener;
+    QWidget* parent = window->parentWidget();
+    return parent ? parent->window() : nullptr;
 }
 
 void TWindowsAboveStage::lift(QWidget* window) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 
 class TFrmMain;
 
@@ -18,8 +20,11 @@ protected:
 
 private:
     void lift(QWidget* window);
+    void keepAboveOpener(QWidget* window);
+    QWidget* openerOf(QWidget* window) const;
     void stageShown();
     void giveFocusBack(QWidget* opener);
 
     TFrmMain* m_stage;
+    QHash<QWidget*, QPointer<QWidget>> m_openers; // as each window was last shown
 };

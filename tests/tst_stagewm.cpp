@@ -5,11 +5,13 @@
 #include "ufrmDrawRecord.h"
 #include "ufrmMain.h"
 #include "ufrmPrize.h"
+#include "ufrmPrizeEdit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -95,6 +97,46 @@ private Q_SLOTS:
         Child<QAction>(stage, "NDrawRecord")->trigger();
         QTRY_VERIFY(record->isVisible());
         QVERIFY(!record->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    // A window opened from another one stands above its opener, and the opener stays above the
+    // stage, whether the stage fills its screen or not.
+    void aWindowOpenedFromAnotherKeepsItsOpenerAboveTheStage_data() {
+        QTest::addColumn<bool>("fullWindow");
+        QTest::newRow("stage in a window") << false;
+        QTest::newRow("full-window stage") << true;
+    }
+    void aWindowOpenedFromAnotherKeepsItsOpenerAboveTheStage() {
+        QFETCH(bool, fullWindow);
+        ShowStageForTest();
+        TFrmMain* stage = AppWindows().FrmMain;
+        if (fullWindow)
+            stage->ShowFullWindowOn(QGuiApplication::primaryScreen());
+        else
+            stage->ShowWindowedOn(QGuiApplication::primaryScreen());
+        QTRY_COMPARE(QApplication::activeWindow(), stage);
+        Child<QAction>(stage, "NPrize")->trigger();
+        QWidget* prizes = AppWindows().FrmPrize;
+        QTRY_COMPARE(QApplication::activeWindow(), prizes);
+        QTRY_VERIFY(above(prizes, stage));
+
+        QWidget* editor = AppWindows().frmPrizeEdit;
+        bool focused = false, editorAbove = false, openerAbove = false;
+        QTimer::singleShot(0, prizes, [&] {
+            focused = QTest::qWaitFor([&] { return QApplication::activeWindow() == editor; });
+            QTest::qWait(300); // the manager's restacking comes after the focus
+            editorAbove = above(editor, prizes);
+            openerAbove = above(prizes, stage);
+            QMetaObject::invokeMethod(editor, "reject");
+        });
+        Child<QPushButton>(prizes, "btnAdd")->click();
+        QVERIFY(focused);
+        QVERIFY(editorAbove);
+        QVERIFY(openerAbove);
+        QTRY_COMPARE(QApplication::activeWindow(), prizes);
+        QVERIFY(above(prizes, stage));
+        prizes->close();
+        QTRY_COMPARE(QApplication::activeWindow(), stage);
     }
 };
 
