@@ -175,12 +175,14 @@ void TfrmNameImport::btnImportClick() {
     ReportBulkOutcome(outcome);
     if (repeated > 0)
         // Two people of the same name are one participant to the draw: say who was left out.
-        ShowInfo(QStringLiteral("有 %1 个名字与已有的参选人重名，没有导入：\n%2%3\n\n"
-                                "如果他们是不同的人，请给名字加上区分，例如从文件导入时在列选择中同时勾选"
-                                "“工号”和“姓名”两列。")
-                     .arg(repeated)
-                     .arg(repeatedNames.join(u'\n'))
-                     .arg(repeated > repeatedNames.size() ? QStringLiteral("\n……") : QString()));
+        ShowInfo(
+            QStringLiteral(
+                "有 %1 个名字与名单中已有的名字或前面的行重名（英文字母不分大小写），没有导入：\n%2%3\n\n"
+                "如果他们是不同的人，请给名字加上区分，例如加上工号；从文件导入时可在列选择中同时勾选"
+                "“工号”和“姓名”两列。")
+                .arg(repeated)
+                .arg(repeatedNames.join(u'\n'))
+                .arg(repeated > repeatedNames.size() ? QStringLiteral("\n……") : QString()));
     if (tooLong > 0)
         ShowError(QStringLiteral("%1 行的名字超过 %2 个字，没有导入（其余的名单照常导入）：\n%3%4")
                       .arg(tooLong)

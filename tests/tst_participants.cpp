@@ -322,6 +322,9 @@ private Q_SLOTS:
         click(importer(), "btnImport");
         QCOMPARE(::stored(), stored);
         QCOMPARE(counters(importer(), {"lblSaveCount", "lblRepeatCount", "lblEmptyCount"}), counts);
+        if (counts[1] != u"0") // a duplicate within the lines themselves, of another case
+            QVERIFY(ModalHook::shown().constLast().text.contains(
+                QStringLiteral("前面的行重名（英文字母不分大小写）")));
     }
 
     void aLineIsOneParticipantWhateverTheWidth() {
