@@ -347,6 +347,12 @@ void drawFigures() {
     draw->LoadCurrentPrize(); // starts reading the pool in the background
     const double first = once([&] { draw->BuildCandidatePool(); });
     report("start press, 1,000,000, at once after loading", first, 300, "ms", "limit");
+    // After the press that loads the prize the next one is taken no sooner than this.
+    draw->ForgetPool();
+    draw->LoadCurrentPrize();
+    QThread::msleep(TDrawModel::kPressGapMs);
+    const double afterGap = once([&] { draw->BuildCandidatePool(); });
+    report("start press, 1,000,000, a press gap after loading", afterGap, 300, "ms", "limit");
     // As at an event: the operator presses space to start a moment after the prize is shown.
     draw->ForgetPool();
     draw->LoadCurrentPrize();
