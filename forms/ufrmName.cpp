@@ -150,11 +150,13 @@ void TfrmName::vstNewText(int column, int row, const QString& typed) {
                       .arg(kMaxNameLength));
         return;
     }
-    if (NameExists(text)) {
+    const QString id = m_grid->Cell(1, row);
+    if (!id.isEmpty() && text == m_grid->Cell(2, row))
+        return; // unchanged
+    if (id.isEmpty() ? NameExists(text) : NameExistsElsewhere(text, id)) {
         ShowError(QStringLiteral("抽奖名单已存在！"));
         return;
     }
-    const QString id = m_grid->Cell(1, row);
     if (id.isEmpty()) {
         InsertName(QuotedStr(text));
         LoadNames(false);

@@ -12,7 +12,8 @@ const QString kDb = QStringLiteral("Data/Data.dll");
 
 QString scalar(const QString& sql) {
     const auto rows = RunQuery(sql, kDb);
-    return rows->RowCount() ? rows->FieldValByNameAsString(rows->ColumnNames().constFirst()) : QStringLiteral("<none>");
+    return rows->RowCount() ? rows->FieldValByNameAsString(rows->ColumnNames().constFirst())
+                            : QStringLiteral("<none>");
 }
 
 QStringList column(const QString& sql) {
@@ -21,8 +22,9 @@ QStringList column(const QString& sql) {
 
 // Participants the stage may draw when a participant may win only once.
 QStringList notWon() {
-    return column(QStringLiteral(" select Title \r\n from tb_Name \r\n where PrizeID is null or PrizeID = '' \r\n"
-                                 " order by Title \r\n"));
+    return column(
+        QStringLiteral(" select Title \r\n from tb_Name \r\n where PrizeID is null or PrizeID = '' \r\n"
+                       " order by Title \r\n"));
 }
 
 void addPrize(const QString& title, int allNum, int sort) {
@@ -41,13 +43,16 @@ private Q_SLOTS:
         TestDataFolder folder;
         QVERIFY(InsertPrize(QuotedStr(QStringLiteral("O'Brien奖")), QStringLiteral("10"), QStringLiteral("3"),
                             QStringLiteral("''"), QStringLiteral("''"), QStringLiteral("1")));
-        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_Prize where PrizeTitle is null or PicName is null")),
+        QCOMPARE(scalar(QStringLiteral(
+                     "select count(*) from tb_Prize where PrizeTitle is null or PicName is null")),
                  QStringLiteral("0"));
         QCOMPARE(scalar(QStringLiteral("select Title from tb_Prize")), QStringLiteral("O'Brien奖"));
         QVERIFY(UpdatePrize(QStringLiteral("1"), QuotedStr(QStringLiteral("一等奖")), QStringLiteral("5"),
-                            QStringLiteral("2"), QuotedStr(QStringLiteral("笔记本电脑")), QuotedStr(QStringLiteral("a.jpg"))));
-        QCOMPARE(column(QStringLiteral("select Title || '|' || AllNum || '|' || PerNum || '|' || PrizeTitle || '|' || "
-                                       "PicName || '|' || Sort from tb_Prize")),
+                            QStringLiteral("2"), QuotedStr(QStringLiteral("笔记本电脑")),
+                            QuotedStr(QStringLiteral("a.jpg"))));
+        QCOMPARE(column(QStringLiteral(
+                     "select Title || '|' || AllNum || '|' || PerNum || '|' || PrizeTitle || '|' || "
+                     "PicName || '|' || Sort from tb_Prize")),
                  QStringList{QStringLiteral("一等奖|5|2|笔记本电脑|a.jpg|1")});
     }
 
@@ -117,11 +122,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("asked");
         QTest::addColumn<bool>("exists");
-        QTest::newRow("apostrophe, other case") << "O'Brien" << "o'brien" << true;
-        QTest::newRow("ASCII case") << "Zhang" << "ZHANG" << true;
+        QTest::newRow("apostrophe, other case") << "O'Brien"
+                                                << "o'brien" << true;
+        QTest::newRow("ASCII case") << "Zhang"
+                                    << "ZHANG" << true;
         QTest::newRow("full-width letter") << "Zhang" << QStringLiteral("Ｚhang") << false;
         QTest::newRow("Chinese") << QStringLiteral("张三") << QStringLiteral("张三丰") << false;
-        QTest::newRow("blanks count") << "Ann" << "Ann " << false;
+        QTest::newRow("blanks count") << "Ann"
+                                      << "Ann " << false;
     }
     void nameExists() {
         QFETCH(QString, stored);
@@ -130,8 +138,9 @@ private Q_SLOTS:
         TestDataFolder folder;
         QVERIFY(InsertName(QuotedStr(stored)));
         QCOMPARE(scalar(QStringLiteral("select Title from tb_Name")), stored);
-        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_Name where PrizeID is null and PicName is null")),
-                 QStringLiteral("1"));
+        QCOMPARE(
+            scalar(QStringLiteral("select count(*) from tb_Name where PrizeID is null and PicName is null")),
+            QStringLiteral("1"));
         QCOMPARE(NameExists(asked), exists);
     }
 
@@ -142,27 +151,40 @@ private Q_SLOTS:
         QVERIFY(AddNameIfNew(QStringLiteral("Ann")));
         QVERIFY(!RenameIfNew(QStringLiteral("2"), QStringLiteral("tom")));
         QVERIFY(RenameIfNew(QStringLiteral("2"), QStringLiteral("Anna")));
-        QCOMPARE(column(QStringLiteral("select Title from tb_Name order by id")), QStringList({"Tom", "Anna"}));
+        QVERIFY(RenameIfNew(QStringLiteral("2"), QStringLiteral("ANNA"))); // its own text, other letters
+        QCOMPARE(column(QStringLiteral("select Title from tb_Name order by id")),
+                 QStringList({"Tom", "ANNA"}));
     }
 
     void statementTexts_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("sql");
-        QTest::newRow("InsertPrize") << "InsertPrize"
-                                     << " insert into tb_Prize(Title,AllNum,PerNum,PrizeTitle,PicName,Sort)\r\n"
-                                        "values('X',10,3,'',''," "2)\r\n";
-        QTest::newRow("UpdatePrize") << "UpdatePrize"
-                                     << " update tb_Prize set\r\n Title = 'X',  AllNum =10,\r\n PerNum = 3,\r\n"
-                                        " PrizeTitle='', PicName= ''\r\n where id=1\r\n";
-        QTest::newRow("DeletePrize") << "DeletePrize" << " delete from tb_Prize \r\n where id =1\r\n";
-        QTest::newRow("ClearPrizeWinners") << "ClearPrizeWinners"
-                                           << " update tb_Name \r\n set PrizeID = null \r\n where PrizeID =1\r\n";
-        QTest::newRow("DeleteAllPrizes") << "DeleteAllPrizes" << " delete from tb_Prize \r\n";
-        QTest::newRow("ClearAllWinners") << "ClearAllWinners" << " update tb_Name \r\n set PrizeID = null \r\n";
-        QTest::newRow("InsertName") << "InsertName" << " insert into tb_Name(Title) \r\n values('O''Brien')\r\n";
-        QTest::newRow("UpdateName") << "UpdateName" << " update tb_Name set \r\n Title ='O''Brien'\r\n where id =1\r\n";
-        QTest::newRow("DeleteName") << "DeleteName" << " delete from tb_Name \r\n where id =1\r\n";
-        QTest::newRow("DeleteAllNames") << "DeleteAllNames" << " delete from tb_Name \r\n";
+        QTest::newRow("InsertPrize")
+            << "InsertPrize"
+            << " insert into tb_Prize(Title,AllNum,PerNum,PrizeTitle,PicName,Sort)\r\n"
+               "values('X',10,3,'','',"
+               "2)\r\n";
+        QTest::newRow("UpdatePrize")
+            << "UpdatePrize"
+            << " update tb_Prize set\r\n Title = 'X',  AllNum =10,\r\n PerNum = 3,\r\n"
+               " PrizeTitle='', PicName= ''\r\n where id=1\r\n";
+        QTest::newRow("DeletePrize") << "DeletePrize"
+                                     << " delete from tb_Prize \r\n where id =1\r\n";
+        QTest::newRow("ClearPrizeWinners")
+            << "ClearPrizeWinners"
+            << " update tb_Name \r\n set PrizeID = null \r\n where PrizeID =1\r\n";
+        QTest::newRow("DeleteAllPrizes") << "DeleteAllPrizes"
+                                         << " delete from tb_Prize \r\n";
+        QTest::newRow("ClearAllWinners") << "ClearAllWinners"
+                                         << " update tb_Name \r\n set PrizeID = null \r\n";
+        QTest::newRow("InsertName") << "InsertName"
+                                    << " insert into tb_Name(Title) \r\n values('O''Brien')\r\n";
+        QTest::newRow("UpdateName") << "UpdateName"
+                                    << " update tb_Name set \r\n Title ='O''Brien'\r\n where id =1\r\n";
+        QTest::newRow("DeleteName") << "DeleteName"
+                                    << " delete from tb_Name \r\n where id =1\r\n";
+        QTest::newRow("DeleteAllNames") << "DeleteAllNames"
+                                        << " delete from tb_Name \r\n";
     }
     void statementTexts() {
         // Triggers refuse every change, so each operation shows its exact statement in the box.
@@ -174,8 +196,9 @@ private Q_SLOTS:
         QStringList triggers;
         for (const char* table : {"tb_Prize", "tb_Name"})
             for (const char* event : {"insert", "update", "delete"})
-                triggers << QStringLiteral("create trigger refuse_%1_%2 before %2 on %1 begin select raise(abort, "
-                                           "'refused'); end")
+                triggers << QStringLiteral(
+                                "create trigger refuse_%1_%2 before %2 on %1 begin select raise(abort, "
+                                "'refused'); end")
                                 .arg(QLatin1String(table), QLatin1String(event));
         folder.exec(triggers);
         const QString quoted = QuotedStr(QStringLiteral("O'Brien"));
@@ -206,15 +229,18 @@ private Q_SLOTS:
         QVERIFY(!ok);
         QCOMPARE(ModalHook::shown().size(), 1);
         QCOMPARE(ModalHook::shown()[0].text,
-                 QStringLiteral("Error executing SQL statement.\rError [19]: Abort due to contraint violation.\r\"") +
+                 QStringLiteral(
+                     "Error executing SQL statement.\rError [19]: Abort due to contraint violation.\r\"") +
                      sql + QStringLiteral("\": refused"));
     }
 
     void secondStepRunsOnlyAfterTheFirst() {
         TestDataFolder folder;
         addPrize(QStringLiteral("一等奖"), 1, 1);
-        folder.exec({QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"),
-                     QStringLiteral("create trigger refuse before delete on tb_Prize begin select raise(abort, 'no'); end")});
+        folder.exec(
+            {QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"),
+             QStringLiteral(
+                 "create trigger refuse before delete on tb_Prize begin select raise(abort, 'no'); end")});
         answerNext(ModalHook::Kind::Plain);
         QVERIFY(!DeletePrizeAndFreeWinners(QStringLiteral("1")));
         QCOMPARE(ModalHook::shown().size(), 1); // the winners were not freed
@@ -224,8 +250,10 @@ private Q_SLOTS:
     void aPrizeIsDeletedWithItsWinnersFreedOrNotAtAll() {
         TestDataFolder folder;
         addPrize(QStringLiteral("一等奖"), 1, 1);
-        folder.exec({QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"),
-                     QStringLiteral("create trigger refuse before update on tb_Name begin select raise(abort, 'no'); end")});
+        folder.exec(
+            {QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"),
+             QStringLiteral(
+                 "create trigger refuse before update on tb_Name begin select raise(abort, 'no'); end")});
         answerNext(ModalHook::Kind::Plain);
         QVERIFY(!DeletePrizeAndFreeWinners(QStringLiteral("1")));
         // The second step failed: the prize is still there, so no winner points at a deleted prize.

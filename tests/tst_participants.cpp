@@ -152,12 +152,17 @@ private Q_SLOTS:
         QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 2 个参选人"));
 
         answerNext(ModalHook::Kind::Error);
-        editCell(0, QStringLiteral("TOM"));
+        editCell(1, QStringLiteral("TOM")); // another participant's text, in other letters
         QTRY_COMPARE(ModalHook::shown().size(), 1);
         QCOMPARE(ModalHook::shown()[0].text, QStringLiteral("抽奖名单已存在！"));
         QCOMPARE(ModalHook::shown()[0].caption, QStringLiteral("错误"));
         QCOMPARE(stored(), QStringList({"Tom", "O'Brien"}));
-        QCOMPARE(names()->grid().Cell(2, 0), QStringLiteral("Tom"));
+        QCOMPARE(names()->grid().Cell(2, 1), QStringLiteral("O'Brien"));
+
+        editCell(0, QStringLiteral("TOM")); // a participant's own text, in other letters
+        QTRY_COMPARE(stored(), QStringList({"TOM", "O'Brien"}));
+        editCell(0, QStringLiteral("TOM")); // unchanged: nothing to say
+        QCOMPARE(ModalHook::shown().size(), 1);
 
         editCell(0, QStringLiteral("  Tom  Ford "));
         QTRY_COMPARE(stored(), QStringList({"Tom  Ford", "O'Brien"})); // trimmed, inner blanks stay

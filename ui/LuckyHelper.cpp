@@ -173,6 +173,14 @@ bool NameExists(const QString& plainText) {
     return RunQuery(nameExistsSql(plainText), db())->RowCount() != 0;
 }
 
+bool NameExistsElsewhere(const QString& plainText, const QString& id) {
+    const QString sql = JoinSqlLines({QStringLiteral(" select Title"), QStringLiteral(" from tb_Name"),
+                                      QStringLiteral(" where ") +
+                                          EqualsIgnoringCase(QStringLiteral("Title"), QuotedStr(plainText)) +
+                                          QStringLiteral(" and id <> ") + idText(id)});
+    return RunQuery(sql, db())->RowCount() != 0;
+}
+
 bool InsertName(const QString& quotedText) {
     return RunStatement(insertNameSql(quotedText), db());
 }
@@ -258,5 +266,5 @@ bool AddNameIfNew(const QString& plainText) {
 }
 
 bool RenameIfNew(const QString& id, const QString& plainText) {
-    return !NameExists(plainText) && UpdateName(id, QuotedStr(plainText));
+    return !NameExistsElsewhere(plainText, id) && UpdateName(id, QuotedStr(plainText));
 }

@@ -24,6 +24,8 @@ bool DeleteAllPrizes();
 bool ClearAllWinners();
 // True when a participant's Title equals the text with ASCII letters folded on both sides.
 bool NameExists(const QString& plainText);
+// The same for any participant but the one of the id, which may change the case of its own text.
+bool NameExistsElsewhere(const QString& plainText, const QString& id);
 bool InsertName(const QString& quotedText);
 bool UpdateName(const QString& id, const QString& quotedText);
 bool DeleteName(const QString& id);
