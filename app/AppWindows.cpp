@@ -155,7 +155,7 @@ void PrepareDataStore() {
         EnsureDatabase(DataFilePath(QString::fromUtf16(kDatabaseFile)));
         TSQLiteDatabase db(DataFilePath(QString::fromUtf16(kDatabaseFile)), DatabaseKey());
         EnsureDrawRecord(db);
-        UpgradeNameIndex(db);
+        UpgradeNameIndex(QString::fromUtf16(kDatabaseFile));
     } catch (const EAppError&) {
         // Told by ReportStartupProblems once the stage is up.
     }

@@ -136,11 +136,14 @@ int TStageLabel::columnGap() const {
     return m_columns > 1 ? QFontMetrics(font()).height() : 0;
 }
 
+size_t TStageLabel::columnOf(int line) const {
+    return std::min(static_cast<size_t>(line / rowsPerColumn()), m_columnWidths.size() - 1);
+}
+
 QRect TStageLabel::lineRect(int index) const {
     const int spacing = std::max(1, QFontMetrics(font()).lineSpacing());
     const int rows = rowsPerColumn();
-    const int column = index / rows;
-    const size_t at = std::min(static_cast<size_t>(column), m_columnWidths.size() - 1);
+    const size_t at = columnOf(index);
     const int width = m_columnWidths[at];
     const int left = m_columnLefts[at];
     const int drawn = std::min(m_widths[index], width);
@@ -167,10 +170,9 @@ void TStageLabel::paintEvent(QPaintEvent* event) {
     const int spacing = std::max(1, metrics.lineSpacing());
     const QRect area = event->rect();
     const int lines = static_cast<int>(m_lines.size());
-    const int rows = rowsPerColumn();
     // A line wider than its column: in the type that fits, on the same baseline.
     const auto draw = [&](int x, int baseline, int i) {
-        const int room = m_columnWidths[std::min(static_cast<size_t>(i / rows), m_columnWidths.size() - 1)];
+        const int room = m_columnWidths[columnOf(i)];
         if (m_widths[i] <= room || m_widths[i] == 0) {
             painter.drawText(x, baseline, line(i));
             return;

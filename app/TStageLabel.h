@@ -54,6 +54,7 @@ protected:
 private:
     void measure();
     void layOutColumns();
+    size_t columnOf(int line) const; // the column a line stands in
 
     QString m_text;
     std::vector<std::pair<qsizetype, qsizetype>> m_lines; // start and length of each line in the text

@@ -70,7 +70,7 @@ void TWindowsAboveStage::keepAboveOpener(QWidget* window) {
     QWidget* active = QApplication::activeWindow();
     QWidget* opener = active && active != window && isOtherWindow(active, m_stage) ? active : nullptr;
     m_openers.insert(window, opener);
-    QWidget* owner = opener ? opener : openerOf(window);
+    QWidget* owner = openerOf(window);
     QWindow* handle = window->windowHandle();
     if (handle && owner && owner->windowHandle())
         handle->setTransientParent(owner->windowHandle());

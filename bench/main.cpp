@@ -219,21 +219,18 @@ void drawFigures() {
     stage->resize(1920, 1080);
     stage->ApplyDisplaySettings(); // titles and names visible, as on the stage
     QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    const double tickPaint = measure(
-        [&] {
-            draw->Tick();
-            QPainter painter(&frame);
-            stage->render(&painter);
-        },
-        1000);
+    const auto tickAndPaint = [&] {
+        draw->Tick();
+        QPainter painter(&frame);
+        stage->render(&painter);
+    };
+    const double tickPaint = measure(tickAndPaint, 1000);
     report("tick + columns + paint, 1,000 at 1920x1080", tickPaint, 1000.0 / 60, "ms", "limit");
     // The same with the operator console following the stage.
     AppWindows().frmConsole->show();
     const double withConsole = measure(
         [&] {
-            draw->Tick();
-            QPainter painter(&frame);
-            stage->render(&painter);
+            tickAndPaint();
             AppWindows().frmConsole->RefreshNow();
         },
         1000);
@@ -253,13 +250,7 @@ void drawFigures() {
     const double decision = measure([&] { MeasureNameWidths(draw->candidatePool(), luckyFont); }, 500);
     report("layout of 1,000 with a 200-character name", decision, 1000.0 / 60, "ms", "limit");
     Q_EMIT draw->rollStarted(); // the stage takes the pool's widths, as at a start press
-    const double longTick = measure(
-        [&] {
-            draw->Tick();
-            QPainter painter(&frame);
-            stage->render(&painter);
-        },
-        1000);
+    const double longTick = measure(tickAndPaint, 1000);
     report("... and a tick + paint with it at 1920x1080", longTick, 1000.0 / 60, "ms", "limit");
     fillDraw(participants, 1, 1000, 0);
     stage->LoadCurrentPrize();
@@ -347,18 +338,18 @@ void drawFigures() {
     draw->LoadCurrentPrize(); // starts reading the pool in the background
     const double first = once([&] { draw->BuildCandidatePool(); });
     report("start press, 1,000,000, at once after loading", first, 300, "ms", "limit");
+    // The first start press that long after the prize is loaded, the pool read ahead meanwhile.
+    const auto startPressAfter = [&](unsigned long waitMs) {
+        draw->ForgetPool();
+        draw->LoadCurrentPrize();
+        QThread::msleep(waitMs);
+        return once([&] { draw->BuildCandidatePool(); });
+    };
     // After the press that loads the prize the next one is taken no sooner than this.
-    draw->ForgetPool();
-    draw->LoadCurrentPrize();
-    QThread::msleep(TDrawModel::kPressGapMs);
-    const double afterGap = once([&] { draw->BuildCandidatePool(); });
-    report("start press, 1,000,000, a press gap after loading", afterGap, 300, "ms", "limit");
+    report("start press, 1,000,000, a press gap after loading", startPressAfter(TDrawModel::kPressGapMs), 300,
+           "ms", "limit");
     // As at an event: the operator presses space to start a moment after the prize is shown.
-    draw->ForgetPool();
-    draw->LoadCurrentPrize();
-    QThread::msleep(1000);
-    const double firstLater = once([&] { draw->BuildCandidatePool(); });
-    report("start press, 1,000,000, first after start-up", firstLater, 300, "ms", "limit");
+    report("start press, 1,000,000, first after start-up", startPressAfter(1000), 300, "ms", "limit");
     const double kept = measure([&] { draw->BuildCandidatePool(); }, 1000);
     report("start press, 1,000,000, pool kept", kept, 10, "ms", "limit");
     {
@@ -369,8 +360,8 @@ void drawFigures() {
     draw->BuildCandidatePool();
     const double tickMillion = measure([&] { draw->Tick(); }, 1000);
     report("tick, 1,000 of 1,000,000", tickMillion, 1, "ms", "limit");
-    draw->SpacePress(); // the start press: names roll
-    QThread::msleep(1100); // as long as names roll at the least before a stop is taken
+    draw->SpacePress();                                                   // the start press: names roll
+    QThread::msleep(static_cast<unsigned long>(draw->minRollMs()) + 100); // names roll that long at the least
     const double stopMillion = once([&] { draw->SpacePress(); });
     if (draw->DrawState() != TDrawState::Ready || !draw->unsavedNames().isEmpty())
         std::abort();

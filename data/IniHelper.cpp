@@ -418,7 +418,7 @@ QColor ColorToQColor(TColor color) {
 int MinRollSeconds() {
     return std::clamp(IniReadInteger(QStringLiteral("Main"), QStringLiteral("MinRollSeconds"), 1,
                                      QString::fromUtf16(kConfigFile)),
-                      1, 10);
+                      kMinRollSecondsLowest, kMinRollSecondsHighest);
 }
 
 bool PrizeAnnouncementOn() {

@@ -27,6 +27,8 @@ int SaneMargin(int margin);
 // before a stop press is taken: 1 to 10, 1 when unset or not a number. Whether each prize is
 // announced large before its first roll: off when unset, so an older file shows what it showed.
 int MinRollSeconds();
+constexpr int kMinRollSecondsLowest = 1;
+constexpr int kMinRollSecondsHighest = 10;
 bool PrizeAnnouncementOn();
 
 // The file's full name: "Data\Config.ini" (or "Data/Config.ini") below the program's folder,

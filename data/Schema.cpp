@@ -8,6 +8,14 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+namespace {
+// For the check that a name is new, which folds A-Z as NOCASE does. An index on a column, not on
+// lower(Title): SQLite rewrites an index on an expression at every update of the row, and a stop
+// press would then write two random pages per winner.
+const QString kNameNoCaseIndex =
+    QStringLiteral("create index if not exists ix_Name_TitleNoCase on tb_Name(Title collate nocase)");
+} // namespace
+
 QStringList SchemaStatements() {
     return {
         QStringLiteral("create table tb_Prize ("
@@ -25,10 +33,7 @@ QStringList SchemaStatements() {
                        " PicName text,"
                        " PrizeID integer)"),
         QStringLiteral("create unique index ix_Name_Title on tb_Name(Title)"),
-        // For the check that a name is new, which folds A-Z as NOCASE does. An index on a
-        // column, not on lower(Title): SQLite rewrites an index on an expression at every update
-        // of the row, and a stop press would then write two random pages per winner.
-        QStringLiteral("create index ix_Name_TitleNoCase on tb_Name(Title collate nocase)"),
+        kNameNoCaseIndex,
         // Only winners are indexed: a prize's winners are found through it, while the query for
         // everybody who has not won reads the table straight through, which is faster than
         // visiting nearly every row through an index.
@@ -41,21 +46,15 @@ QStringList SchemaStatements() {
     };
 }
 
-void UpgradeNameIndex(TSQLiteDatabase& db) {
-    const auto old = db.FetchTable(
+void UpgradeNameIndex(const QString& databasePath) {
+    TStatementBatch batch(databasePath);
+    const auto old = batch.database().FetchTable(
         QStringLiteral("select 1 from sqlite_master where type = 'index' and name = 'ix_Name_TitleLower'"));
     if (old->RowCount() == 0)
         return;
-    db.RunSql(QStringLiteral("begin immediate"));
-    try {
-        db.RunSql(QStringLiteral("drop index if exists ix_Name_TitleLower"));
-        db.RunSql(QStringLiteral(
-            "create index if not exists ix_Name_TitleNoCase on tb_Name(Title collate nocase)"));
-        db.RunSql(QStringLiteral("commit"));
-    } catch (...) {
-        db.RunSql(QStringLiteral("rollback"));
-        throw;
-    }
+    batch.Run(QStringLiteral("drop index ix_Name_TitleLower"));
+    batch.Run(kNameNoCaseIndex);
+    batch.Commit();
 }
 
 bool EnsureDatabase(const QString& fileName) {

@@ -11,10 +11,9 @@ QStringList SchemaStatements();
 // Returns true when it created the file.
 bool EnsureDatabase(const QString& fileName);
 
-class TSQLiteDatabase;
 // Replaces the index on lower(Title) that files made by earlier versions have with the one on
 // Title in NOCASE order; the rows stay as they are. Throws on failure, with nothing changed.
-void UpgradeNameIndex(TSQLiteDatabase& db);
+void UpgradeNameIndex(const QString& databasePath);
 
 // Checks the data store at start-up: creates a missing database, then opens it and reads the
 // schema, and tells whether the folder can be written. Returns the problems found as one text

@@ -39,6 +39,24 @@ QString readyLine(const TCurrentPrize& p) {
            QStringLiteral("名 / 共 ") + QString::number(p.AllNum) + QStringLiteral("名）");
 }
 
+// A prize as a row of the prize view gives it, with its rounds.
+TCurrentPrize PrizeFromRow(const TSQLiteTable& prize) {
+    TCurrentPrize p;
+    p.id = prize.FieldValByNameAsString(QStringLiteral("id"));
+    p.Title = prize.FieldValByNameAsString(QStringLiteral("Title"));
+    p.PrizeTitle = prize.FieldValByNameAsString(QStringLiteral("PrizeTitle"));
+    p.AllNum = StrToInt(prize.FieldValByNameAsString(QStringLiteral("AllNum")));
+    p.HadNum = StrToInt(prize.FieldValByNameAsString(QStringLiteral("HadNum")));
+    // A prize stored with no winners per press would never finish its rounds: draw one at a time.
+    p.PerNum = std::max(1, StrToInt(prize.FieldValByNameAsString(QStringLiteral("PerNum"))));
+    p.Remaining = p.AllNum - p.HadNum;
+    p.PressCount = p.Remaining >= p.PerNum ? p.PerNum : p.Remaining;
+    p.TotalRounds =
+        static_cast<int>((qint64(p.AllNum) + p.PerNum - 1) / p.PerNum); // no overflow at the limit
+    p.RoundNumber = p.HadNum / p.PerNum + 1;
+    return p;
+}
+
 } // namespace
 
 // Marks long work: ticks that come meanwhile (the work lets timer events through) wait until it
@@ -125,12 +143,11 @@ void TDrawModel::ShowWhereTheDrawStands() {
     if (prize->RowCount() == 0) {
         m_prizeLine = QStringLiteral("已保存 %1 名中奖者，所有奖项已抽完").arg(stored);
     } else {
-        const int perPress = std::max(1, StrToInt(prize->FieldValByNameAsString(QStringLiteral("PerNum"))));
-        const int had = StrToInt(prize->FieldValByNameAsString(QStringLiteral("HadNum")));
+        const TCurrentPrize next = PrizeFromRow(*prize);
         m_prizeLine = QStringLiteral("已保存 %1 名中奖者，下一个：%2 第%3轮")
                           .arg(stored)
-                          .arg(prize->FieldValByNameAsString(QStringLiteral("Title")))
-                          .arg(had / perPress + 1);
+                          .arg(next.Title)
+                          .arg(next.RoundNumber);
     }
     Q_EMIT prizeChanged();
 }
@@ -160,19 +177,7 @@ TDrawOutcome TDrawModel::loadPrize(bool afterStop) {
     }
     setDrawState(TDrawState::Ready);
 
-    TCurrentPrize p;
-    p.id = prize->FieldValByNameAsString(QStringLiteral("id"));
-    p.Title = prize->FieldValByNameAsString(QStringLiteral("Title"));
-    p.PrizeTitle = prize->FieldValByNameAsString(QStringLiteral("PrizeTitle"));
-    p.AllNum = StrToInt(prize->FieldValByNameAsString(QStringLiteral("AllNum")));
-    p.HadNum = StrToInt(prize->FieldValByNameAsString(QStringLiteral("HadNum")));
-    // A prize stored with no winners per press would never finish its rounds: draw one at a time.
-    p.PerNum = std::max(1, StrToInt(prize->FieldValByNameAsString(QStringLiteral("PerNum"))));
-    p.Remaining = p.AllNum - p.HadNum;
-    p.PressCount = p.Remaining >= p.PerNum ? p.PerNum : p.Remaining;
-    p.TotalRounds =
-        static_cast<int>((qint64(p.AllNum) + p.PerNum - 1) / p.PerNum); // no overflow at the limit
-    p.RoundNumber = p.HadNum / p.PerNum + 1;
+    const TCurrentPrize p = PrizeFromRow(*prize);
     CurrentPrize = p;
     m_currentPicName = prize->FieldValByNameAsString(QStringLiteral("PicName"));
     // After a stop press the prize display keeps the prize just won until the next space press.
@@ -485,28 +490,26 @@ void TDrawModel::recordAndKeepPool(const QStringList& names, const TCurrentPrize
     // spills pages to the file in the middle of the transaction.
     batch.database().RunSql(QStringLiteral("pragma cache_size = -65536"));
     EnsureDrawRecord(batch.database()); // before the change, so that a new record starts from what was there
+    // By the rows the pool was read from where nobody has changed them since (no name lookups),
+    // else by name. Either way in the order of the table or index, so that neighbouring winners
+    // share the pages already read.
     const std::vector<qint64> rows = keep ? rowsOf(names, positions) : std::vector<qint64>{};
-    if (!rows.empty()) {
-        // By the rows the pool was read from, which nobody has changed since: no name lookups,
-        // and in the table's order, so that neighbouring rows share the pages already read.
-        TSQLiteStatement update(batch.database(), JoinSqlLines({QStringLiteral(" update tb_Name "),
-                                                                QStringLiteral(" set PrizeID = ?"),
-                                                                QStringLiteral(" where id = ?")}));
-        for (const qint64 row : rows) {
-            KeepResponsive();
-            update.RunWith({prizeId, row});
-        }
-    } else {
-        TSQLiteStatement update(batch.database(), JoinSqlLines({QStringLiteral(" update tb_Name "),
-                                                                QStringLiteral(" set PrizeID = ?"),
-                                                                QStringLiteral(" where Title = ?")}));
-        // In the index's order, so that neighbouring names share the pages already read.
-        QStringList inOrder = names;
+    QStringList inOrder;
+    if (rows.empty()) {
+        inOrder = names;
         inOrder.sort();
-        for (const QString& name : inOrder) {
-            KeepResponsive();
-            update.RunWith({prizeId, name});
-        }
+    }
+    TSQLiteStatement update(
+        batch.database(),
+        JoinSqlLines({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = ?"),
+                      rows.empty() ? QStringLiteral(" where Title = ?") : QStringLiteral(" where id = ?")}));
+    for (const qint64 row : rows) {
+        KeepResponsive();
+        update.RunWith({prizeId, row});
+    }
+    for (const QString& name : std::as_const(inOrder)) {
+        KeepResponsive();
+        update.RunWith({prizeId, name});
     }
     // The record of the press, in the same transaction as the winners it records.
     TDrawEvent event;
@@ -531,8 +534,7 @@ void TDrawModel::recordAndKeepPool(const QStringList& names, const TCurrentPrize
 // when the positions are not known or the file may hold a name twice.
 std::vector<qint64> TDrawModel::rowsOf(const QStringList& names, const std::vector<int>* positions) const {
     std::vector<qint64> rows;
-    if (!positions || positions->size() != static_cast<size_t>(names.size()) || !m_poolIdsUnique ||
-        m_poolIds.size() != static_cast<size_t>(CandidatePool.size()))
+    if (!positions || positions->size() != static_cast<size_t>(names.size()) || !m_poolIdsUnique)
         return rows;
     rows.reserve(positions->size());
     for (size_t i = 0; i < positions->size(); ++i) {
@@ -572,12 +574,8 @@ void TDrawModel::takeOutOfPool(const QStringList& names, const std::vector<int>*
         m_fingerprint.Remove(CandidatePool[i]);
         CandidatePool.swapItemsAt(i, CandidatePool.size() - 1);
         CandidatePool.removeLast();
-        if (m_poolIds.size() == static_cast<size_t>(CandidatePool.size()) + 1) {
-            m_poolIds[static_cast<size_t>(i)] = m_poolIds.back();
-            m_poolIds.pop_back();
-        } else {
-            m_poolIds.clear(); // out of step: names are stored by name from here on
-        }
+        m_poolIds[static_cast<size_t>(i)] = m_poolIds.back(); // the ids move with their names
+        m_poolIds.pop_back();
     }
     m_positions.resize(CandidatePool.size()); // still 0, 1, 2, ...: every tick puts them back
 }

@@ -191,7 +191,7 @@ private:
     TDrawState m_state = TDrawState::Idle;
     TCurrentPrize CurrentPrize;
     QStringList CandidatePool;
-    // The row of each name in the pool while it is kept; winners are stored by it.
+    // The row of each name of the pool, in step with it; winners are stored by it.
     std::vector<qint64> m_poolIds;
     bool m_poolIdsUnique = true;
     QStringList ShownNames;

@@ -203,7 +203,7 @@ void TfrmSetting::LoadDisplaySettings() {
     }
 
     ui->cbbMinRollSeconds->clear();
-    for (int seconds = 1; seconds <= 10; ++seconds)
+    for (int seconds = kMinRollSecondsLowest; seconds <= kMinRollSecondsHighest; ++seconds)
         ui->cbbMinRollSeconds->addItem(QString::number(seconds));
     ui->cbbMinRollSeconds->setCurrentText(QString::number(MinRollSeconds()));
     ui->chkPrizeAnnouncement->setChecked(PrizeAnnouncementOn());

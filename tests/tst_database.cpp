@@ -301,10 +301,8 @@ private Q_SLOTS:
                 ->FieldValByNameAsString(QStringLiteral("n"));
         };
         const QString rowsBefore = ReadRows();
-        for (int run = 0; run < 2; ++run) { // the second finds nothing to do
-            TSQLiteDatabase db(dbFile(), DatabaseKey());
-            UpgradeNameIndex(db);
-        }
+        for (int run = 0; run < 2; ++run) // the second finds nothing to do
+            UpgradeNameIndex(QStringLiteral("Data/Data.dll"));
         QCOMPARE(indexNames(), QStringLiteral("ix_Name_PrizeID ix_Name_Title ix_Name_TitleNoCase"));
         QCOMPARE(ReadRows(), rowsBefore);
         QVERIFY(RowExists(QStringLiteral("tb_Name"), QStringLiteral("Title"), QStringLiteral("ZHANG"), true));
