@@ -108,9 +108,15 @@ void TFrmMain::FormCreate() {
 // What the stage shows of the draw, as the model changes.
 void TFrmMain::watchDraw() {
     connect(m_draw, &TDrawModel::stateChanged, this, [this](TDrawState state) {
-        // Leaving the results board, however it is left, stops its scroll for good.
-        if (state != TDrawState::ShowingResults)
+        // Leaving the results board, however it is left, stops its scroll for good and brings
+        // back what it covered.
+        if (state != TDrawState::ShowingResults) {
             tmrLucky->stop();
+            if (std::exchange(m_onBoard, false))
+                leaveBoard();
+        }
+        if (state != TDrawState::Rolling)
+            showNoticesWhenStill();
         // The results so far can be shown at any time outside a roll.
         ui->NShowLuckyName->setEnabled(state != TDrawState::Rolling);
     });
@@ -131,12 +137,8 @@ void TFrmMain::watchDraw() {
     connect(m_draw, &TDrawModel::resultsWanted, this, [this] { Guarded([this] { ShowAllResults(); }); });
     connect(m_draw, &TDrawModel::returnedToDraw, this, [this] {
         ui->NShowLuckyName->setEnabled(true); // nothing rolls
-        m_sounds->StopAll();
-        tmrLucky->stop();
-        ui->NReturnBack->setEnabled(false);
-        centreLuckyInClient();
-        showTitles(true);
     });
+    connect(m_sounds, &TCueSounds::problem, this, &TFrmMain::tellOperator);
     connect(m_draw, &TDrawModel::problem, this, [](const QString& text) { ShowError(text); });
     connect(m_draw, &TDrawModel::failed, this, [](const QString& text) { ShowExceptionBox(text); });
 }
@@ -303,16 +305,49 @@ void TFrmMain::showPrizeLine() {
     ui->lblCurrentPrize->setText(m_draw->prizeLine());
     ui->lblCurrentPrize->adjustSize();
     ui->lblCurrentPrize->move((width() - ui->lblCurrentPrize->width()) / 2, ui->lblCurrentPrize->y());
-    showTitles(true);
+    showTitles(!m_onBoard);
 }
 
-// The titles and the prize line, hidden while the board is shown.
+// The titles, the prize line and the prize display, hidden while the board is shown: the board
+// stands alone.
 void TFrmMain::showTitles(bool shown) {
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->lblMainTitle, ui->lblSubTitle, ui->lblCurrentPrize})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->lblMainTitle, ui->lblSubTitle, ui->lblCurrentPrize,
+                                                      ui->lblPrizeTitle, ui->imgPrizePic})
         w->setVisible(shown);
 }
 
+void TFrmMain::leaveBoard() {
+    m_sounds->StopAll();
+    ui->NReturnBack->setEnabled(false);
+    centreLuckyInClient();
+    showTitles(true);
+}
+
+// A notice (a sound that cannot be played) never stops a roll nor stands in front of the rolling
+// names: on two screens the console shows it, else a box comes once the names stand still.
+void TFrmMain::tellOperator(const QString& text) {
+    TfrmConsole* console = AppWindows().frmConsole;
+    if (console && console->isVisible())
+        return console->ShowNotice(text);
+    if (!m_notices.contains(text))
+        m_notices << text;
+    showNoticesWhenStill();
+}
+
+void TFrmMain::showNoticesWhenStill() {
+    if (m_notices.isEmpty() || m_draw->DrawState() == TDrawState::Rolling)
+        return;
+    // After the handler that is running: a box never holds up a press.
+    QTimer::singleShot(0, this, [this] {
+        if (m_notices.isEmpty() || m_draw->DrawState() == TDrawState::Rolling)
+            return;
+        ShowError(std::exchange(m_notices, {}).join(QStringLiteral("\n\n")));
+    });
+}
+
 void TFrmMain::showDrawnNames() {
+    if (m_draw->shownNames().isEmpty()) // a roll was called off: nothing on the stage is a winner
+        return centreLuckyInClient();
     ui->lblLucky->setText(m_draw->shownNames().join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
     m_namesOnStage = true;
     placeShownNames();
@@ -360,6 +395,7 @@ void TFrmMain::NReturnBackClick() {
 void TFrmMain::ShowAllResults() {
     SetCurrentActivity("显示中奖名单");
     tmrLucky->stop(); // no scroll step while the board is built; it starts again below
+    m_onBoard = true;
     showLuckyText(ResultsBoardText(ui->lblMainTitle->text()));
     ui->lblLucky->move((width() - ui->lblLucky->width()) / 2, ui->lblLucky->y());
     holdBoardAtItsHead();
@@ -404,6 +440,8 @@ void TFrmMain::lblLuckyMouseLeave() {
 void TFrmMain::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     event->accept();
+    if (event->isAutoRepeat())
+        return; // a key held down is one press, whatever the keyboard repeats
     if (TwoScreensInUse() && !AppWindows().frmConsole->isVisible())
         return NConsoleClick(); // on two screens the console is the way back: any key brings it
     Guarded([&] { FormKeyDown(key); });

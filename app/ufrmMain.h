@@ -108,6 +108,9 @@ private:
     void ShowPrizeDisplay(const QString& title, const QString& prizeTitle, const QString& picName);
     void centreLuckyInClient();
     void holdBoardAtItsHead();
+    void leaveBoard();
+    void tellOperator(const QString& text);
+    void showNoticesWhenStill();
 
     std::unique_ptr<Ui::TFrmMain> ui;
     TDrawModel* m_draw;
@@ -133,4 +136,6 @@ private:
     int m_boardHoldMs = 3000;
     QDeadlineTimer m_boardHold; // the board stands still until then
     int m_boardHeadTop = 0;
+    bool m_onBoard = false;
+    QStringList m_notices; // waiting for the names to stand still
 };

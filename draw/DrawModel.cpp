@@ -57,6 +57,18 @@ TCurrentPrize PrizeFromRow(const TSQLiteTable& prize) {
     return p;
 }
 
+// The same prize with the same places: a press may go on with what it loaded.
+bool SamePrize(const TCurrentPrize& a, const TCurrentPrize& b) {
+    return a.id == b.id && a.Title == b.Title && a.PrizeTitle == b.PrizeTitle && a.AllNum == b.AllNum &&
+           a.HadNum == b.HadNum && a.PerNum == b.PerNum;
+}
+
+// A press whose prize was deleted or filled meanwhile: its names are never stored.
+class EPrizeNoRoom : public EAppError {
+public:
+    using EAppError::EAppError;
+};
+
 } // namespace
 
 // Marks long work: ticks that come meanwhile (the work lets timer events through) wait until it
@@ -115,6 +127,9 @@ void TDrawModel::setDisplayed(const TCurrentPrize& prize, const QString& picName
 }
 
 TDrawOutcome TDrawModel::LoadCurrentPrize() {
+    // On the board with nothing left to draw the board stays, scrolling.
+    if (m_state == TDrawState::ShowingResults && nextPrizeRow()->RowCount() == 0)
+        return TDrawOutcome::Done;
     return loadPrize(false);
 }
 
@@ -137,8 +152,13 @@ void TDrawModel::ShowWhereTheDrawStands() {
         RunQuery(QStringLiteral("select count(*) from tb_Name where PrizeID is not null and PrizeID <> ''"),
                  db())
             ->IntegerAt(0);
-    if (stored == 0)
-        return; // a new event: the start screen as always
+    if (stored == 0) { // a new event: the start screen as always
+        if (!m_prizeLine.isEmpty()) {
+            m_prizeLine.clear(); // the winners were cleared since the line was shown
+            Q_EMIT prizeChanged();
+        }
+        return;
+    }
     const auto prize = nextPrizeRow();
     if (prize->RowCount() == 0) {
         m_prizeLine = QStringLiteral("已保存 %1 名中奖者，所有奖项已抽完").arg(stored);
@@ -267,7 +287,16 @@ TDrawOutcome TDrawModel::SpacePress() {
 
 TDrawOutcome TDrawModel::StartPress() {
     SetCurrentActivity("开始按键");
-    BuildCandidatePool();
+    // The file changed since the prize was loaded: the prize may have changed with it, and then
+    // this press shows it as it is now instead of rolling for what it was.
+    if (BuildCandidatePool()) {
+        const auto row = nextPrizeRow();
+        if (row->RowCount() == 0 || !SamePrize(PrizeFromRow(*row), CurrentPrize)) {
+            endAnnouncement();
+            m_announcedId.clear();
+            return loadPrize(false);
+        }
+    }
     if (CandidatePool.isEmpty())
         return TDrawOutcome::NoCandidates; // nothing would roll: the view says what is missing
     const qsizetype at = m_prizeLine.indexOf(QStringLiteral("准备"));
@@ -303,6 +332,9 @@ bool TDrawModel::StoreShownWinners() {
     if (!m_unsavedNames.isEmpty()) {
         try {
             recordAndKeepPool(m_unsavedNames, m_unsavedPrize, &m_unsavedPositions);
+        } catch (const EPrizeNoRoom& e) {
+            dropRoll(e.message());
+            return false;
         } catch (const EAppError& e) {
             Q_EMIT problem(
                 QStringLiteral(
@@ -344,10 +376,11 @@ TDrawModel::TPoolBasis TDrawModel::poolBasis() {
     return basis;
 }
 
-void TDrawModel::BuildCandidatePool() {
+bool TDrawModel::BuildCandidatePool() {
     TBusyScope busy(*this);
     const TPoolBasis now = poolBasis();
-    if (!m_poolKept || now != m_basis) {
+    const bool readAgain = !m_poolKept || now != m_basis;
+    if (readAgain) {
         m_poolKept = false;
         TPoolRead read = takePreload(now);
         if (!read.done)
@@ -362,6 +395,7 @@ void TDrawModel::BuildCandidatePool() {
         std::iota(m_positions.begin(), m_positions.end(), 0);
     }
     m_poolFingerprint = m_fingerprint.Text();
+    return readAgain;
 }
 
 void TDrawModel::PreloadPool() {
@@ -489,6 +523,10 @@ void TDrawModel::recordAndKeepPool(const QStringList& names, const TCurrentPrize
     // Room for every page a press of a thousand touches in a file of a million: a smaller cache
     // spills pages to the file in the middle of the transaction.
     batch.database().RunSql(QStringLiteral("pragma cache_size = -65536"));
+    // Checked in the transaction that stores them: no winner under a prize that is gone or full.
+    const QString noRoom = noRoomFor(batch.database(), prize, names.size());
+    if (!noRoom.isEmpty())
+        throw EPrizeNoRoom(noRoom);
     EnsureDrawRecord(batch.database()); // before the change, so that a new record starts from what was there
     // By the rows the pool was read from where nobody has changed them since (no name lookups),
     // else by name. Either way in the order of the table or index, so that neighbouring winners
@@ -527,6 +565,79 @@ void TDrawModel::recordAndKeepPool(const QStringList& names, const TCurrentPrize
         takeOutOfPool(names, positions);
         m_basis = poolBasis();
         m_poolKept = true;
+    }
+}
+
+QString TDrawModel::noRoomFor(TSQLiteDatabase& database, const TCurrentPrize& prize, qsizetype names) {
+    const qint64 id = prize.id.toLongLong();
+    const auto row = database.FetchTable(
+        QStringLiteral("select AllNum, (select count(*) from tb_Name where PrizeID = %1) from tb_Prize where id = %1")
+            .arg(id));
+    if (row->RowCount() == 0)
+        return QStringLiteral("奖项“%1”已被删除。").arg(prize.Title);
+    const qint64 room = row->IntegerAt(0) - row->IntegerAt(1);
+    if (room >= names)
+        return {};
+    if (room <= 0)
+        return QStringLiteral("奖项“%1”的 %2 个名额已经抽满。").arg(prize.Title).arg(row->IntegerAt(0));
+    return QStringLiteral("奖项“%1”只剩 %2 个名额，少于本轮的 %3 名。").arg(prize.Title).arg(room).arg(names);
+}
+
+// A roll, or a stop press not yet stored, whose prize can no longer take its names: the names
+// leave the stage unstored, the prize is loaded again, and the operator is told why.
+void TDrawModel::dropRoll(const QString& why) {
+    const qsizetype names = std::max(ShownNames.size(), m_unsavedNames.size());
+    tmrPreview->stop();
+    ShownNames.clear();
+    m_shownPositions.clear();
+    m_unsavedNames.clear();
+    m_unsavedPositions.clear();
+    endAnnouncement();
+    m_announcedId.clear();
+    if (m_state == TDrawState::Rolling)
+        setDrawState(TDrawState::Ready); // loading below may end in another state
+    loadPrize(false);
+    Q_EMIT namesChanged();
+    Q_EMIT drawChanged(true);
+    Q_EMIT problem(why + QStringLiteral("\n\n本轮抽奖已停止，舞台上的 %1 个名字没有保存为中奖者。\n"
+                                        "请按空格键重新抽取。")
+                             .arg(names));
+}
+
+void TDrawModel::PrizesChanged() {
+    switch (m_state) {
+    case TDrawState::Rolling:
+        if (rollingActive()) {
+            TSQLiteDatabase database(DataFilePath(db()), DatabaseKey());
+            const QString noRoom = noRoomFor(database, CurrentPrize, ShownNames.size());
+            if (!noRoom.isEmpty())
+                dropRoll(noRoom);
+        }
+        return; // a roll that goes on stores under its prize, which still has room
+    case TDrawState::Ready:
+    case TDrawState::Finished:
+        if (!m_unsavedNames.isEmpty())
+            return; // the press keeps its prize; storing it checks that prize
+        if (!m_announcing.id.isEmpty()) { // announced again as it is now, or the next prize
+            endAnnouncement();
+            m_announcedId.clear();
+        }
+        // Winners on the stage keep their prize beside them until the next press, unless that
+        // prize is gone (and its winners with it).
+        if (m_prizeDisplayStale &&
+            RunQuery(QStringLiteral("select 1 from tb_Prize where id = %1").arg(m_displayed.id.toLongLong()), db())
+                    ->RowCount() == 0) {
+            m_prizeDisplayStale = false;
+            m_lastStored = {};
+            Q_EMIT namesChanged(); // none: the stage shows its prompt
+        }
+        loadPrize(m_prizeDisplayStale);
+        return;
+    case TDrawState::Idle:
+        ShowWhereTheDrawStands();
+        return;
+    case TDrawState::ShowingResults:
+        return; // leaving the board loads the prize
     }
 }
 

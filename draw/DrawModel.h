@@ -99,7 +99,8 @@ public:
     // The pool of the start press. It is read once and then kept: the model's own stop presses
     // take their winners out of it, anything else that changes the database (the participant
     // list, absentees, another program) or the repeat rule has it read again.
-    void BuildCandidatePool();
+    // True when it was read again.
+    bool BuildCandidatePool();
     // Reads the pool on a thread of its own when it is not kept, for the next start press: done
     // whenever a prize is loaded.
     void PreloadPool();
@@ -126,6 +127,9 @@ public:
     TDrawOutcome AfterAbsentMarked();
     // Stops a roll and forgets an unsaved press (before the winners are cleared).
     void Halt();
+    // The prizes were edited, deleted, cleared or moved: the prize is loaded again, and a roll
+    // whose prize is gone or has no room left for its names is stopped with a word why.
+    void PrizesChanged();
 
 Q_SIGNALS:
     void stateChanged(TDrawState state);
@@ -178,6 +182,9 @@ private:
     TPoolRead takePreload(const TPoolBasis& now);
     void recordAndKeepPool(const QStringList& names, const TCurrentPrize& prize,
                            const std::vector<int>* positions);
+    // Why names cannot be stored for the prize now: empty when they can.
+    static QString noRoomFor(TSQLiteDatabase& database, const TCurrentPrize& prize, qsizetype names);
+    void dropRoll(const QString& why);
     void takeOutOfPool(const QStringList& names, const std::vector<int>* positions);
     std::vector<qint64> rowsOf(const QStringList& names, const std::vector<int>* positions) const;
 

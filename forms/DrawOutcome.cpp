@@ -9,11 +9,11 @@ void AnswerDrawOutcome(TDrawModel& draw, TDrawOutcome outcome) {
     case TDrawOutcome::Ignored:
         return;
     case TDrawOutcome::NothingSetUp:
-        ShowInfo(QStringLiteral(
+        ShowWarning(QStringLiteral(
             "还没有设置奖项。\n请在右键菜单中选择“第一步：设置奖项”，添加奖项后再按空格键开始抽奖。"));
         return;
     case TDrawOutcome::NoCandidates:
-        ShowInfo(QStringLiteral("没有可以抽取“%1”的参选人：名单是空的，或者参选人都已经中奖"
+        ShowWarning(QStringLiteral("没有可以抽取“%1”的参选人：名单是空的，或者参选人都已经中奖"
                                 "（已设置“限制每人只能中奖一次”）。\n\n"
                                 "请在右键菜单“第二步：设置名单”中添加参选人，"
                                 "或在“第一步：设置奖项”中取消“限制每人只能中奖一次”。")

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTime>
 #include <QTimer>
 
 namespace {
@@ -74,6 +75,7 @@ TfrmConsole::TfrmConsole(TDrawModel* draw, QWidget* parent)
             m_prizesStale = true;
             Guarded([this] { RefreshNow(); });
         });
+    ui->lblNotice->setVisible(false);
     ConnectHandler(ui->btnSpace, &QPushButton::clicked, this, &TfrmConsole::btnSpaceClick);
     ConnectHandler(ui->cbbAudienceScreen, &QComboBox::activated, this, &TfrmConsole::cbbAudienceScreenChange);
     LoadScreens();
@@ -123,8 +125,18 @@ void TfrmConsole::closeEvent(QCloseEvent* event) {
         trigger("NCloseAll");
 }
 
+void TfrmConsole::ShowNotice(const QString& text) {
+    ui->lblNotice->setText(QTime::currentTime().toString(QStringLiteral("hh:mm ")) + text);
+    ui->lblNotice->setVisible(true);
+}
+
 void TfrmConsole::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
+    // A key held down is one press: the keyboard's repeats draw nothing and toggle nothing.
+    if (event->isAutoRepeat() && (key == Qt::Key_Space || key == Qt::Key_Escape)) {
+        event->accept();
+        return;
+    }
     // Esc here is not the stage's: the audience must never see its window frame by a slip.
     if (key == Qt::Key_Escape) {
         event->accept();

@@ -28,6 +28,8 @@ public:
 
     // Brings the console up to date with the stage now (it otherwise follows calmly).
     void RefreshNow();
+    // A notice for the operator that must not interrupt the draw (a sound that cannot be played).
+    void ShowNotice(const QString& text);
     void LoadScreens();
     void btnSpaceClick();
     void cbbAudienceScreenChange();

@@ -7,11 +7,14 @@
 #include "IniHelper.h"
 #include "SqliteHelper.h"
 #include "TStageLabel.h"
+#include "ufrmConsole.h"
 #include "ufrmMain.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QApplication>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPropertyAnimation>
@@ -423,9 +426,10 @@ private Q_SLOTS:
         for (int i = 0; i < presses; ++i)
             press();
         const QString before = line();
-        answerNext(ModalHook::Kind::Info);
+        answerNext(ModalHook::Kind::Warning);
         press();
         QCOMPARE(ModalHook::shown().size(), 1);
+        QCOMPARE(ModalHook::shown()[0].caption, QStringLiteral("提示")); // a problem, not "done"
         QVERIFY2(ModalHook::shown()[0].text.startsWith(message), qPrintable(ModalHook::shown()[0].text));
         QCOMPARE(AppWindows().Draw->DrawState(), state);
         QVERIFY(!AppWindows().Draw->previewTimer()->isActive());
@@ -433,6 +437,119 @@ private Q_SLOTS:
         QCOMPARE(
             column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null and PrizeID <> 1")),
             QStringList{QStringLiteral("0")});
+    }
+
+    // A key held down repeats: only its first press counts, on the stage and on the console.
+    void aHeldKeyIsOnePress_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("rollingFirst"); // the key goes down while names roll
+        QTest::addColumn<State>("after");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("fullWindow");
+        QTest::newRow("stage, space held in Ready") << "stage" << int(Qt::Key_Space) << false << State::Rolling << 0
+                                                    << false;
+        QTest::newRow("stage, space held while rolling")
+            << "stage" << int(Qt::Key_Space) << true << State::Ready << 3 << false;
+        QTest::newRow("console, space held in Ready")
+            << "console" << int(Qt::Key_Space) << false << State::Rolling << 0 << false;
+        QTest::newRow("console, space held while rolling")
+            << "console" << int(Qt::Key_Space) << true << State::Ready << 3 << false;
+        QTest::newRow("stage, Esc held while rolling")
+            << "stage" << int(Qt::Key_Escape) << true << State::Rolling << 0 << true;
+    }
+    void aHeldKeyIsOnePress() {
+        QFETCH(QString, where);
+        QFETCH(int, key);
+        QFETCH(bool, rollingFirst);
+        QFETCH(State, after);
+        QFETCH(int, stored);
+        QFETCH(bool, fullWindow);
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 9, 3, 1)} + nameInserts(numberedNames(30)));
+        press(); // the prize is loaded
+        if (rollingFirst)
+            press();
+        QWidget* target = where == u"stage" ? static_cast<QWidget*>(stage())
+                                             : static_cast<QWidget*>(AppWindows().frmConsole);
+        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString(QChar(0x1b));
+        // Three seconds of a held key: the press, then the keyboard's repeats.
+        for (int i = 0; i < 90; ++i) {
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text, /*autorep=*/i > 0);
+            QApplication::sendEvent(target, &down);
+        }
+        QCOMPARE(AppWindows().Draw->DrawState(), after);
+        QCOMPARE(AppWindows().Draw->previewTimer()->isActive(), after == State::Rolling);
+        QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID = 1")),
+                 QStringList{QString::number(stored)});
+        QCOMPARE(stage()->IsFullWindow(), fullWindow);
+    }
+
+    // The prize on the stage deleted, cleared away or cut down, while it waits or while its names
+    // roll, whether or not the prize window says so: no winner is ever stored under a prize that
+    // is gone or full, and a roll that cannot be stored is called off with a word why.
+    void aPrizeChangedUnderTheStageTakesNoWinnerItCannotHold_data() {
+        QTest::addColumn<QStringList>("change");
+        QTest::addColumn<bool>("rolling");
+        QTest::addColumn<bool>("told"); // by the prize windows, as after each of their changes
+        QTest::addColumn<QString>("next");
+        const QStringList deleted{QStringLiteral("delete from tb_Prize where id = 1")};
+        const QStringList cleared{QStringLiteral("delete from tb_Prize"),
+                                  prizeInsert(QStringLiteral("新奖项A"), 4, 2, 1)};
+        const QStringList lowered{QStringLiteral("update tb_Prize set AllNum = 1 where id = 1")};
+        for (const bool rolling : {false, true})
+            for (const bool told : {false, true}) {
+                const QString when = QLatin1String(rolling ? " while rolling" : " in Ready") +
+                                     QLatin1String(told ? ", told" : ", untold");
+                QTest::addRow("deleted%s", qPrintable(when)) << deleted << rolling << told << "二等奖";
+                QTest::addRow("cleared%s", qPrintable(when)) << cleared << rolling << told << "新奖项A";
+                QTest::addRow("lowered%s", qPrintable(when)) << lowered << rolling << told << "三等奖";
+            }
+    }
+    void aPrizeChangedUnderTheStageTakesNoWinnerItCannotHold() {
+        QFETCH(QStringList, change);
+        QFETCH(bool, rolling);
+        QFETCH(bool, told);
+        QFETCH(QString, next);
+        start(QStringList{prizeInsert(QStringLiteral("三等奖"), 5, 3, 1), prizeInsert(QStringLiteral("二等奖"), 2, 2, 2)} +
+              nameInserts(numberedNames(20)));
+        press();
+        QVERIFY(line().startsWith(QStringLiteral("准备抽取 三等奖")));
+        if (rolling)
+            press();
+        m_folder->exec(change);
+        if (rolling)
+            answerNext(ModalHook::Kind::Error); // the roll is called off
+        if (told)
+            AppWindows().Draw->PrizesChanged();
+        else if (rolling)
+            press(); // the stop press finds the prize changed
+        const auto holds = [] {
+            QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null and PrizeID not "
+                                           "in (select id from tb_Prize)")),
+                     QStringList{QStringLiteral("0")});
+            QCOMPARE(column(QStringLiteral("select count(*) from vb_Prize_HadNum where HadNum > AllNum")),
+                     QStringList{QStringLiteral("0")});
+        };
+        holds();
+        if (rolling) {
+            QCOMPARE(ModalHook::shown().size(), 1);
+            QVERIFY2(ModalHook::shown()[0].text.contains(QStringLiteral("没有保存为中奖者")),
+                     qPrintable(ModalHook::shown()[0].text));
+            QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")->text(), QStringLiteral("请按空格键开始抽奖"));
+        }
+        QVERIFY(!AppWindows().Draw->previewTimer()->isActive());
+        // The next presses draw for the prize as it is now.
+        if (!told && !rolling)
+            press(); // the start press finds the prize changed and shows it instead of rolling
+        QVERIFY2(line().startsWith(QStringLiteral("准备抽取 ") + next), qPrintable(line()));
+        press();
+        QCOMPARE(AppWindows().Draw->DrawState(), State::Rolling);
+        press();
+        holds();
+        QCOMPARE(column(QStringLiteral("select count(*) from tb_Name n join tb_Prize p on n.PrizeID = p.id where "
+                                       "p.Title = ") +
+                        QuotedStr(next)),
+                 QStringList{QString::number(next == u"三等奖" ? 1 : 2)});
     }
 
     void leavingTheBoardStopsItsScroll_data() {
@@ -455,10 +572,19 @@ private Q_SLOTS:
             answerNext(ModalHook::Kind::Question, true);
             answerNext(ModalHook::Kind::Info);
         }
-        if (way == u"NOpenPrizeTask") // the draw is complete: asked again, and answered no
-            answerNext(ModalHook::Kind::Question, false);
         Child<QAction>(stage(), qPrintable(way))->trigger();
-        QVERIFY(AppWindows().Draw->DrawState() != State::ShowingResults || way == u"NOpenPrizeTask");
+        QVERIFY(ModalHook::unexpected().isEmpty());
+        if (way == u"NOpenPrizeTask") { // nothing is left to draw: the board stays, scrolling, alone
+            QCOMPARE(AppWindows().Draw->DrawState(), State::ShowingResults);
+            QVERIFY(scroll->isActive());
+            for (const char* covered : {"lblMainTitle", "lblCurrentPrize", "lblPrizeTitle", "imgPrizePic"})
+                QVERIFY2(!Child<QWidget>(stage(), covered)->isVisible(), covered);
+        } else {
+            QVERIFY(AppWindows().Draw->DrawState() != State::ShowingResults);
+            QCOMPARE(lucky->text(), QStringLiteral("请按空格键开始抽奖"));
+            for (const char* back : {"lblMainTitle", "lblCurrentPrize", "lblPrizeTitle", "imgPrizePic"})
+                QVERIFY2(Child<QWidget>(stage(), back)->isVisible(), back);
+        }
         // The mouse leaving the board afterwards (a box came up over it) does not set it moving.
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(lucky, &leave);
@@ -547,20 +673,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cue");
         QTest::addColumn<QByteArray>("bytes"); // "<missing>" removes the file
         QTest::addColumn<bool>("builtIn");
-        QTest::newRow("end cue missing") << TCueSounds::kEndCue << QByteArray("<missing>") << true;
-        QTest::newRow("rolling cue empty") << TCueSounds::kRollingCue << QByteArray() << true;
-        QTest::newRow("end cue undecodable") << TCueSounds::kEndCue << QByteArray(4000, 'x') << false;
+        QTest::addColumn<bool>("console"); // open: the notice is a line there, never a box
+        QTest::newRow("end cue missing") << TCueSounds::kEndCue << QByteArray("<missing>") << true << false;
+        QTest::newRow("rolling cue empty") << TCueSounds::kRollingCue << QByteArray() << true << false;
+        QTest::newRow("rolling cue undecodable")
+            << TCueSounds::kRollingCue << QByteArray(4000, 'x') << false << false;
+        QTest::newRow("end cue undecodable") << TCueSounds::kEndCue << QByteArray(4000, 'x') << false << false;
+        QTest::newRow("rolling cue missing, console open")
+            << TCueSounds::kRollingCue << QByteArray("<missing>") << true << true;
     }
     void aBrokenCueNeverStopsTheDraw() {
         QFETCH(QString, cue);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, builtIn);
+        QFETCH(bool, console);
         const QString file = m_folder->path(QStringLiteral("Data/抽奖音乐") + cue);
         QVERIFY(QFile::remove(file));
         if (bytes != "<missing>")
             WriteFile(file, bytes);
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), 3, 1, 1)} + nameInserts(numberedNames(5)));
-        answerNext(ModalHook::Kind::Error); // reported once, however often the cue is asked for
+        if (console)
+            Child<QAction>(stage(), "NConsole")->trigger();
+        else
+            answerNext(ModalHook::Kind::Error); // reported once, however often the cue is asked for
+        // No box ever stands in front of rolling names.
+        QList<State> statesAtBoxes;
+        ModalHook::setIgnored([&](ModalHook::Kind, const QString&) {
+            statesAtBoxes << AppWindows().Draw->DrawState();
+            return false;
+        });
         press();
         for (int round = 1; round <= 3; ++round) {
             press();
@@ -571,12 +712,19 @@ private Q_SLOTS:
                      QStringList{QString::number(round)});
             QVERIFY(winnersOf(QStringLiteral("一等奖")).contains(shown.constFirst()));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(ModalHook::pending() == 0, 10000);
+        QLabel* notice = Child<QLabel>(AppWindows().frmConsole, "lblNotice");
+        if (console)
+            QTRY_VERIFY_WITH_TIMEOUT(notice->text().contains(QFileInfo(cue).fileName()), 10000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(ModalHook::pending() == 0, 10000);
         QTest::qWait(200);
+        ModalHook::setIgnored({});
         int reports = 0;
         for (const ModalHook::Shown& box : ModalHook::shown())
             reports += box.kind == ModalHook::Kind::Error && box.text.contains(QFileInfo(cue).fileName());
-        QCOMPARE(reports, 1);
+        QCOMPARE(reports, console ? 0 : 1);
+        QVERIFY(!statesAtBoxes.contains(State::Rolling));
+        QCOMPARE(notice->isVisibleTo(AppWindows().frmConsole), console);
         const QString source = stage()->sounds().cuePlayer(cue)->source().toLocalFile();
         QCOMPARE(source != file, builtIn);
         QVERIFY(source.endsWith(QFileInfo(cue).fileName()));

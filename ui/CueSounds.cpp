@@ -2,7 +2,6 @@
 
 #include "AppPaths.h"
 #include "HandlerGuard.h"
-#include "MessageBoxes.h"
 
 #include <QAudioOutput>
 #include <QDir>
@@ -31,10 +30,11 @@ void TCueSounds::reportCueProblem(const QString& file, const QString& problem) {
     if (m_reportedCueFiles.contains(file))
         return;
     m_reportedCueFiles.insert(file);
-    // After the handler that asked for the sound has done its work: a sound never holds up a press.
+    // After the handler that asked for the sound has done its work: a sound never holds up a press,
+    // and whoever shows the notice decides when the operator can read it.
     const QString text = QStringLiteral("声音文件 %1 无法播放：%2\n抽奖照常进行。")
                              .arg(QDir::toNativeSeparators(file), problem);
-    QTimer::singleShot(0, this, [text] { ShowError(text); });
+    QTimer::singleShot(0, this, [this, text] { Q_EMIT this->problem(text); });
 }
 
 QString TCueSounds::builtInCueCopy(const QString& cue) {

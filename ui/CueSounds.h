@@ -12,7 +12,7 @@ class QTemporaryDir;
 
 // The draw's sound cues, each with a player of its own whose source is set once: afterwards it is
 // only played and stopped, so no press ever waits for the sound system to open a file. A missing
-// cue file is replaced by the built-in cue; a file that cannot be played is reported once.
+// cue file is replaced by the built-in cue; a file that cannot be played is reported once, through problem().
 class TCueSounds : public QObject {
     Q_OBJECT
 
@@ -34,6 +34,10 @@ public:
     void StopAll();
     // The player of a cue, once the cue has been played.
     QMediaPlayer* cuePlayer(const QString& cue) const;
+
+Q_SIGNALS:
+    // A cue file cannot be played (told once per file); the draw goes on without it.
+    void problem(const QString& text);
 
 private:
     struct TCue {

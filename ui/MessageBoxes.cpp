@@ -25,6 +25,8 @@ QString kindName(Kind kind) {
     switch (kind) {
     case Kind::Info:
         return QStringLiteral("info");
+    case Kind::Warning:
+        return QStringLiteral("warning");
     case Kind::Error:
         return QStringLiteral("error");
     case Kind::Question:
@@ -117,6 +119,11 @@ QMessageBox::StandardButton showBox(ModalHook::Kind kind, QMessageBox::Icon icon
 
 void ShowInfo(const QString& text) {
     showBox(ModalHook::Kind::Info, QMessageBox::Information, QStringLiteral("完成"), text, QMessageBox::Ok,
+            QMessageBox::Ok);
+}
+
+void ShowWarning(const QString& text) {
+    showBox(ModalHook::Kind::Warning, QMessageBox::Warning, QStringLiteral("提示"), text, QMessageBox::Ok,
             QMessageBox::Ok);
 }
 
