@@ -190,6 +190,7 @@ void TFrmMain::resizeEvent(QResizeEvent* event) {
             reanchor(state, m_layoutSize, now);
     }
     m_layoutSize = now;
+    holdMaximisedSize();
     if (m_namesOnStage && ui->lblLucky->isVisible())
         placeShownNames();
     m_announcement->place();
@@ -495,6 +496,7 @@ void TFrmMain::ShowFullWindowOn(QScreen* target) {
     const QRect screenRect = target ? target->geometry() : QRect(0, 0, width(), height());
     if (!m_fullWindow || geometry() != screenRect) {
         m_fullWindow = true;
+        releaseSize();
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         ui->NFullWindow->setText(QStringLiteral("退出全屏显示(&ESC)"));
         if (target && windowHandle())
@@ -510,7 +512,11 @@ void TFrmMain::ShowWindowedOn(QScreen* target) {
     if (m_slide)
         m_slide->setCurrentTime(m_slide->duration());
     m_fullWindow = false;
-    setWindowFlags(Qt::Window);
+    releaseSize();
+    // Back from full window: maximised with a fixed border. Windows draws one from the hint; the
+    // size is held as soon as the window manager has maximised the window.
+    m_fixedBorder = true;
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint);
     ui->NFullWindow->setText(QStringLiteral("进入全屏显示(&ESC)"));
     if (target) {
         if (windowHandle())
@@ -520,6 +526,27 @@ void TFrmMain::ShowWindowedOn(QScreen* target) {
     showMaximized();
     activateWindow();
     setFocus();
+}
+
+void TFrmMain::releaseSize() {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+// Once the frame stands within the work area the window manager has maximised the window, and
+// its size is final for this screen.
+void TFrmMain::holdMaximisedSize() {
+    if (!m_fixedBorder || m_fullWindow || !isMaximized() || !screen() ||
+        (minimumSize() == size() && maximumSize() == size()))
+        return;
+    if (screen()->availableGeometry().contains(frameGeometry()))
+        setFixedSize(size());
+}
+
+void TFrmMain::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        holdMaximisedSize();
 }
 
 static void showAndRaise(QWidget* window) { // also one left open behind the full-window stage

@@ -91,6 +91,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -109,6 +110,8 @@ private:
     void centreLuckyInClient();
     void holdBoardAtItsHead();
     void leaveBoard();
+    void releaseSize();
+    void holdMaximisedSize();
     void tellOperator(const QString& text);
     void showNoticesWhenStill();
 
@@ -137,5 +140,6 @@ private:
     QDeadlineTimer m_boardHold; // the board stands still until then
     int m_boardHeadTop = 0;
     bool m_onBoard = false;
+    bool m_fixedBorder = false; // windowed after full window: no resizing
     QStringList m_notices; // waiting for the names to stand still
 };
