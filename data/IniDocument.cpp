@@ -43,6 +43,12 @@ QString entryKey(const QString& section, const QString& key) {
 
 const QByteArray kAnsiCharset = QByteArrayLiteral("GB18030");
 
+char16_t utf16Unit(const QByteArray& bytes, qsizetype at, bool littleEndian) {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    return littleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second);
+}
+
 } // namespace
 
 TIniDocument::TIniDocument(const QByteArray& bytes) {
@@ -65,7 +71,7 @@ TIniDocument::TIniDocument(const QByteArray& bytes) {
             for (const char c : body)
                 ascii = ascii && static_cast<unsigned char>(c) < 0x80;
             // A file written on a Chinese Windows in its ANSI code page is read as GB18030.
-            m_encoding = ascii                                  ? Encoding::Ascii
+            m_encoding = ascii                                 ? Encoding::Ascii
                          : QUtf8StringView(body).isValidUtf8() ? Encoding::Utf8
                                                                : Encoding::Ansi;
         }
@@ -75,11 +81,8 @@ TIniDocument::TIniDocument(const QByteArray& bytes) {
     const qsizetype width = utf16 ? 2 : 1;
     const qsizetype whole = body.size() - body.size() % width;
     const auto unit = [&](qsizetype at) -> char16_t {
-        if (!utf16)
-            return static_cast<unsigned char>(body[at]);
-        const auto first = static_cast<unsigned char>(body[at]);
-        const auto second = static_cast<unsigned char>(body[at + 1]);
-        return m_encoding == Encoding::Utf16LE ? char16_t(first | second << 8) : char16_t(first << 8 | second);
+        return utf16 ? utf16Unit(body, at, m_encoding == Encoding::Utf16LE)
+                     : static_cast<unsigned char>(body[at]);
     };
     qsizetype start = 0;
     while (start < body.size()) {
@@ -88,7 +91,8 @@ TIniDocument::TIniDocument(const QByteArray& bytes) {
             end += width;
         qsizetype next = end;
         if (end < whole)
-            next += unit(end) == u'\r' && end + width < whole && unit(end + width) == u'\n' ? 2 * width : width;
+            next +=
+                unit(end) == u'\r' && end + width < whole && unit(end + width) == u'\n' ? 2 * width : width;
         else
             next = body.size(); // an odd last byte of UTF-16 stays with the last line
         Line line;
@@ -119,12 +123,8 @@ QString TIniDocument::decode(const QByteArray& bytes) const {
     // Unit by unit, so that whatever the file holds reads back as the same units.
     QString text;
     text.reserve(bytes.size() / 2);
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        text.append(QChar(m_encoding == Encoding::Utf16LE ? char16_t(first | second << 8)
-                                                          : char16_t(first << 8 | second)));
-    }
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        text.append(QChar(utf16Unit(bytes, i, m_encoding == Encoding::Utf16LE)));
     return text;
 }
 
@@ -220,7 +220,8 @@ std::optional<QString> TIniDocument::value(const QString& section, const QString
     return value;
 }
 
-bool TIniDocument::setValue(const QString& section, const QString& key, const QString& value, QString* error) {
+bool TIniDocument::setValue(const QString& section, const QString& key, const QString& value,
+                            QString* error) {
     if (value.contains(u'\r') || value.contains(u'\n') || value.contains(QChar(0))) {
         *error = QStringLiteral("设置中不能有换行");
         return false;

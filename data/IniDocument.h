@@ -39,11 +39,11 @@ private:
         QByteArray raw;          // as in the file, its line end included
         qsizetype textBytes = 0; // raw without the line end
         bool ended = false;
-        QString text;            // decoded, without the line end
+        QString text; // decoded, without the line end
         // Set by index():
         Kind kind = Kind::Other;
-        QString name;            // the section's or the key's
-        qsizetype valueAt = 0;   // where the value begins in text
+        QString name;          // the section's or the key's
+        qsizetype valueAt = 0; // where the value begins in text
     };
 
     QString decode(const QByteArray& bytes) const;

@@ -166,58 +166,67 @@ private Q_SLOTS:
             return QByteArray(encoder(text));
         };
         const auto le = QStringConverter::Utf16LE;
-        const QString notepad = QStringLiteral("[Main]\r\nMainTitle=年会\r\nSubTitle=抽奖仪式\r\n; 备注：勿删\r\n");
+        const QString notepad =
+            QStringLiteral("[Main]\r\nMainTitle=年会\r\nSubTitle=抽奖仪式\r\n; 备注：勿删\r\n");
         QTest::newRow("Notepad's Unicode: UTF-16 with BOM, a comment after the keys")
-            << utf16(notepad, le) << "" << "MainTitle"
+            << utf16(notepad, le) << ""
+            << "MainTitle"
             << "年会"
             << "SubTitle"
-            << "感恩有你" << utf16(QString(notepad).replace(QStringLiteral("抽奖仪式"), QStringLiteral("感恩有你")), le);
+            << "感恩有你"
+            << utf16(QString(notepad).replace(QStringLiteral("抽奖仪式"), QStringLiteral("感恩有你")), le);
         QTest::newRow("UTF-16 with BOM: a new key after the last key, before the comment")
-            << utf16(notepad, le) << "" << "SubTitle"
+            << utf16(notepad, le) << ""
+            << "SubTitle"
             << "抽奖仪式"
             << "LuckyFont"
             << "宋体"
-            << utf16(QString(notepad).replace(QStringLiteral("; "), QStringLiteral("LuckyFont=宋体\r\n; ")), le);
+            << utf16(QString(notepad).replace(QStringLiteral("; "), QStringLiteral("LuckyFont=宋体\r\n; ")),
+                     le);
         QTest::newRow("UTF-16 big-endian with BOM")
             << utf16(QStringLiteral("[Main]\r\nMainTitle=年会\r\n"), QStringConverter::Utf16BE) << ""
             << "MainTitle"
             << "年会"
             << "MainTitle"
             << "新年" << utf16(QStringLiteral("[Main]\r\nMainTitle=新年\r\n"), QStringConverter::Utf16BE);
-        QTest::newRow("UTF-8 keeps its BOM")
-            << QByteArray("\xEF\xBB\xBF[Main]\nMainTitle=年会\n") << "" << "MainTitle"
-            << "年会"
-            << "MainTitle"
-            << "新年" << QByteArray("\xEF\xBB\xBF[Main]\nMainTitle=新年\n");
+        QTest::newRow("UTF-8 keeps its BOM") << QByteArray("\xEF\xBB\xBF[Main]\nMainTitle=年会\n") << ""
+                                             << "MainTitle"
+                                             << "年会"
+                                             << "MainTitle"
+                                             << "新年" << QByteArray("\xEF\xBB\xBF[Main]\nMainTitle=新年\n");
         QTest::newRow("UTF-8: only the key's line changes")
-            << QByteArray("[Main]\nMainTitle=年会\n\nSubTitle=抽奖\n") << "" << "SubTitle"
+            << QByteArray("[Main]\nMainTitle=年会\n\nSubTitle=抽奖\n") << ""
+            << "SubTitle"
             << "抽奖"
             << "MainTitle"
             << "新年" << QByteArray("[Main]\nMainTitle=新年\n\nSubTitle=抽奖\n");
         QTest::newRow("the Chinese code page stays")
-            << EncodeText(notepad, "GBK") << "" << "MainTitle"
+            << EncodeText(notepad, "GBK") << ""
+            << "MainTitle"
             << "年会"
             << "SubTitle"
-            << "感恩有你" << EncodeText(QString(notepad).replace(QStringLiteral("抽奖仪式"), QStringLiteral("感恩有你")), "GBK");
+            << "感恩有你"
+            << EncodeText(QString(notepad).replace(QStringLiteral("抽奖仪式"), QStringLiteral("感恩有你")),
+                          "GBK");
         QTest::newRow("comments after the last key of each section")
             << QByteArray("; 说明\n[Main]\nMainTitle=a\n; 标题的说明\n\n; 下一节\n[Other]\nB=2\n; 结尾") << ""
             << "MainTitle"
             << "a"
             << "SubTitle"
             << "b"
-            << QByteArray("; 说明\n[Main]\nMainTitle=a\nSubTitle=b\n; 标题的说明\n\n; 下一节\n[Other]\nB=2\n; 结尾");
+            << QByteArray(
+                   "; 说明\n[Main]\nMainTitle=a\nSubTitle=b\n; 标题的说明\n\n; 下一节\n[Other]\nB=2\n; 结尾");
         QTest::newRow("CRLF and blank lines")
             << QByteArray("\r\n[Main]\r\n\r\nMainTitle=a\r\n\r\n\r\nSubTitle=b\r\n\r\n") << ""
             << "SubTitle"
             << "b"
             << "MainTitle"
             << "c" << QByteArray("\r\n[Main]\r\n\r\nMainTitle=c\r\n\r\n\r\nSubTitle=b\r\n\r\n");
-        QTest::newRow("CR alone ends a line too")
-            << QByteArray("[Main]\rMainTitle=a\rSubTitle=b\r") << ""
-            << "SubTitle"
-            << "b"
-            << "MainTitle"
-            << "c" << QByteArray("[Main]\rMainTitle=c\rSubTitle=b\r");
+        QTest::newRow("CR alone ends a line too") << QByteArray("[Main]\rMainTitle=a\rSubTitle=b\r") << ""
+                                                  << "SubTitle"
+                                                  << "b"
+                                                  << "MainTitle"
+                                                  << "c" << QByteArray("[Main]\rMainTitle=c\rSubTitle=b\r");
         QTest::newRow("a key twice: the first counts and is the one written")
             << QByteArray("[Main]\nMainTitle=first\nmaintitle=second\n") << ""
             << "MainTitle"
@@ -231,7 +240,8 @@ private Q_SLOTS:
             << "b"
             << "LuckyFont"
             << "x"
-            << QByteArray("[Main]\nMainTitle=first\nLuckyFont=x\n[Other]\nA=1\n[MAIN]\nMainTitle=second\nSubTitle=b\n");
+            << QByteArray("[Main]\nMainTitle=first\nLuckyFont=x\n[Other]\nA=1\n[MAIN]\nMainTitle="
+                          "second\nSubTitle=b\n");
         QTest::newRow("double quotes are dropped")
             << QByteArray("[Main]\nMainTitle=\"  年会 2026 \"\n") << ""
             << "MainTitle"

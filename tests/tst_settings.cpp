@@ -3,11 +3,11 @@
 
 #include "AppPaths.h"
 #include "AppWindows.h"
-#include "IniHelper.h"
 #include "DrawModel.h"
+#include "IniHelper.h"
 #include "ShellHelper.h"
-#include "ufrmPrize.h"
 #include "ufrmMain.h"
+#include "ufrmPrize.h"
 #include "ufrmSetting.h"
 
 #include <QCheckBox>
@@ -135,7 +135,8 @@ private Q_SLOTS:
         const QString notes = QStringLiteral("; 年会前请勿改动\r\n");
         QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
         const QString file = m_folder->path(QStringLiteral("Data/Config.ini"));
-        WriteFile(file, utf16(QStringLiteral("[Main]\r\nNotAllowRepeat=False\r\nMainTitle=公司年会\r\n") + notes));
+        WriteFile(file,
+                  utf16(QStringLiteral("[Main]\r\nNotAllowRepeat=False\r\nMainTitle=公司年会\r\n") + notes));
         open();
         QCOMPARE(Child<QLineEdit>(settings(), "edtMainTitle")->text(), QStringLiteral("公司年会"));
         QVERIFY(!AppWindows().Draw->repeatRule());
