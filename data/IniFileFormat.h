@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <string>
+#include <QString>
 
-// The bytes of Config.ini as this platform's programs write it, from the text in UTF-8 with LF.
-// Reading takes either form (UTF-8, or the Chinese ANSI code page), with either line end.
-QByteArray IniFileBytes(const std::string& utf8Text);
+// How this platform's programs write a Config.ini that tells no encoding of its own yet (a new
+// file, or one of plain ASCII). An existing file keeps its encoding and line ends.
+// The line end of such a file.
+QString IniNewLineEnd();
+// Whether text goes into such a file in the ANSI code page (else in UTF-8).
+bool IniWritesAnsi(const QString& text);

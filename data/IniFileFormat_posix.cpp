@@ -1,6 +1,10 @@
 #include "IniFileFormat.h"
 
 // UTF-8 with LF, as Linux programs write text.
-QByteArray IniFileBytes(const std::string& utf8Text) {
-    return QByteArray(utf8Text.data(), static_cast<qsizetype>(utf8Text.size()));
+QString IniNewLineEnd() {
+    return QStringLiteral("\n");
+}
+
+bool IniWritesAnsi(const QString&) {
+    return false;
 }

@@ -4,7 +4,7 @@
 
 #include "AppPaths.h"
 #include "FileWriting.h"
-#include "IniFileFormat.h"
+#include "IniDocument.h"
 #include "TextConvert.h"
 
 #include <QDateTime>
@@ -13,14 +13,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QUtf8StringView>
 #include <map>
 #include <memory>
-
-// Debian's header keeps the template bodies behind SI_IMPLEMENTATION.
-#define SI_IMPLEMENTATION
-#define SI_NO_CONVERSION
-#include <SimpleIni.h>
 
 namespace {
 
@@ -32,9 +26,7 @@ struct CachedIni {
     Load state = Load::Missing;
     QDateTime modified;
     qint64 size = -1;
-    QByteArray bytes; // as on disk
-    QByteArray utf8;  // as parsed
-    std::shared_ptr<CSimpleIniA> ini;
+    std::shared_ptr<const TIniDocument> ini;
 };
 
 std::map<QString, CachedIni>& iniCache() {
@@ -42,8 +34,11 @@ std::map<QString, CachedIni>& iniCache() {
     return cache;
 }
 
-bool isText(const QByteArray& bytes) {
-    return !bytes.contains('\0') && QUtf8StringView(bytes).isValidUtf8();
+void remember(CachedIni& entry, const QFileInfo& info, const QByteArray& bytes) {
+    entry.state = Load::Loaded;
+    entry.size = info.size();
+    entry.modified = info.lastModified();
+    entry.ini = std::make_shared<const TIniDocument>(bytes);
 }
 
 const CachedIni& loadIni(const QString& fileName) {
@@ -53,7 +48,7 @@ const CachedIni& loadIni(const QString& fileName) {
         entry = CachedIni{};
         return entry;
     }
-    if (entry.state != Load::Missing && entry.size == info.size() && entry.modified == info.lastModified())
+    if (entry.state == Load::Loaded && entry.size == info.size() && entry.modified == info.lastModified())
         return entry;
     entry = CachedIni{};
     QFile file(fileName);
@@ -61,42 +56,17 @@ const CachedIni& loadIni(const QString& fileName) {
         entry.state = Load::Failed;
         return entry;
     }
-    entry.bytes = file.readAll();
-    entry.size = info.size();
-    entry.modified = info.lastModified();
-    entry.utf8 = entry.bytes;
-    // A file written on a Chinese Windows in its ANSI code page: read it as GB18030.
-    if (!entry.utf8.contains('\0') && !QUtf8StringView(entry.utf8).isValidUtf8())
-        entry.utf8 = DecodeText(entry.utf8, QByteArrayLiteral("GB18030")).toUtf8();
-    entry.ini = std::make_shared<CSimpleIniA>();
-    entry.ini->SetUnicode(true);
-    entry.ini->SetMultiKey(false);
-    entry.state = entry.ini->LoadData(entry.utf8.constData(), static_cast<size_t>(entry.utf8.size())) < 0
-                      ? Load::Failed
-                      : Load::Loaded;
+    remember(entry, info, file.readAll());
     return entry;
 }
 
-// nullopt: the key is missing (or the file); a text otherwise. Throws nothing.
-struct ReadResult {
-    bool failed = false;
-    std::optional<QString> value;
-};
-
-ReadResult readValue(const QString& section, const QString& key, const QString& path) {
+// nullopt: the key is missing, or the file. A file that cannot be read counts as missing, so that
+// every setting takes its default, as the start-up report says.
+std::optional<QString> readValue(const QString& section, const QString& key, const QString& path) {
     const CachedIni& file = loadIni(IniFilePath(path));
-    switch (file.state) {
-    case Load::Missing:
-        return {};
-    case Load::Failed:
-        return {true, std::nullopt};
-    case Load::Loaded:
-        break;
-    }
-    const char* value = file.ini->GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
-    if (!value)
-        return {};
-    return {false, QString::fromUtf8(value)};
+    if (file.state != Load::Loaded)
+        return std::nullopt;
+    return file.ini->value(section, key);
 }
 
 std::optional<int> iniInteger(const QString& text) {
@@ -126,32 +96,25 @@ QString IniFilePath(const QString& path) {
 
 QString IniReadString(const QString& section, const QString& key, const QString& defaultValue,
                       const QString& path) {
-    const ReadResult r = readValue(section, key, path);
-    if (r.failed)
-        return {};
-    return r.value.value_or(defaultValue);
+    return readValue(section, key, path).value_or(defaultValue);
 }
 
 int IniReadInteger(const QString& section, const QString& key, int defaultValue, const QString& path) {
-    const ReadResult r = readValue(section, key, path);
-    if (r.failed)
-        return -1;
-    if (!r.value)
+    const std::optional<QString> value = readValue(section, key, path);
+    if (!value)
         return defaultValue;
-    return iniInteger(*r.value).value_or(defaultValue);
+    return iniInteger(*value).value_or(defaultValue);
 }
 
 bool IniReadBool(const QString& section, const QString& key, bool defaultValue, const QString& path) {
-    const ReadResult r = readValue(section, key, path);
-    if (r.failed)
-        return false;
-    if (!r.value)
+    const std::optional<QString> value = readValue(section, key, path);
+    if (!value)
         return defaultValue;
-    if (*r.value == u"True")
+    if (*value == u"True")
         return true;
-    if (*r.value == u"False")
+    if (*value == u"False")
         return false;
-    if (const auto number = iniInteger(*r.value))
+    if (const auto number = iniInteger(*value))
         return *number != 0;
     return defaultValue;
 }
@@ -183,67 +146,40 @@ bool IniWriteStrings(const QString& section, const QList<QPair<QString, QString>
         return false;
     }
     // Work on a copy: the cache keeps what is on disk until the new file is there.
-    CSimpleIniA ini;
-    ini.SetUnicode(true);
-    ini.SetMultiKey(false);
-    ini.SetSpaces(false); // key=value, as private-profile files have it
-    if (load == Load::Loaded)
-        ini.LoadData(cached.utf8.constData(), static_cast<size_t>(cached.utf8.size()));
+    TIniDocument ini = load == Load::Loaded ? *cached.ini : TIniDocument();
     bool changed = false;
     for (const auto& [key, value] : values) {
-        const QByteArray k = key.toUtf8();
-        // The same value again changes nothing.
-        const char* stored = ini.GetValue(section.toUtf8().constData(), k.constData(), nullptr);
-        if (stored && QString::fromUtf8(stored) == value)
+        if (ini.value(section, key) == value) // the same value again changes nothing
             continue;
-        if (ini.SetValue(section.toUtf8().constData(), k.constData(), value.toUtf8().constData()) < 0) {
-            why = QStringLiteral("设置无法写入");
+        if (!ini.setValue(section, key, value, &why))
             return false;
-        }
         changed = true;
     }
     if (!changed)
         return true;
-    if (load == Load::Loaded && !isText(cached.bytes)) {
+    if (load == Load::Loaded && cached.ini->encodingGuessed()) {
         // Keep what the operator had before the file is first rewritten; a backup made earlier
         // holds the original bytes and is never replaced.
         const QString backup = fileName + QStringLiteral(".bak");
-        if (!QFileInfo::exists(backup) && !WriteWholeFile(backup, cached.bytes, &why))
+        if (!QFileInfo::exists(backup) && !WriteWholeFile(backup, cached.ini->bytes(), &why))
             return false;
     }
-    std::string text;
-    if (ini.Save(text, false) < 0) {
-        why = QStringLiteral("设置无法写入");
-        return false;
-    }
-    const QByteArray bytes = IniFileBytes(text);
+    const QByteArray bytes = ini.bytes();
     if (!WriteWholeFile(fileName, bytes, &why))
         return false;
     // What we wrote is what is there now, also where the file system's clock is coarse.
-    CachedIni& entry = iniCache()[fileName];
-    const QFileInfo written(fileName);
-    entry.state = Load::Loaded;
-    entry.bytes = bytes;
-    entry.utf8 = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-    entry.size = written.size();
-    entry.modified = written.lastModified();
-    entry.ini = std::make_shared<CSimpleIniA>();
-    entry.ini->SetUnicode(true);
-    entry.ini->SetMultiKey(false);
-    entry.ini->LoadData(entry.utf8.constData(), static_cast<size_t>(entry.utf8.size()));
+    remember(iniCache()[fileName], QFileInfo(fileName), bytes);
     return true;
 }
 
 QString IniFileProblem(const QString& path) {
     const QString fileName = IniFilePath(path);
     const CachedIni& file = loadIni(fileName);
-    if (file.state == Load::Missing)
-        return {};
-    if (file.bytes.isEmpty() && file.size != 0)
+    if (file.state == Load::Failed)
         return QStringLiteral("配置文件 %1 无法读取，将使用默认设置。").arg(fileName);
-    // A file in the Chinese ANSI code page is read as such; only a file that is no text at all is
-    // a problem.
-    if (file.bytes.contains('\0'))
+    // A file in the Chinese ANSI code page or in UTF-16 is read as such; only a file that is no
+    // text at all is a problem.
+    if (file.state == Load::Loaded && file.ini->isDamaged())
         return QStringLiteral("配置文件 %1 已损坏或不是 UTF-8 文本，无法识别的设置将使用默认值。"
                               "下次保存设置前，原文件会另存为 %1.bak。")
             .arg(fileName);

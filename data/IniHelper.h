@@ -6,8 +6,11 @@
 #include <QString>
 
 // The configuration file: section and key names match without regard to ASCII case, a key present
-// with an empty value is present. The file is read once and again only when it changed on disk;
-// a write that changes nothing leaves the file alone.
+// with an empty value is present. Values read as Windows reads them: the first of a key given
+// twice, without enclosing quotes. A file that cannot be read gives every reader its default. The
+// file is read once and again only when it changed on disk; a write changes only the lines of its
+// keys, keeps the file's encoding (UTF-8 with or without BOM, UTF-16 with BOM, the Chinese code
+// page) and line ends, and a write that changes nothing leaves the file alone.
 
 QString IniReadString(const QString& section, const QString& key, const QString& defaultValue,
                       const QString& path);
@@ -36,7 +39,8 @@ bool PrizeAnnouncementOn();
 QString IniFilePath(const QString& path);
 
 // Empty when the file is missing or readable text; otherwise a message for the operator. A file
-// that is not UTF-8 text is kept as Config.ini.bak before the first write replaces it.
+// whose encoding is a guess (the Chinese code page) or that is no text is kept as Config.ini.bak
+// before the first write changes it.
 QString IniFileProblem(const QString& path);
 
 // Colours as the configuration file stores them: a name from the colour table ("clWhite") or a

@@ -9,7 +9,6 @@ PACKAGES=(
   libqt6svg6 qt6-qpa-plugins
   gstreamer1.0-plugins-good gstreamer1.0-plugins-base gstreamer1.0-libav
   libsqlcipher-dev sqlcipher libssl-dev
-  libsimpleini-dev
   libbenchmark-dev
   fonts-wqy-microhei
   xvfb xauth x11-utils xdotool openbox

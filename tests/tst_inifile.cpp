@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QStringEncoder>
 
 namespace {
 const QString kIni = QStringLiteral("Data\\Config.ini");
@@ -151,16 +152,185 @@ private Q_SLOTS:
         QCOMPARE(actual, expected);
     }
 
-    void failedReadsGiveTheirFailureValues() {
+    // A file as Windows reads it, and a write that changes only its key's line.
+    void roundTrips_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("unreadable"); // how the file cannot be read; empty: it can
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value"); // what reading the key gives, "<default>" for the default
+        QTest::addColumn<QString>("writeKey");
+        QTest::addColumn<QString>("writeValue");
+        QTest::addColumn<QByteArray>("after");
+        const auto utf16 = [](const QString& text, QStringConverter::Encoding encoding) {
+            QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+            return QByteArray(encoder(text));
+        };
+        const auto le = QStringConverter::Utf16LE;
+        const QString notepad =
+            QStringLiteral("[Main]\r\nMainTitle=年会\r\nSubTitle=抽奖仪式\r\n; 备注：勿删\r\n");
+        QTest::newRow("Notepad's Unicode: UTF-16 with BOM, a comment after the keys")
+            << utf16(notepad, le) << ""
+            << "MainTitle"
+            << "年会"
+            << "SubTitle"
+            << "感恩有你"
+            << utf16(QString(notepad).replace(QStringLiteral("抽奖仪式"), QStringLiteral("感恩有你")), le);
+        QTest::newRow("UTF-16 with BOM: a new key after the last key, before the comment")
+            << utf16(notepad, le) << ""
+            << "SubTitle"
+            << "抽奖仪式"
+            << "LuckyFont"
+            << "宋体"
+            << utf16(QString(notepad).replace(QStringLiteral("; "), QStringLiteral("LuckyFont=宋体\r\n; ")),
+                     le);
+        QTest::newRow("UTF-16 big-endian with BOM")
+            << utf16(QStringLiteral("[Main]\r\nMainTitle=年会\r\n"), QStringConverter::Utf16BE) << ""
+            << "MainTitle"
+            << "年会"
+            << "MainTitle"
+            << "新年" << utf16(QStringLiteral("[Main]\r\nMainTitle=新年\r\n"), QStringConverter::Utf16BE);
+        QTest::newRow("UTF-8 keeps its BOM") << QByteArray("\xEF\xBB\xBF[Main]\nMainTitle=年会\n") << ""
+                                             << "MainTitle"
+                                             << "年会"
+                                             << "MainTitle"
+                                             << "新年" << QByteArray("\xEF\xBB\xBF[Main]\nMainTitle=新年\n");
+        QTest::newRow("UTF-8: only the key's line changes")
+            << QByteArray("[Main]\nMainTitle=年会\n\nSubTitle=抽奖\n") << ""
+            << "SubTitle"
+            << "抽奖"
+            << "MainTitle"
+            << "新年" << QByteArray("[Main]\nMainTitle=新年\n\nSubTitle=抽奖\n");
+        QTest::newRow("the Chinese code page stays")
+            << EncodeText(notepad, "GBK") << ""
+            << "MainTitle"
+            << "年会"
+            << "SubTitle"
+            << "感恩有你"
+            << EncodeText(QString(notepad).replace(QStringLiteral("抽奖仪式"), QStringLiteral("感恩有你")),
+                          "GBK");
+        QTest::newRow("comments after the last key of each section")
+            << QByteArray("; 说明\n[Main]\nMainTitle=a\n; 标题的说明\n\n; 下一节\n[Other]\nB=2\n; 结尾") << ""
+            << "MainTitle"
+            << "a"
+            << "SubTitle"
+            << "b"
+            << QByteArray(
+                   "; 说明\n[Main]\nMainTitle=a\nSubTitle=b\n; 标题的说明\n\n; 下一节\n[Other]\nB=2\n; 结尾");
+        QTest::newRow("CRLF and blank lines")
+            << QByteArray("\r\n[Main]\r\n\r\nMainTitle=a\r\n\r\n\r\nSubTitle=b\r\n\r\n") << ""
+            << "SubTitle"
+            << "b"
+            << "MainTitle"
+            << "c" << QByteArray("\r\n[Main]\r\n\r\nMainTitle=c\r\n\r\n\r\nSubTitle=b\r\n\r\n");
+        QTest::newRow("CR alone ends a line too") << QByteArray("[Main]\rMainTitle=a\rSubTitle=b\r") << ""
+                                                  << "SubTitle"
+                                                  << "b"
+                                                  << "MainTitle"
+                                                  << "c" << QByteArray("[Main]\rMainTitle=c\rSubTitle=b\r");
+        QTest::newRow("a key twice: the first counts and is the one written")
+            << QByteArray("[Main]\nMainTitle=first\nmaintitle=second\n") << ""
+            << "MainTitle"
+            << "first"
+            << "MainTitle"
+            << "third" << QByteArray("[Main]\nMainTitle=third\nmaintitle=second\n");
+        QTest::newRow("a section twice: the first key counts, a new key goes to the first")
+            << QByteArray("[Main]\nMainTitle=first\n[Other]\nA=1\n[MAIN]\nMainTitle=second\nSubTitle=b\n")
+            << ""
+            << "SubTitle"
+            << "b"
+            << "LuckyFont"
+            << "x"
+            << QByteArray("[Main]\nMainTitle=first\nLuckyFont=x\n[Other]\nA=1\n[MAIN]\nMainTitle="
+                          "second\nSubTitle=b\n");
+        QTest::newRow("double quotes are dropped")
+            << QByteArray("[Main]\nMainTitle=\"  年会 2026 \"\n") << ""
+            << "MainTitle"
+            << "  年会 2026 "
+            << "SubTitle"
+            << "b" << QByteArray("[Main]\nMainTitle=\"  年会 2026 \"\nSubTitle=b\n");
+        QTest::newRow("single quotes are dropped")
+            << QByteArray("[Main]\nMainTitle='年会'\n") << ""
+            << "MainTitle"
+            << "年会"
+            << "SubTitle"
+            << "\"抽奖\"" << QByteArray("[Main]\nMainTitle='年会'\nSubTitle=\"\"抽奖\"\"\n");
+        QTest::newRow("a quote inside stays")
+            << QByteArray("[Main]\nMainTitle=\"年会\n") << ""
+            << "MainTitle"
+            << "\"年会"
+            << "SubTitle"
+            << " 抽奖" << QByteArray("[Main]\nMainTitle=\"年会\nSubTitle=\" 抽奖\"\n");
+        QTest::newRow("blanks around names and values; the key keeps its spelling")
+            << QByteArray("[ main ]\r\n  maintitle =  old  \r\n") << ""
+            << "MainTitle"
+            << "old"
+            << "MainTitle"
+            << "new" << QByteArray("[ main ]\r\n  maintitle =  new\r\n");
+        QTest::newRow("no line end after the last line")
+            << QByteArray("[Main]\r\nMainTitle=a") << ""
+            << "MainTitle"
+            << "a"
+            << "SubTitle"
+            << "b" << QByteArray("[Main]\r\nMainTitle=a\r\nSubTitle=b\r\n");
+        QTest::newRow("no section: added at the end")
+            << QByteArray("[Other]\r\nMainTitle=a\r\n") << ""
+            << "MainTitle"
+            << "<default>"
+            << "MainTitle"
+            << "b" << QByteArray("[Other]\r\nMainTitle=a\r\n[Main]\r\nMainTitle=b\r\n");
+        QTest::newRow("unreadable: a folder") << QByteArray() << "folder"
+                                              << "MainTitle"
+                                              << "<default>"
+                                              << "MainTitle"
+                                              << "b" << QByteArray();
+        QTest::newRow("unreadable: no read permission") << QByteArray("[Main]\nMainTitle=a\n") << "permission"
+                                                        << "MainTitle"
+                                                        << "<default>"
+                                                        << "MainTitle"
+                                                        << "b" << QByteArray("[Main]\nMainTitle=a\n");
+    }
+    void roundTrips() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, unreadable);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, writeKey);
+        QFETCH(QString, writeValue);
+        QFETCH(QByteArray, after);
         TestDataFolder folder(false);
-        QDir().mkpath(folder.path(QStringLiteral("Data/Config.ini"))); // a folder cannot be read as a file
-        QCOMPARE(
-            IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("d"), kIni),
-            QString());
-        QCOMPARE(IniReadInteger(QStringLiteral("Main"), QStringLiteral("MainTitleTop"), 5, kIni), -1);
-        QCOMPARE(IniReadBool(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), true, kIni), false);
-        QVERIFY(
-            !IniWriteString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QStringLiteral("x"), kIni));
+        const QString file = folder.path(QStringLiteral("Data/Config.ini"));
+        const QString main = QStringLiteral("Main");
+        if (unreadable == u"folder") {
+            QDir().mkpath(file);
+        } else {
+            WriteFile(file, before);
+            if (unreadable == u"permission") {
+                QFile::setPermissions(file, QFileDevice::WriteOwner);
+                if (QFile probe(file); probe.open(QIODevice::ReadOnly))
+                    QSKIP("this user reads files without read permission");
+            }
+        }
+        QCOMPARE(IniReadString(main, key, QStringLiteral("<default>"), kIni), value);
+        if (!unreadable.isEmpty()) {
+            // Every reader gives its default, as the start-up box says.
+            QCOMPARE(IniReadInteger(main, QStringLiteral("MainTitleTop"), 5, kIni), 5);
+            QCOMPARE(IniReadBool(main, QStringLiteral("NotAllowRepeat"), true, kIni), true);
+            QCOMPARE(IniReadBool(main, QStringLiteral("NotAllowRepeat"), false, kIni), false);
+            QVERIFY(IniFileProblem(kIni).contains(QStringLiteral("将使用默认设置")));
+            QVERIFY(!IniWriteString(main, writeKey, writeValue, kIni));
+            if (unreadable == u"folder")
+                QVERIFY(QFileInfo(file).isDir());
+            else
+                QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QCOMPARE(ReadFile(file), after.isEmpty() ? QByteArray("<missing>") : after);
+            return;
+        }
+        QCOMPARE(IniFileProblem(kIni), QString());
+        QVERIFY(IniWriteString(main, writeKey, writeValue, kIni));
+        QCOMPARE(ReadFile(file), after);
+        QCOMPARE(IniReadString(main, writeKey, QString(), kIni), writeValue);
+        if (key.compare(writeKey, Qt::CaseInsensitive) != 0)
+            QCOMPARE(IniReadString(main, key, QStringLiteral("<default>"), kIni), value);
     }
 
     void writeCreatesThenReplacesInPlace() {
@@ -239,8 +409,8 @@ private Q_SLOTS:
                  QStringLiteral("asc"));
         QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni),
                  QStringLiteral("年会"));
-        // Rewritten as UTF-8 on Linux; kept in the Chinese code page on Windows.
-        QVERIFY(ReadFile(file).contains(asWritten(QStringLiteral("MainTitle=年会"))));
+        // Kept in its code page, the other lines byte for byte.
+        QCOMPARE(ReadFile(file), gbk + "PrizeSort=asc\n");
 
         // Another file from elsewhere later: the first backup keeps the original bytes.
         WriteFile(file, "[Main]\nSubTitle=\xB3\xE9\xBD\xB1\n");

@@ -3,12 +3,16 @@
 
 #include "AppPaths.h"
 #include "AppWindows.h"
+#include "DrawModel.h"
 #include "IniHelper.h"
 #include "ShellHelper.h"
 #include "ufrmMain.h"
+#include "ufrmPrize.h"
 #include "ufrmSetting.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -17,6 +21,8 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace {
 const QString kIni = QStringLiteral("Data/Config.ini");
@@ -50,8 +56,21 @@ class TestSettings : public TWindowTest {
 
 private Q_SLOTS:
 
+    void freshInstallation_data() {
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("no Config.ini") << false;
+        // What the start-up box promises for it: every setting at its default.
+        QTest::newRow("Config.ini that cannot be read") << true;
+    }
     void freshInstallation() {
+        QFETCH(bool, unreadable);
+        if (unreadable)
+            QDir().mkpath(m_folder->path(QStringLiteral("Data/Config.ini"))); // a folder cannot be read
         open();
+        QCOMPARE(Child<QLabel>(AppWindows().FrmMain, "lblMainTitle")->text(), QStringLiteral("瑞澜抽奖软件"));
+        QCOMPARE(Child<QLabel>(AppWindows().FrmMain, "lblSubTitle")->text(), QStringLiteral("抽奖仪式"));
+        QVERIFY(AppWindows().Draw->repeatRule());
+        QVERIFY(Child<QCheckBox>(AppWindows().FrmPrize, "chkNotAllowRepeat")->isChecked());
         QVERIFY(settings()->SettingsLoaded());
         QCOMPARE(Child<QLineEdit>(settings(), "edtMainTitle")->text(), QStringLiteral("瑞澜抽奖软件"));
         QCOMPARE(Child<QLineEdit>(settings(), "edtSubTitle")->text(), QStringLiteral("抽奖仪式"));
@@ -110,6 +129,29 @@ private Q_SLOTS:
         QCOMPARE(stageTitle->font().pointSize(), 50);
         Child<QComboBox>(settings(), "cbbMinRollSeconds")->setCurrentText(QStringLiteral("3"));
         QCOMPARE(AppWindows().Draw->minRollMs(), 3000); // the draw follows at once
+    }
+
+    void aNotepadUnicodeFileKeepsItsKeysAndComment() {
+        const QString notes = QStringLiteral("; 年会前请勿改动\r\n");
+        QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        const QString file = m_folder->path(QStringLiteral("Data/Config.ini"));
+        WriteFile(file,
+                  utf16(QStringLiteral("[Main]\r\nNotAllowRepeat=False\r\nMainTitle=公司年会\r\n") + notes));
+        open();
+        QCOMPARE(Child<QLineEdit>(settings(), "edtMainTitle")->text(), QStringLiteral("公司年会"));
+        QVERIFY(!AppWindows().Draw->repeatRule());
+        Child<QLineEdit>(settings(), "edtMainTitle")->setText(QStringLiteral("新年晚会"));
+        QCOMPARE(Child<QLabel>(AppWindows().FrmMain, "lblMainTitle")->text(), QStringLiteral("新年晚会"));
+        const QByteArray bytes = ReadFile(file);
+        QVERIFY(bytes.startsWith("\xFF\xFE"));
+        QStringDecoder fromUtf16(QStringConverter::Utf16LE);
+        const QString text = fromUtf16(bytes);
+        QVERIFY2(text.startsWith(QStringLiteral("[Main]\r\nNotAllowRepeat=False\r\nMainTitle=新年晚会\r\n")),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\r\n") + notes), qPrintable(text));
+        QCOMPARE(text.count(u'='), 23); // the prize list's key and the 22 of this window
+        QCOMPARE(stored("NotAllowRepeat"), QStringLiteral("False"));
+        QCOMPARE(stored("SubTitle"), QStringLiteral("抽奖仪式"));
     }
 
     void storedValuesTheListsDoNotHold_data() {

@@ -188,12 +188,6 @@ build_translations() {
   cp /usr/share/qt6/translations/qtbase_zh_CN.qm /usr/share/qt6/translations/qtmultimedia_zh_CN.qm "$PREFIX/qt/translations/"
 }
 
-build_simpleini() {
-  # Header only: Debian's copy.
-  install -m644 /usr/include/SimpleIni.h "$PREFIX/include/"
-  [ -e /usr/include/ConvertUTF.h ] && install -m644 /usr/include/ConvertUTF.h "$PREFIX/include/" || true
-}
-
 main() {
   step qtbase build_qtbase
   step shadertools build_shadertools
@@ -203,7 +197,6 @@ main() {
   step sqlcipher build_sqlcipher
   step quazip build_quazip
   step xlsxwriter build_xlsxwriter
-  step simpleini build_simpleini
   step translations build_translations
 }
 
