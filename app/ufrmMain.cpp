@@ -533,13 +533,18 @@ void TFrmMain::releaseSize() {
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
-// Once the frame stands within the work area the window manager has maximised the window, and
+// Once its frame fits the work area the window manager has maximised the window, and
 // its size is final for this screen.
 void TFrmMain::holdMaximisedSize() {
     if (!m_fixedBorder || m_fullWindow || !isMaximized() || !screen() ||
         (minimumSize() == size() && maximumSize() == size()))
         return;
-    if (screen()->availableGeometry().contains(frameGeometry()))
+    // Without a frame known yet the manager has not framed it; without a manager there is no
+    // border to fix.
+    const QSize frame = frameGeometry().size();
+    const QSize work = screen()->availableGeometry().size();
+    if (windowHandle() && !windowHandle()->frameMargins().isNull() && frame.width() <= work.width() &&
+        frame.height() <= work.height())
         setFixedSize(size());
 }
 
