@@ -255,6 +255,8 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::OpenFile, true, book);
         click(importer(), "btnFromFile");
         QCOMPARE(importer()->MemoLines(), QStringList({inside(u'赵', u'六')}));
+        QVERIFY2(Child<QLabel>(importer(), "lblNextStep")->text().contains(u"有 1 行没有读入：1 行是空行。"),
+                 qPrintable(Child<QLabel>(importer(), "lblNextStep")->text()));
     }
 
     // What shows is no blank: a variation selector at the end belongs to the emoji before it.
