@@ -151,9 +151,12 @@ bool ClaimDataFolder(std::unique_ptr<QLockFile>& lock) {
 }
 
 void PrepareDataStore() {
+    const QString fileName = DataFilePath(QString::fromUtf16(kDatabaseFile));
+    // Checked before anything is added to it: a file the program will not use stays as it came.
+    if (!DatabaseProblem(fileName).isEmpty())
+        return; // told by ReportStartupProblems once the stage is up
     try {
-        EnsureDatabase(DataFilePath(QString::fromUtf16(kDatabaseFile)));
-        TSQLiteDatabase db(DataFilePath(QString::fromUtf16(kDatabaseFile)), DatabaseKey());
+        TSQLiteDatabase db(fileName, DatabaseKey());
         EnsureDrawRecord(db);
         UpgradeNameIndex(QString::fromUtf16(kDatabaseFile));
     } catch (const EAppError&) {

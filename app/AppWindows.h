@@ -15,7 +15,8 @@ void DestroyAppWindows();
 // a Data folder to lock in, the program goes on unlocked and the start-up report tells why.
 bool ClaimDataFolder(std::unique_ptr<QLockFile>& lock);
 
-// Creates a missing database before the windows read it; problems are told by the report below.
+// Creates a missing database before the windows read it, and brings the file up to date (the draw
+// record, the name index) only once it passed the check; problems are told by the report below.
 void PrepareDataStore();
 
 // Tells the operator, in one error box, what keeps the data store or the configuration file from

@@ -67,6 +67,37 @@ bool EnsureDatabase(const QString& fileName) {
     return true;
 }
 
+QString DatabaseProblem(const QString& fileName) {
+    if (const QString refused = RefusedDatabaseReason(fileName); !refused.isEmpty())
+        return refused;
+    // What the program reads: a prepared statement names a missing table, view or column.
+    static const QStringList reads = {
+        QStringLiteral("select id, Title, AllNum, PerNum, PrizeTitle, PicName, Sort from tb_Prize limit 0"),
+        QStringLiteral("select id, Title, PicName, PrizeID from tb_Name limit 0"),
+        QStringLiteral("select id, Title, AllNum, PerNum, PrizeTitle, PicName, Sort, HadNum"
+                       " from vb_Prize_HadNum limit 0"),
+    };
+    const auto unusable = [&fileName](const QString& why) {
+        return QStringLiteral("数据文件 %1 无法使用（文件已损坏、不是本程序的数据库或密钥不符）。"
+                              "文件未作任何改动。\n\n%2")
+            .arg(QDir::toNativeSeparators(fileName), why);
+    };
+    try {
+        EnsureDatabase(fileName);
+        TSQLiteDatabase db(fileName, DatabaseKey());
+        for (const QString& sql : reads)
+            db.FetchTable(sql);
+        return {};
+    } catch (const EDatabaseBusy& e) {
+        return unusable(e.message());
+    } catch (const EAppError& e) {
+        const QString problem = unusable(e.message());
+        if (QFileInfo(fileName).size() > 0)
+            RefuseDatabaseFile(fileName, problem);
+        return problem;
+    }
+}
+
 QString CheckDataStore() {
     const QString databasePath = QString::fromUtf16(kDatabaseFile);
     const QString fileName = DataFilePath(databasePath);
@@ -77,16 +108,8 @@ QString CheckDataStore() {
                         .arg(QDir::toNativeSeparators(folder));
         return problems.join(QLatin1Char('\n'));
     }
-    try {
-        EnsureDatabase(fileName);
-        RunQuery(QStringLiteral("select count(*) from tb_Prize"), databasePath);
-        RunQuery(QStringLiteral("select count(*) from tb_Name"), databasePath);
-        RunQuery(QStringLiteral("select count(*) from vb_Prize_HadNum"), databasePath);
-    } catch (const EAppError& e) {
-        problems << QStringLiteral("数据文件 %1 无法使用（文件已损坏、不是本程序的数据库或密钥不符）。"
-                                   "文件未作任何改动。\n\n%2")
-                        .arg(QDir::toNativeSeparators(fileName), e.message());
-    }
+    if (const QString problem = DatabaseProblem(fileName); !problem.isEmpty())
+        problems << problem;
     QTemporaryFile probe(folder + QStringLiteral("/.write-test-XXXXXX"));
     if (!probe.open() || (QFileInfo::exists(fileName) && !QFileInfo(fileName).isWritable()))
         problems << QStringLiteral("数据文件夹 %1 是只读的：抽奖结果和各项修改将无法保存。")

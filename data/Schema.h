@@ -15,7 +15,14 @@ bool EnsureDatabase(const QString& fileName);
 // Title in NOCASE order; the rows stay as they are. Throws on failure, with nothing changed.
 void UpgradeNameIndex(const QString& databasePath);
 
-// Checks the data store at start-up: creates a missing database, then opens it and reads the
-// schema, and tells whether the folder can be written. Returns the problems found as one text
-// for the operator (empty when all is well). Never changes an existing file.
+// Creates the database file when it is missing, then checks it without changing it: it opens with
+// the key and has every table, view and column the program reads. Returns the problem for the
+// operator, empty when the file can be used. A file that exists and fails is refused for the rest
+// of the run (RefuseDatabaseFile), so it stays as it came; a lock held by another program only
+// fails this check.
+QString DatabaseProblem(const QString& fileName);
+
+// Checks the data store at start-up: the database (DatabaseProblem), and whether the folder can
+// be written. Returns the problems found as one text for the operator (empty when all is well).
+// Never changes an existing file.
 QString CheckDataStore();

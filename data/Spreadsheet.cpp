@@ -567,28 +567,56 @@ int ColumnCount(const TTableRows& rows) {
 }
 
 QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, bool firstRowIsHeader,
-                          TLongNames* longNames) {
+                          TRowsLeftOut* leftOut) {
+    TRowsLeftOut ignored;
+    TRowsLeftOut& out = leftOut ? *leftOut : ignored;
     QStringList names;
     names.reserve(static_cast<qsizetype>(rows.size()));
+    if (firstRowIsHeader && !rows.empty())
+        ++out.header;
     for (size_t r = firstRowIsHeader ? 1 : 0; r < rows.size(); ++r) {
+        const QStringList& row = rows[r];
         QString name;
+        bool otherColumn = false;
         for (const int c : columns) {
-            if (c < 0 || c >= rows[r].size())
+            if (c < 0 || c >= row.size())
                 continue;
-            const QString part = TrimText(rows[r][c]);
+            const QString part = TrimText(row[c]);
             if (part.isEmpty())
                 continue;
             if (!name.isEmpty())
                 name += u' ';
             name += part;
         }
-        if (name.size() > kMaxNameLength && longNames) {
-            if (longNames->count++ < 20)
-                longNames->lines << LongNameLine(static_cast<qint64>(r) + 1, name);
+        if (name.isEmpty()) {
+            // A stray separator (a tab before the name) moves a name out of its column; pasted,
+            // the same line would still be that name.
+            int filled = 0;
+            for (const QString& cell : row) {
+                QString text = TrimText(cell);
+                if (text.isEmpty())
+                    continue;
+                if (++filled > 1)
+                    break;
+                name = std::move(text);
+            }
+            if (filled == 0) {
+                ++out.empty;
+                continue;
+            }
+            if (filled > 1) {
+                ++out.scattered;
+                continue;
+            }
+            otherColumn = true;
+        }
+        if (name.size() > kMaxNameLength && leftOut) {
+            if (out.tooLong++ < 20)
+                out.tooLongLines << LongNameLine(static_cast<qint64>(r) + 1, name);
             continue;
         }
-        if (!name.isEmpty())
-            names << name;
+        out.fromOtherColumn += otherColumn;
+        names << name;
     }
     return names;
 }
@@ -642,7 +670,7 @@ void WriteXlsx(const QString& fileName, const std::vector<TSheetData>& sheets) {
 
 namespace {
 QString headerWord(const QString& cell) {
-    QString word = cell.trimmed().toLower();
+    QString word = TrimText(cell).toLower();
     word.remove(u' ').remove(u'_').remove(u'：').remove(u':');
     return word;
 }
@@ -688,7 +716,7 @@ THeaderGuess GuessHeader(const TTableRows& rows) {
     // Text above a column of numbers, as "工号" above 1001, 1002, ...
     const size_t below = std::min<size_t>(rows.size(), 21);
     for (int c = 0; c < first.size(); ++c) {
-        if (first[c].trimmed().isEmpty() || isNumber(first[c]))
+        if (TrimText(first[c]).isEmpty() || isNumber(first[c]))
             continue;
         bool numbers = true;
         for (size_t r = 1; r < below && numbers; ++r)

@@ -37,15 +37,23 @@ TTableRows ReadTableFile(const QString& fileName, int sheet = 0);
 
 // The number of columns of the widest row.
 int ColumnCount(const TTableRows& rows);
-// One name per row: the chosen columns joined with a blank, blank cells left out; rows that give
-// no name are skipped, and so is the first row when it is a header.
-// With longNames, a name longer than any real one is left out and counted there, its row named.
-struct TLongNames {
-    qint64 count = 0;
-    QStringList lines; // the first 20
+// The rows of a file that gave no name, by reason, and the rows whose name came from a column
+// that was not chosen.
+struct TRowsLeftOut {
+    qint64 header = 0;
+    qint64 empty = 0;           // no text in any column
+    qint64 scattered = 0;       // nothing in the chosen columns, text in several others
+    qint64 tooLong = 0;         // a name longer than any real one
+    QStringList tooLongLines;   // the first 20, their rows named
+    qint64 fromOtherColumn = 0; // read, but from a column that was not chosen
+    qint64 total() const { return header + empty + scattered + tooLong; }
 };
+// One name per row: the chosen columns joined with a blank, blank cells left out (TrimText). A
+// row whose only text stands in another column gives that text, as the line would give it when
+// pasted. The first row is skipped when it is a header. With leftOut, every row that gives no
+// name is counted there, and a name longer than any real one is left out.
 QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, bool firstRowIsHeader,
-                          TLongNames* longNames = nullptr);
+                          TRowsLeftOut* leftOut = nullptr);
 
 // What a file's first row looks like: a header when it holds a known header word (姓名, 工号,
 // name, …) or text above a column of numbers; the name column is the first whose header reads

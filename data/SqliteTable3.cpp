@@ -1,6 +1,7 @@
 #include "SqliteTable3.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QThread>
 
 #include <QFile>
@@ -100,6 +101,15 @@ struct CachedKey {
 QHash<QString, CachedKey>& keyCache() {
     static QHash<QString, CachedKey> cache;
     return cache;
+}
+
+QHash<QString, QString>& refusedFiles() {
+    static QHash<QString, QString> refused;
+    return refused;
+}
+
+QString fileKey(const QString& fileName) {
+    return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
 }
 
 // The first bytes of the file, read through the connection's own handle, with no lock and no
@@ -329,10 +339,19 @@ qint64 TSQLiteTable::IntegerAt(int column) const {
 
 // ---------------------------------------------------------------------------------------------
 
-TSQLiteDatabase::TSQLiteDatabase(const QString& fileName, const QByteArray& key) {
+void RefuseDatabaseFile(const QString& fileName, const QString& reason) {
+    refusedFiles().insert(fileKey(fileName), reason);
+}
+
+QString RefusedDatabaseReason(const QString& fileName) {
+    return refusedFiles().isEmpty() ? QString() : refusedFiles().value(fileKey(fileName));
+}
+
+TSQLiteDatabase::TSQLiteDatabase(const QString& fileName, const QByteArray& key)
+    : m_refused(RefusedDatabaseReason(fileName)) {
     checkEngine();
     const QByteArray path = fileName.toUtf8();
-    if (sqlite3_open(path.constData(), &m_db) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.constData(), &m_db, openFlags(), nullptr) != SQLITE_OK) {
         if (!m_db)
             throw ESQLiteException(
                 QStringLiteral("Failed to open database \"%1\" : unknown error").arg(fileName));
@@ -390,7 +409,7 @@ void TSQLiteDatabase::applyKey(const QString& fileName, const QByteArray& key) {
     // The raw key did not open it: the file may use other key settings. Open with the passphrase.
     sqlite3_close(m_db);
     m_db = nullptr;
-    if (sqlite3_open(fileName.toUtf8().constData(), &m_db) != SQLITE_OK)
+    if (sqlite3_open_v2(fileName.toUtf8().constData(), &m_db, openFlags(), nullptr) != SQLITE_OK)
         throw ESQLiteException(
             QStringLiteral("Failed to open database \"%1\" : %2")
                 .arg(fileName, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString()));
@@ -399,6 +418,11 @@ void TSQLiteDatabase::applyKey(const QString& fileName, const QByteArray& key) {
         fail(QStringLiteral("Cannot encrypt database"), QString());
     if (probe(m_db) == SQLITE_OK)
         keyCache().insert(fileName, CachedKey{salt, key, key});
+}
+
+int TSQLiteDatabase::openFlags() const {
+    // A file the program will not use is read as before, but the engine itself keeps it unchanged.
+    return m_refused.isEmpty() ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
 }
 
 QByteArray TSQLiteDatabase::FileStart(int bytes) const {
@@ -412,10 +436,12 @@ void TSQLiteDatabase::HoldLocksUntilClose() {
 
 void TSQLiteDatabase::fail(const QString& base, const QString& sql) const {
     const int code = m_db ? sqlite3_errcode(m_db) : 0;
+    if (code == SQLITE_READONLY && !m_refused.isEmpty())
+        throw ESQLiteException(m_refused); // a change to a file the program does not use: why not
     if (code == 0)
         throw ESQLiteException(base);
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        throw ESQLiteException(
+        throw EDatabaseBusy(
             QStringLiteral("数据文件 Data.dll 正忙：另一个程序正打开着它（例如 SQLCipher 命令行、"
                            "备份或同步软件），等了 %1 秒仍没有放开。\n"
                            "请关闭那个程序，再试一次。")
@@ -451,7 +477,7 @@ bool TSQLiteDatabase::nextRow(sqlite3_stmt* statement, const QString& sql) const
     if (rc == SQLITE_DONE)
         return false;
     if (rc == SQLITE_BUSY)
-        throw ESQLiteException(QStringLiteral("Could not prepare SQL statement"));
+        throw EDatabaseBusy(QStringLiteral("Could not prepare SQL statement"));
     if (rc != SQLITE_ROW)
         fail(QStringLiteral("Could not retrieve data"), sql);
     return true;

@@ -28,6 +28,20 @@ public:
     QString className() const override { return QStringLiteral("ESQLiteException"); }
 };
 
+// Another program held the file's lock for longer than the busy time-out: the file itself may be
+// fine.
+class EDatabaseBusy : public ESQLiteException {
+public:
+    using ESQLiteException::ESQLiteException;
+};
+
+// A database file the program will not use in this run (it failed the check at start-up): every
+// later connection to it reads as before but is opened for reading only, and a change fails with
+// the reason, so nothing is ever written into it. RefusedDatabaseReason is empty for a file that
+// is not refused.
+void RefuseDatabaseFile(const QString& fileName, const QString& reason);
+QString RefusedDatabaseReason(const QString& fileName);
+
 // Confirms that the linked engine is there and supports keyed files. The engine is linked at
 // build time, so the path is kept only for its meaning. Always true once the engine answered.
 bool LoadSqliteLibrary(const QString& relativePath);
@@ -102,8 +116,10 @@ private:
     // One step of a query: true with a row, false at the end; a failure throws.
     bool nextRow(struct sqlite3_stmt* statement, const QString& sql) const;
     void applyKey(const QString& fileName, const QByteArray& key);
+    int openFlags() const;
 
     sqlite3* m_db = nullptr;
+    QString m_refused; // why the file is opened for reading only; empty for a file in use
 };
 
 // One statement prepared once and run many times with a bound text, for bulk runs where

@@ -63,12 +63,39 @@ int StrToInt(const QString& text) {
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
+bool IsBlank(QChar c) {
+    const char16_t u = c.unicode();
+    if (u <= 0x20 || (u >= 0x7F && u <= 0x9F) || c.isSpace())
+        return true;
+    // Characters without a Unicode space property that draw nothing either: a name of them would
+    // be a participant nobody sees on the stage. None lies beyond U+FFFF.
+    switch (u) {
+    case 0x00AD: // soft hyphen
+    case 0x034F: // combining grapheme joiner
+    case 0x061C: // Arabic letter mark
+    case 0x115F: // Hangul fillers
+    case 0x1160:
+    case 0x3164:
+    case 0xFFA0:
+    case 0x17B4: // Khmer inherent vowels
+    case 0x17B5:
+    case 0x180E: // Mongolian vowel separator
+    case 0xFEFF: // byte-order mark, zero-width no-break space
+        return true;
+    default:
+        break;
+    }
+    return (u >= 0x200B && u <= 0x200F)     // zero-width space, non-joiner, joiner; direction marks
+           || (u >= 0x202A && u <= 0x202E)  // direction embeddings and overrides
+           || (u >= 0x2060 && u <= 0x206F); // word joiner, invisible operators, direction isolates
+}
+
 QString TrimText(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
+    while (begin < end && IsBlank(text[begin]))
         ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
+    while (end > begin && IsBlank(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
 }

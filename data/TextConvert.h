@@ -30,7 +30,12 @@ std::optional<int> TryStrToInt(const QString& text);
 // As TryStrToInt, but throws EConvertError "'text' is not a valid integer value".
 int StrToInt(const QString& text);
 
-// Removes leading and trailing characters with a code of 32 or less; inner blanks stay.
+// A character that shows nothing: a control character, a space or separator of any kind (the
+// no-break space U+00A0, the ideographic space U+3000, …), a zero-width or direction mark, the
+// byte-order mark, a Hangul filler. Variation selectors are not: one at the end belongs to the
+// emoji before it.
+bool IsBlank(QChar c);
+// Removes blanks (IsBlank) at both ends; inner ones stay. A text of blanks only becomes empty.
 QString TrimText(const QString& text);
 
 // The system's narrow character set: the ANSI code page on Windows; elsewhere the locale's

@@ -19,6 +19,30 @@
 #include <QTextBlock>
 #include <new>
 
+namespace {
+// The rows of a file that did not become names, and why, for the note after reading it; the rows
+// read from a column that was not chosen too, so the operator looks at them.
+QString rowsLeftOutText(const TRowsLeftOut& leftOut) {
+    QString text;
+    if (leftOut.total() > 0) {
+        QStringList reasons;
+        if (leftOut.header > 0)
+            reasons << QStringLiteral("%1 行是表头").arg(leftOut.header);
+        if (leftOut.empty > 0)
+            reasons << QStringLiteral("%1 行是空行").arg(leftOut.empty);
+        if (leftOut.scattered > 0)
+            reasons << QStringLiteral("%1 行所选的列是空的、文字分在其他几列").arg(leftOut.scattered);
+        if (leftOut.tooLong > 0)
+            reasons << QStringLiteral("%1 行的名字超过 %2 个字").arg(leftOut.tooLong).arg(kMaxNameLength);
+        text += QStringLiteral("有 %1 行没有读入：%2。")
+                    .arg(QString::number(leftOut.total()), reasons.join(u'，'));
+    }
+    if (leftOut.fromOtherColumn > 0)
+        text += QStringLiteral("有 %1 行的名字不在所选的列，已按整行读入。").arg(leftOut.fromOtherColumn);
+    return text;
+}
+} // namespace
+
 TfrmNameImport::TfrmNameImport(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmNameImport>()) {
     ui->setupUi(this);
@@ -111,27 +135,26 @@ void TfrmNameImport::btnFromFileClick() {
             chosen = *answer;
         }
         // A name longer than any real one stays out of the memo, where it would only burden it.
-        TLongNames tooLong;
-        const QStringList names = NamesFromRows(rows, chosen.columns, chosen.firstRowIsHeader, &tooLong);
+        TRowsLeftOut leftOut;
+        const QStringList names = NamesFromRows(rows, chosen.columns, chosen.firstRowIsHeader, &leftOut);
         rows = TTableRows();
-        if (names.isEmpty() && tooLong.count == 0) {
+        if (names.isEmpty() && leftOut.tooLong == 0) {
             ShowError(QStringLiteral("文件 %1 里没有名单。").arg(QFileInfo(*file).fileName()));
             return;
         }
         ui->mmName->setPlainText(names.join(u'\n'));
         ResetCounters();
         ui->lblNextStep->setText(
-            QStringLiteral("已从 %1 读入 %2 个名字，还没有保存。请检查左侧名单，然后按“导入左侧名单”。")
-                .arg(QFileInfo(*file).fileName())
-                .arg(names.size()));
-        if (tooLong.count > 0)
+            QStringLiteral("已从 %1 读入 %2 个名字，还没有保存。%3请检查左侧名单，然后按“导入左侧名单”。")
+                .arg(QFileInfo(*file).fileName(), QString::number(names.size()), rowsLeftOutText(leftOut)));
+        if (leftOut.tooLong > 0)
             ShowError(
                 QStringLiteral("文件 %1 中有 %2 个名字超过 %3 个字，没有放入名单（其余的照常放入）：\n%4%5")
                     .arg(QFileInfo(*file).fileName())
-                    .arg(tooLong.count)
+                    .arg(leftOut.tooLong)
                     .arg(kMaxNameLength)
-                    .arg(tooLong.lines.join(u'\n'))
-                    .arg(tooLong.count > tooLong.lines.size() ? QStringLiteral("\n……") : QString()));
+                    .arg(leftOut.tooLongLines.join(u'\n'))
+                    .arg(leftOut.tooLong > leftOut.tooLongLines.size() ? QStringLiteral("\n……") : QString()));
     } catch (const ESpreadsheetError& e) {
         ShowError(e.message());
     } catch (const std::bad_alloc&) {

@@ -79,6 +79,17 @@ void editCell(int row, const QString& text) {
     QTest::keyClick(cellEditor(), Qt::Key_Return);
     QTest::qWait(10); // the new text is handled once the editor has closed
 }
+// Clicks a participant's text and puts the text in its place as typed, whatever it holds (a tab
+// too), then ends the edit with Enter.
+void typeIntoCell(int row, const QString& text) {
+    QTableView* view = Child<QTableView>(names(), "vst");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(row, 2)).center());
+    QTRY_VERIFY(cellEditor() && cellEditor()->isVisible());
+    cellEditor()->selectAll();
+    cellEditor()->insert(text);
+    QTest::keyClick(cellEditor(), Qt::Key_Return);
+}
 } // namespace
 
 class TestParticipants : public TWindowTest {
@@ -184,6 +195,81 @@ private Q_SLOTS:
         cellEditor()->insert(QStringLiteral("C") + QChar(0) + QStringLiteral("D"));
         QTest::keyClick(cellEditor(), Qt::Key_Return);
         QTRY_COMPARE(stored(), QStringList({"A", "CD"}));
+    }
+
+    // A blank of any kind counts as nothing on every way a participant's text comes in: alone it
+    // is an empty text, refused or counted as an empty line; around a name it is trimmed; inside
+    // one it stays.
+    void blanksOfEveryKindAreNoText_data() {
+        QTest::addColumn<QString>("blank");
+        QTest::newRow("space") << QStringLiteral(" ");
+        QTest::newRow("tab") << QStringLiteral("\t");
+        QTest::newRow("no-break space U+00A0") << QStringLiteral("\u00A0");
+        QTest::newRow("ideographic space U+3000") << QStringLiteral("\u3000");
+        QTest::newRow("em space U+2003") << QStringLiteral("\u2003");
+        QTest::newRow("narrow no-break space U+202F") << QStringLiteral("\u202F");
+        QTest::newRow("line separator U+2028") << QStringLiteral("\u2028");
+        QTest::newRow("zero-width space U+200B") << QStringLiteral("\u200B");
+        QTest::newRow("byte-order mark U+FEFF") << QStringLiteral("\uFEFF");
+        QTest::newRow("Hangul filler U+3164") << QStringLiteral("\u3164");
+        QTest::newRow("several kinds") << QStringLiteral("\u3000\u00A0\t\u200B\u2003");
+    }
+    void blanksOfEveryKindAreNoText() {
+        QFETCH(QString, blank);
+        const auto around = [&blank](QChar first, QChar second) {
+            return blank + first + blank + second + blank;
+        };
+        const auto inside = [&blank](QChar first, QChar second) { return first + blank + second; };
+        QCOMPARE(TrimText(blank), QString());
+        QCOMPARE(TrimText(around(u'李', u'四')), inside(u'李', u'四'));
+
+        open({QStringLiteral("insert into tb_Name(Title) values('A')")});
+        // Typed into a new row, and over a participant's text.
+        click(names(), "btnAdd");
+        for (const int row : {1, 0}) {
+            answerNext(ModalHook::Kind::Error);
+            typeIntoCell(row, blank);
+            QTRY_COMPARE(ModalHook::shown().size(), row == 1 ? 1 : 2);
+            QCOMPARE(ModalHook::shown().constLast().text, QStringLiteral("抽奖显示内容不能为空！"));
+        }
+        QCOMPARE(stored(), QStringList({"A"}));
+        typeIntoCell(0, around(u'李', u'四'));
+        QTRY_COMPARE(stored(), QStringList({inside(u'李', u'四')}));
+
+        // Lines of the import.
+        importer()->show();
+        Child<QPlainTextEdit>(importer(), "mmName")->setPlainText(blank + u'\n' + around(u'王', u'五'));
+        click(importer(), "btnImport");
+        QCOMPARE(counters(importer(), {"lblSaveCount", "lblRepeatCount", "lblEmptyCount"}),
+                 QStringList({"1", "0", "1"}));
+        QCOMPARE(stored(), QStringList({inside(u'李', u'四'), inside(u'王', u'五')}));
+
+        // Cells of a workbook: a cell of blanks is no name.
+        const QString book = m_exports.filePath(QStringLiteral("名单.xlsx"));
+        WriteFile(book,
+                  MakeWorkbook(
+                      QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>%1</t></is></c></row>"
+                                     "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>%2</t></is></c></row>")
+                          .arg(blank, around(u'赵', u'六'))
+                          .toUtf8()));
+        answerNext(ModalHook::Kind::OpenFile, true, book);
+        click(importer(), "btnFromFile");
+        QCOMPARE(importer()->MemoLines(), QStringList({inside(u'赵', u'六')}));
+        QVERIFY2(Child<QLabel>(importer(), "lblNextStep")->text().contains(u"有 1 行没有读入：1 行是空行。"),
+                 qPrintable(Child<QLabel>(importer(), "lblNextStep")->text()));
+    }
+
+    // What shows is no blank: a variation selector at the end belongs to the emoji before it.
+    void trimmingKeepsWhatShows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("emoji with its variation selector") << QStringLiteral("小明\u2764\uFE0F");
+        QTest::newRow("middle dot") << QStringLiteral("\u00B7阿依\u00B7");
+        QTest::newRow("full-width letters") << QStringLiteral("\uFF21\uFF22");
+        QTest::newRow("a character beyond U+FFFF") << QStringLiteral("\U00020BB7");
+    }
+    void trimmingKeepsWhatShows() {
+        QFETCH(QString, text);
+        QCOMPARE(TrimText(text), text);
     }
 
     void anEditAndTheFocusFollowTheParticipantThroughASort() {
@@ -309,9 +395,8 @@ private Q_SLOTS:
                                                    << QStringList{"Alice"} << QStringList{"1", "1", "0"};
         QTest::newRow("blank lines") << "A\n \t \n\nB\n"
                                      << QStringList{"A", "B"} << QStringList{"2", "0", "2"};
-        QTest::newRow("ideographic space is a name")
-            << QStringLiteral("\u3000") << QStringList{QStringLiteral("\u3000")}
-            << QStringList{"1", "0", "0"};
+        QTest::newRow("ideographic space is a blank line")
+            << QStringLiteral("\u3000\n\u3000Bob\u3000") << QStringList{"Bob"} << QStringList{"1", "0", "1"};
         QTest::newRow("apostrophe") << "O'Brien" << QStringList{"O'Brien"} << QStringList{"1", "0", "0"};
         QTest::newRow("empty memo") << "" << QStringList{} << QStringList{"0", "0", "0"};
     }
@@ -365,16 +450,7 @@ private Q_SLOTS:
         const QString tooLong = QString(kMaxNameLength + 1, QChar(u'超'));
         answerNext(ModalHook::Kind::Error);
         if (way == u"list") {
-            const auto type = [](const QString& text) {
-                QTableView* view = Child<QTableView>(names(), "vst");
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                                  view->visualRect(view->model()->index(0, 2)).center());
-                QTRY_VERIFY(cellEditor() && cellEditor()->isVisible());
-                cellEditor()->selectAll();
-                cellEditor()->insert(text);
-                QTest::keyClick(cellEditor(), Qt::Key_Return);
-                QTest::qWait(10);
-            };
+            const auto type = [](const QString& text) { typeIntoCell(0, text); };
             click(names(), "btnAdd");
             type(tooLong);
             QTRY_COMPARE(ModalHook::shown().size(), 1);

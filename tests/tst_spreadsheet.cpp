@@ -241,6 +241,55 @@ private Q_SLOTS:
         QCOMPARE(Child<QPlainTextEdit>(importer(), "mmName")->toPlainText(), QStringLiteral("甲\n乙"));
     }
 
+    // Every line of a file becomes a name or is counted in the note with its reason; a line whose
+    // only text a stray separator moved out of the chosen column is read as its paste would be.
+    void everyLineIsANameOrCountedInTheNote_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("choice"); // the answer of the column chooser
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("note"); // between "还没有保存。" and "请检查"
+        QTest::newRow("a name after a stray tab")
+            << "名单.txt" << QStringLiteral("张三\n李四\n\t周三\t\n王五\n赵六\n").toUtf8()
+            << "sheet=0;columns=0;header=0" << QStringList{"张三", "李四", "周三", "王五", "赵六"}
+            << "有 1 行的名字不在所选的列，已按整行读入。";
+        QTest::newRow("a header and blank lines")
+            << "名单.txt"
+            << QStringLiteral("姓名\t部门\n张三\t财务部\n\t\n\u3000\t\u00A0\n李四\t人事部\n\n").toUtf8()
+            << "sheet=0;columns=0;header=1" << QStringList{"张三", "李四"}
+            << "有 4 行没有读入：1 行是表头，3 行是空行。";
+        QTest::newRow("text in several other columns")
+            << "名单.csv" << QStringLiteral("工号,姓名,部门\n1,张三,财务部\n2,,人事部\n,,\n").toUtf8()
+            << "sheet=0;columns=1;header=1" << QStringList{"张三"}
+            << "有 3 行没有读入：1 行是表头，1 行是空行，1 行所选的列是空的、文字分在其他几列。";
+        QTest::newRow("one column, no chooser")
+            << "名单.txt" << QStringLiteral("甲\r\n\r\n  乙  \r\n").toUtf8() << "" << QStringList{"甲", "乙"}
+            << "有 1 行没有读入：1 行是空行。";
+    }
+    void everyLineIsANameOrCountedInTheNote() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, choice);
+        QFETCH(QStringList, names);
+        QFETCH(QString, note);
+        WriteFile(file(name), bytes);
+        CreateAppWindows();
+        importer()->show();
+        answerNext(ModalHook::Kind::OpenFile, true, file(name));
+        if (!choice.isEmpty())
+            answerNext(ModalHook::Kind::Dialog, true, choice);
+        QTest::mouseClick(Child<QPushButton>(importer(), "btnFromFile"), Qt::LeftButton);
+        QCOMPARE(Child<QPlainTextEdit>(importer(), "mmName")->toPlainText(), names.join(u'\n'));
+        QCOMPARE(
+            Child<QLabel>(importer(), "lblNextStep")->text(),
+            QStringLiteral("已从 %1 读入 %2 个名字，还没有保存。%3请检查左侧名单，然后按“导入左侧名单”。")
+                .arg(name)
+                .arg(names.size())
+                .arg(note));
+        QTest::mouseClick(Child<QPushButton>(importer(), "btnImport"), Qt::LeftButton);
+        QCOMPARE(storedNames(), names);
+    }
+
     void winnersAndParticipantsRoundTripThroughXlsx() {
         const QString longName(200, QChar(0x8D75));
         m_folder->exec(

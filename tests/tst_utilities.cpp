@@ -9,6 +9,8 @@
 #include "AppPaths.h"
 #include "AppWindows.h"
 #include "ClearMemoryHelper.h"
+#include "LuckyHelper.h"
+#include "Schema.h"
 #include "SearchFileHelper.h"
 #include "ShellHelper.h"
 #include "SqliteHelper.h"
@@ -291,6 +293,10 @@ private Q_SLOTS:
                                            << "无法使用";
         QTest::newRow("another key") << "otherkey"
                                      << "无法使用";
+        QTest::newRow("no view vb_Prize_HadNum") << "noview"
+                                                 << "vb_Prize_HadNum";
+        QTest::newRow("a view without HadNum") << "nohadnum"
+                                               << "HadNum";
         QTest::newRow("configuration that is no text") << "badini"
                                                        << "UTF-8";
         QTest::newRow("no Data folder") << "nodata"
@@ -310,9 +316,15 @@ private Q_SLOTS:
             sqlite3_open(db.toUtf8().constData(), &raw);
             sqlite3_exec(raw, "create table t(a); insert into t values(1);", nullptr, nullptr, nullptr);
             sqlite3_close(raw);
-        } else if (setup == u"otherkey")
+        } else if (setup == u"otherkey") {
             CreateKeyedDatabase(db, QByteArrayLiteral("other"), {QStringLiteral("create table t(a)")});
-        else if (setup == u"badini")
+        } else if (setup == u"noview" || setup == u"nohadnum") {
+            QStringList schema = SchemaStatements();
+            schema.removeIf([](const QString& sql) { return sql.startsWith(u"create view"); });
+            if (setup == u"nohadnum")
+                schema << QStringLiteral("create view vb_Prize_HadNum as select * from tb_Prize");
+            CreateKeyedDatabase(db, DatabaseKey(), schema);
+        } else if (setup == u"badini")
             WriteFile(folder.path(QStringLiteral("Data/Config.ini")),
                       QByteArray("[Main]\nMainTitle=\0\n", 20));
         else if (setup == u"nodata")
@@ -321,6 +333,8 @@ private Q_SLOTS:
 
         if (!expected.isEmpty())
             answerNext(ModalHook::Kind::Error);
+        // As the program starts: the data store is prepared before the windows, reported after.
+        PrepareDataStore();
         ReportStartupProblems();
         if (expected.isEmpty()) {
             QCOMPARE(ModalHook::shown().size(), 0);
@@ -332,8 +346,17 @@ private Q_SLOTS:
         }
         QCOMPARE(ModalHook::shown().size(), 1);
         QVERIFY2(ModalHook::shown()[0].text.contains(expected), qPrintable(ModalHook::shown()[0].text));
-        if (setup != u"badini" && setup != u"nodata")
-            QCOMPARE(ReadFile(db), before); // nothing stored is lost
+        if (setup == u"badini" || setup == u"nodata")
+            return;
+        QCOMPARE(ReadFile(db), before); // nothing stored is lost, nothing added
+        // The program does not use the file for the rest of the run: a change fails, says why
+        // where the file could be read, and leaves it as it came.
+        answerNext(ModalHook::Kind::Plain);
+        QVERIFY(!DeleteAllNames());
+        if (setup == u"noview" || setup == u"nohadnum")
+            QVERIFY2(ModalHook::shown().constLast().text.contains(u"文件未作任何改动"),
+                     qPrintable(ModalHook::shown().constLast().text));
+        QCOMPARE(ReadFile(db), before);
     }
 };
 
