@@ -190,10 +190,11 @@ bool TfrmPrizeEdit::ValidateFields() {
     return true;
 }
 
-void TfrmPrizeEdit::reloadPrizeList() {
+void TfrmPrizeEdit::reloadPrizeList(const QString& focusId) {
     if (TFrmPrize* list = AppWindows().FrmPrize)
-        FillPrizeGrid(list->grid());
+        list->RefillGrid(focusId);
 }
+
 
 void TfrmPrizeEdit::AddPrize() {
     if (!ValidateFields())
@@ -202,7 +203,10 @@ void TfrmPrizeEdit::AddPrize() {
                     m_fields.sort)) {
         ui->lblMsg->setText(QStringLiteral("新增成功！"));
         ResetFields();
-        reloadPrizeList();
+        reloadPrizeList(QString());
+        // The new prize is the last: its position is the largest.
+        if (TFrmPrize* list = AppWindows().FrmPrize)
+            list->grid().FocusLastRow();
         ui->edtTitle->setFocus(); // ready for the next prize
     } else {
         ui->lblMsg->setText(QStringLiteral("新增失败！"));
@@ -226,7 +230,7 @@ void TfrmPrizeEdit::ModifyPrize() {
                     m_fields.picName)) {
         ui->lblMsg->setText(QStringLiteral("修改成功！"));
         ResetFields();
-        reloadPrizeList();
+        reloadPrizeList(m_fields.id);
         accept();
     } else {
         ui->lblMsg->setText(QStringLiteral("修改失败！"));

@@ -38,7 +38,8 @@ protected:
 private:
     QString pictureFolder() const;
     void showPreview(const QString& name);
-    void reloadPrizeList();
+    // The prize list filled again, with the prize of the id as its focused row.
+    void reloadPrizeList(const QString& focusId);
 
     struct TPrizeFields {
         QString id, title, allNum, perNum, prizeTitle, picName, sort;

@@ -71,6 +71,17 @@ void typeInto(QLineEdit* edit, const QString& text) {
 void click(QWidget* window, const char* button) {
     QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
 }
+// Statements adding participants P1 to Pn.
+QString participants(int n) {
+    return QStringLiteral(
+               "insert into tb_Name(Title) with recursive k(i) as (select 1 union all select i + 1 "
+               "from k where i < %1) select 'P' || i from k")
+        .arg(n);
+}
+QPoint rowCentre(int row) {
+    QTableView* view = Child<QTableView>(list(), "vst");
+    return view->visualRect(view->model()->index(row, 2)).center();
+}
 // Runs the work while the modal editor is open, then closes it.
 void whileEditorOpen(const std::function<void()>& work) {
     QTimer::singleShot(0, editor(), [work] {
@@ -456,13 +467,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("up");
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<int>("focused");
+        // The focus stays with the prize moved, wherever the move took it.
         QTest::newRow("up from the top")
-            << QList<int>{1, 2, 3} << 0 << true << QStringList{"A", "B", "C"} << -1;
+            << QList<int>{1, 2, 3} << 0 << true << QStringList{"A", "B", "C"} << 0;
         QTest::newRow("down from the bottom")
-            << QList<int>{1, 2, 3} << 2 << false << QStringList{"A", "B", "C"} << -1;
+            << QList<int>{1, 2, 3} << 2 << false << QStringList{"A", "B", "C"} << 2;
         QTest::newRow("up") << QList<int>{1, 2, 3} << 2 << true << QStringList{"A", "C", "B"} << 1;
         QTest::newRow("down") << QList<int>{1, 2, 3} << 0 << false << QStringList{"B", "A", "C"} << 1;
-        QTest::newRow("up across a gap") << QList<int>{1, 3} << 1 << true << QStringList{"A", "B"} << 0;
+        QTest::newRow("up across a gap") << QList<int>{1, 3} << 1 << true << QStringList{"A", "B"} << 1;
     }
     void moves() {
         QFETCH(QList<int>, sorts);
@@ -479,6 +491,8 @@ private Q_SLOTS:
         click(list(), up ? "btnMoveUp" : "btnMoveDown");
         QCOMPARE(gridTitles(), order);
         QCOMPARE(list()->grid().FocusedRow(), focused);
+        QCOMPARE(list()->grid().Cell(2, focused), titles[row]);
+        QVERIFY(Child<QTableView>(list(), "vst")->selectionModel()->isRowSelected(focused, {}));
     }
 
     void clearButtons() {
@@ -535,6 +549,87 @@ private Q_SLOTS:
         click(editor(), "btnOpenPicFolder");
         SetOpenFolderHook({});
         QCOMPARE(opened, QStringList{DataFilePath(QStringLiteral("Data/奖品图片/"))});
+    }
+
+    // After a refill the focused row is the prize acted on, found by its id and highlighted, or
+    // there is none: the grid taking the keyboard focus back never makes another prize focused,
+    // and the next 删除 names what the operator sees highlighted.
+    void theFocusedRowAfterARefill_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("focused"); // empty: no focused row
+        QTest::newRow("modify by a double click, saved with Enter") << "modify"
+                                                                    << "D2";
+        QTest::newRow("add") << "add"
+                             << "E";
+        QTest::newRow("delete") << "delete"
+                                << "";
+        QTest::newRow("refresh") << "refresh"
+                                 << "D";
+        QTest::newRow("move up") << "up"
+                                 << "D";
+        QTest::newRow("clear the winners") << "cleanLucky"
+                                           << "D";
+        QTest::newRow("clear everything") << "cleanAll"
+                                          << "";
+    }
+    void theFocusedRowAfterARefill() {
+        QFETCH(QString, action);
+        QFETCH(QString, focused);
+        open({prizeInsert(QStringLiteral("A"), 1, 1, 1), prizeInsert(QStringLiteral("B"), 1, 1, 2),
+              prizeInsert(QStringLiteral("C"), 1, 1, 3), prizeInsert(QStringLiteral("D"), 1, 1, 4),
+              participants(5)});
+        list()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(list()));
+        QTableView* view = Child<QTableView>(list(), "vst");
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(3));
+        QCOMPARE(list()->grid().FocusedRow(), 3);
+        const auto saveWithEnter = [](const QString& title) {
+            typeInto(Child<QLineEdit>(editor(), "edtTitle"), title);
+            QTest::keyClick(Child<QLineEdit>(editor(), "edtTitle"), Qt::Key_Return);
+        };
+        if (action == u"modify") {
+            whileEditorOpen([&] { saveWithEnter(QStringLiteral("D2")); });
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rowCentre(3));
+        } else if (action == u"add") {
+            whileEditorOpen([&] { saveWithEnter(QStringLiteral("E")); });
+            click(list(), "btnAdd");
+        } else if (action == u"delete") {
+            answerNext(ModalHook::Kind::Question, true);
+            click(list(), "btnDelete");
+        } else if (action == u"refresh") {
+            click(list(), "btnRefresh");
+        } else if (action == u"up") {
+            click(list(), "btnMoveUp");
+        } else {
+            answerNext(ModalHook::Kind::Question, true);
+            click(list(), action == u"cleanLucky" ? "btnCleanLucky" : "btnCleanAll");
+        }
+        QVERIFY(!editor()->isVisible());
+        // The grid takes the keyboard focus, as it does when the editor closes over it.
+        QApplication::setActiveWindow(list());
+        view->clearFocus();
+        view->setFocus(Qt::ActiveWindowFocusReason);
+        QVERIFY(view->hasFocus());
+
+        const QModelIndexList selected = view->selectionModel()->selectedRows();
+        const int shown = ModalHook::shown().size();
+        if (focused.isEmpty()) {
+            QCOMPARE(list()->grid().FocusedRow(), -1);
+            QVERIFY(selected.isEmpty());
+            click(list(), "btnDelete"); // no question: nothing is focused
+            click(list(), "btnMoveUp");
+            QCOMPARE(ModalHook::shown().size(), shown);
+            return;
+        }
+        const int row = list()->grid().FocusedRow();
+        QCOMPARE(list()->grid().Cell(2, row), focused);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.constFirst().row(), row);
+        answerNext(ModalHook::Kind::Question, false);
+        click(list(), "btnDelete");
+        QCOMPARE(ModalHook::shown().last().text,
+                 QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：") + focused +
+                     QStringLiteral(" ？"));
     }
 };
 
