@@ -4,6 +4,7 @@
 #include "HandlerGuard.h"
 #include "ImageLists.h"
 #include "LuckyHelper.h"
+#include "MessageBoxes.h"
 #include "NumberFields.h"
 #include "PictureLoader.h"
 #include "SearchFileHelper.h"
@@ -195,6 +196,13 @@ void TfrmPrizeEdit::reloadPrizeList(const QString& focusId) {
         list->RefillGrid(focusId);
 }
 
+void TfrmPrizeEdit::warnOfTooFewParticipants() {
+    const qint64 participants = ParticipantCount();
+    if (m_fields.allNum.toLongLong() > participants)
+        ShowWarning(QStringLiteral("已保存。中奖名额 %1 名，而参选人只有 %2 人，该奖项抽不满！")
+                        .arg(m_fields.allNum)
+                        .arg(participants));
+}
 
 void TfrmPrizeEdit::AddPrize() {
     if (!ValidateFields())
@@ -207,6 +215,7 @@ void TfrmPrizeEdit::AddPrize() {
         // The new prize is the last: its position is the largest.
         if (TFrmPrize* list = AppWindows().FrmPrize)
             list->grid().FocusLastRow();
+        warnOfTooFewParticipants();
         ui->edtTitle->setFocus(); // ready for the next prize
     } else {
         ui->lblMsg->setText(QStringLiteral("新增失败！"));
@@ -231,6 +240,7 @@ void TfrmPrizeEdit::ModifyPrize() {
         ui->lblMsg->setText(QStringLiteral("修改成功！"));
         ResetFields();
         reloadPrizeList(m_fields.id);
+        warnOfTooFewParticipants();
         accept();
     } else {
         ui->lblMsg->setText(QStringLiteral("修改失败！"));

@@ -40,6 +40,8 @@ private:
     void showPreview(const QString& name);
     // The prize list filled again, with the prize of the id as its focused row.
     void reloadPrizeList(const QString& focusId);
+    // A total above the participants is stored as typed; the box says how many there are.
+    void warnOfTooFewParticipants();
 
     struct TPrizeFields {
         QString id, title, allNum, perNum, prizeTitle, picName, sort;

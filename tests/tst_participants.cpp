@@ -322,6 +322,49 @@ private Q_SLOTS:
                  QStringLiteral("删除后不能恢复，是否确定删除：") + focused + QStringLiteral(" ？"));
     }
 
+    // Deleting a winner gives a place of the prize back to the draw: the question says so. Whether
+    // the participant won is read from the database at the press, not from the grid.
+    void deletingAWinnerSaysItsPlaceReopens_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<bool>("reopens");
+        QTest::newRow("not a winner") << "Bob" << false;
+        QTest::newRow("a winner") << "Ann" << true;
+        QTest::newRow("drawn after the list was loaded") << "Dan" << true;
+        QTest::newRow("holding a prize that is gone") << "Cat" << false;
+    }
+    void deletingAWinnerSaysItsPlaceReopens() {
+        QFETCH(QString, who);
+        QFETCH(bool, reopens);
+        open({QStringLiteral(
+                  "insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 2, 1, 1)"),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('Ann', 1)"),
+              QStringLiteral("insert into tb_Name(Title) values('Bob')"),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('Cat', 9)"),
+              QStringLiteral("insert into tb_Name(Title) values('Dan')")});
+        m_folder->exec({QStringLiteral("update tb_Name set PrizeID = 1 where Title = 'Dan'")});
+        const auto placesDrawn = [] {
+            return QueryColumn(QStringLiteral("select HadNum from vb_Prize_HadNum where id = 1"));
+        };
+        QCOMPARE(placesDrawn(), QStringList{"2"});
+        const QString question =
+            QStringLiteral("删除后不能恢复，是否确定删除：") + who + QStringLiteral(" ？");
+        const QString expected =
+            reopens ? who + QStringLiteral(" 已中【一等奖】，删除后【一等奖】空出 1 个名额，可以再抽取。\n") +
+                          question
+                    : question;
+        names()->grid().SelectRow(names()->grid().FindRow(2, who, false), true);
+        answerNext(ModalHook::Kind::Question, false);
+        click(names(), "btnDelete");
+        QCOMPARE(ModalHook::shown().last().text, expected);
+        QVERIFY(!ModalHook::shown().last().yesIsDefault);
+        QCOMPARE(stored().size(), 4);
+        names()->grid().SelectRow(names()->grid().FindRow(2, who, false), true);
+        answerNext(ModalHook::Kind::Question, true);
+        click(names(), "btnDelete");
+        QVERIFY(!stored().contains(who));
+        QCOMPARE(placesDrawn(), QStringList{reopens ? "1" : "2"});
+    }
+
     void exportsProposeNamesAndWriteTheExample() {
         open({QStringLiteral(
                   "insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),

@@ -356,6 +356,7 @@ private Q_SLOTS:
             pictures->setCurrentIndex(0);
             Q_EMIT pictures->activated(0);
             QVERIFY(!Child<QLabel>(editor(), "imgPrize")->pixmap().isNull());
+            answerNext(ModalHook::Kind::Warning); // no participants yet
             click(editor(), "btnSave");
             QVERIFY(editor()->isVisible());                                 // add keeps the dialog open
             QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(), QString()); // the counts changed back to 1
@@ -363,6 +364,7 @@ private Q_SLOTS:
                      QStringLiteral("该奖项分成 1 次抽取：每次抽取 1 名！"));
             QVERIFY(Child<QLabel>(editor(), "imgPrize")->pixmap().isNull());
             typeInto(Child<QLineEdit>(editor(), "edtTitle"), QStringLiteral("二等奖"));
+            answerNext(ModalHook::Kind::Warning);
             click(editor(), "btnSave");
             QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(),
                      QStringLiteral("新增成功！")); // both counts held 1
@@ -374,7 +376,7 @@ private Q_SLOTS:
 
     void modifyClosesAndKeepsPositionAndWinners() {
         open({prizeInsert(QStringLiteral("一等奖"), 2, 1, 1), prizeInsert(QStringLiteral("二等奖"), 5, 5, 2),
-              QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 2)")});
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 2)"), participants(4)});
         QVERIFY(QTest::qWaitForWindowExposed(list()));
         list()->grid().SelectRow(1, true);
         whileEditorOpen([] {
@@ -399,7 +401,7 @@ private Q_SLOTS:
         open({prizeInsert(QStringLiteral("一等奖"), 5, 1, 1),
               QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"),
               QStringLiteral("insert into tb_Name(Title, PrizeID) values('B', 1)"),
-              QStringLiteral("insert into tb_Name(Title, PrizeID) values('C', 1)")});
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('C', 1)"), participants(4)});
         list()->grid().SelectRow(0, true);
         whileEditorOpen([] {
             typeInto(Child<QLineEdit>(editor(), "edtAllNum"), QStringLiteral("2"));
@@ -630,6 +632,64 @@ private Q_SLOTS:
         QCOMPARE(ModalHook::shown().last().text,
                  QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：") + focused +
                      QStringLiteral(" ？"));
+    }
+
+    // A total above the number of participants is stored as typed, and a box says how many
+    // participants there are.
+    void aTotalAboveTheParticipantsIsStoredAndSaid_data() {
+        QTest::addColumn<int>("people");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("warning"); // empty: no box
+        const QString over = QStringLiteral("已保存。中奖名额 %1 名，而参选人只有 %2 人，该奖项抽不满！");
+        QTest::newRow("add 200 with 108") << 108 << "增加"
+                                          << "200" << over.arg(200).arg(108);
+        QTest::newRow("modify to 200 with 108") << 108 << "修改"
+                                                << "200" << over.arg(200).arg(108);
+        QTest::newRow("add 108 with 108") << 108 << "增加"
+                                          << "108"
+                                          << "";
+        QTest::newRow("modify to 107 with 108") << 108 << "修改"
+                                                << "107"
+                                                << "";
+        QTest::newRow("add before any participant") << 0 << "增加"
+                                                    << "5" << over.arg(5).arg(0);
+    }
+    void aTotalAboveTheParticipantsIsStoredAndSaid() {
+        QFETCH(int, people);
+        QFETCH(QString, mode);
+        QFETCH(QString, total);
+        QFETCH(QString, warning);
+        QStringList setup = {prizeInsert(QStringLiteral("一等奖"), 1, 1, 1)};
+        if (people > 0)
+            setup << participants(people);
+        open(setup);
+        const bool add = mode == u"增加";
+        if (!add)
+            list()->grid().SelectRow(0, true);
+        bool saved = false;
+        whileEditorOpen([&] {
+            if (add)
+                typeInto(Child<QLineEdit>(editor(), "edtTitle"), QStringLiteral("二等奖"));
+            typeInto(Child<QLineEdit>(editor(), "edtAllNum"), total);
+            if (!warning.isEmpty())
+                answerNext(ModalHook::Kind::Warning);
+            click(editor(), "btnSave");
+            saved = true;
+            QCOMPARE(editor()->isVisible(), add); // an add stays open, a modify closes
+        });
+        click(list(), add ? "btnAdd" : "btnEdit");
+        QVERIFY(saved);
+        QCOMPARE(prizes().constLast(), (add ? QStringLiteral("二等奖|") : QStringLiteral("一等奖|")) + total +
+                                           (add ? QStringLiteral("|1|||2") : QStringLiteral("|1|||1")));
+        const QList<ModalHook::Shown> boxes = ModalHook::shown();
+        if (warning.isEmpty()) {
+            QVERIFY(boxes.isEmpty());
+            return;
+        }
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, warning);
+        QCOMPARE(boxes[0].caption, QStringLiteral("提示"));
     }
 };
 

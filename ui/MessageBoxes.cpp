@@ -41,6 +41,8 @@ QString kindName(Kind kind) {
         return QStringLiteral("open dialog");
     case Kind::Dialog:
         return QStringLiteral("dialog");
+    case Kind::Warning:
+        return QStringLiteral("warning");
     }
     return {};
 }
@@ -122,6 +124,11 @@ void ShowInfo(const QString& text) {
 
 void ShowError(const QString& text) {
     showBox(ModalHook::Kind::Error, QMessageBox::Critical, QStringLiteral("错误"), text, QMessageBox::Ok,
+            QMessageBox::Ok);
+}
+
+void ShowWarning(const QString& text) {
+    showBox(ModalHook::Kind::Warning, QMessageBox::Warning, QStringLiteral("提示"), text, QMessageBox::Ok,
             QMessageBox::Ok);
 }
 

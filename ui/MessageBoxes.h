@@ -11,7 +11,7 @@
 // finds no prepared answer is recorded as unexpected, so the test can fail on it.
 namespace ModalHook {
 
-enum class Kind { Info, Error, Question, Plain, Exception, SaveFile, Input, OpenFile, Dialog };
+enum class Kind { Info, Error, Question, Plain, Exception, SaveFile, Input, OpenFile, Dialog, Warning };
 
 struct Shown {
     Kind kind;
@@ -55,6 +55,8 @@ QString AppTitle();
 
 void ShowInfo(const QString& text);  // caption "完成", information icon, OK
 void ShowError(const QString& text); // caption "错误", error icon, OK
+// Something done that the operator should know more about: caption "提示", warning icon, OK.
+void ShowWarning(const QString& text);
 // Which button Enter and Space answer. A question that deletes data defaults to No: the space bar
 // is pressed all evening.
 enum class TQuestionDefault { Yes, No };
