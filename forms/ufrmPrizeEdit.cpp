@@ -84,15 +84,17 @@ void TfrmPrizeEdit::setSaveCaption(const QString& caption) {
 }
 
 void TfrmPrizeEdit::LoadPictureList() {
-    ListFilesToCombo(pictureFolder(), ui->cbbPicName);
-    ui->cbbPicName->addItem(kNoPicture);
-    ui->cbbPicName->setCurrentIndex(-1);
+    RelistFilesToCombo(pictureFolder(), ui->cbbPicName, {kNoPicture});
+}
+
+bool TfrmPrizeEdit::pictureExists(const QString& name) const {
+    const QString file = FileInsideFolder(pictureFolder(), name);
+    return !file.isEmpty() && QFileInfo(file).isFile();
 }
 
 void TfrmPrizeEdit::showPreview(const QString& name) {
-    const QString file = FileInsideFolder(pictureFolder(), name);
-    if (!file.isEmpty() && QFileInfo(file).isFile())
-        ui->imgPrize->setPixmap(LoadPicture(file));
+    if (pictureExists(name))
+        ui->imgPrize->setPixmap(LoadPicture(FileInsideFolder(pictureFolder(), name)));
     else
         ui->imgPrize->clear();
 }
@@ -104,6 +106,12 @@ void TfrmPrizeEdit::LoadPrize(const TGridData& row) {
     ui->edtPerNum->setText(row.text(4));
     ui->edtPrizeTitle->setText(row.text(6));
     SelectComboItem(ui->cbbPicName, row.text(7));
+    // A picture put into the folder after the list was built: listed now, so that a save keeps
+    // the picture the preview shows.
+    if (ui->cbbPicName->currentText() != row.text(7) && pictureExists(row.text(7))) {
+        LoadPictureList();
+        SelectComboItem(ui->cbbPicName, row.text(7));
+    }
     // A damaged picture is reported, and the prize can still be edited.
     Guarded([&] { showPreview(row.text(7)); });
 }
@@ -274,4 +282,6 @@ void TfrmPrizeEdit::btnOpenPicFolderClick() {
 
 void TfrmPrizeEdit::btnRefreshPicListClick() {
     LoadPictureList();
+    // The preview shows what a save would store: a chosen picture that is gone no longer shows.
+    showPreview(ui->cbbPicName->currentText());
 }

@@ -37,6 +37,7 @@ protected:
 
 private:
     QString pictureFolder() const;
+    bool pictureExists(const QString& name) const;
     void showPreview(const QString& name);
     // The prize list filled again, with the prize of the id as its focused row.
     void reloadPrizeList(const QString& focusId);

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -690,6 +691,89 @@ private Q_SLOTS:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, warning);
         QCOMPARE(boxes[0].caption, QStringLiteral("提示"));
+    }
+
+    // 刷新图片列表 keeps the chosen picture while it is still in the folder: a save stores what
+    // the preview shows, and a picture that is gone is neither shown nor stored.
+    void aRefreshKeepsAChosenPictureThatStillExists_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("change"); // what happens in the folder before the refresh
+        QTest::addColumn<QString>("kept");   // chosen after the refresh; empty: none
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("folder unchanged") << "b.png"
+                                          << "none"
+                                          << "b.png" << true << "b.png";
+        QTest::newRow("a picture added before it") << "b.png"
+                                                   << "add a0.png"
+                                                   << "b.png" << true << "b.png";
+        QTest::newRow("the chosen picture deleted") << "b.png"
+                                                    << "delete b.png"
+                                                    << "" << false << "";
+        QTest::newRow("another picture deleted") << "b.png"
+                                                 << "delete a.png"
+                                                 << "b.png" << true << "b.png";
+        QTest::newRow("no picture chosen") << "不显示奖品图片"
+                                           << "add a0.png"
+                                           << "不显示奖品图片" << false << "";
+    }
+    void aRefreshKeepsAChosenPictureThatStillExists() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, change);
+        QFETCH(QString, kept);
+        QFETCH(bool, preview);
+        QFETCH(QString, stored);
+        QImage picture(20, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString folder = m_folder->path(QStringLiteral("Data/奖品图片/"));
+        for (const char* name : {"a.png", "b.png"})
+            QVERIFY(picture.save(folder + QLatin1String(name)));
+        open({participants(3)});
+        bool saved = false;
+        whileEditorOpen([&] {
+            QComboBox* pictures = Child<QComboBox>(editor(), "cbbPicName");
+            QLabel* shown = Child<QLabel>(editor(), "imgPrize");
+            const int at = pictures->findText(chosen);
+            pictures->setCurrentIndex(at);
+            Q_EMIT pictures->activated(at);
+            const QString file = folder + change.section(u' ', 1);
+            if (change.startsWith(u"add"))
+                QVERIFY(picture.save(file));
+            else if (change.startsWith(u"delete"))
+                QVERIFY(QFile::remove(file));
+            click(editor(), "btnRefreshPicList");
+            QCOMPARE(pictures->count(), change.startsWith(u"add") ? 4 : change.startsWith(u"delete") ? 2 : 3);
+            QCOMPARE(pictures->currentText(), kept);
+            QCOMPARE(!shown->pixmap().isNull(), preview);
+            typeInto(Child<QLineEdit>(editor(), "edtTitle"), QStringLiteral("一等奖"));
+            click(editor(), "btnSave");
+            saved = true;
+        });
+        click(list(), "btnAdd");
+        QVERIFY(saved);
+        QCOMPARE(prizes(), QStringList{QStringLiteral("一等奖|1|1||") + stored + QStringLiteral("|1")});
+    }
+
+    // A prize whose picture came into the folder after the list was built: the editor lists it
+    // and chooses it, so a modify keeps the picture the preview shows.
+    void aModifyKeepsAPictureAddedAfterTheListWasBuilt() {
+        open({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                             "values('一等奖', 1, 1, '', 'new.png', 1)"),
+              participants(3)});
+        QComboBox* pictures = Child<QComboBox>(editor(), "cbbPicName");
+        QCOMPARE(pictures->count(), 1); // only 不显示奖品图片
+        QImage picture(20, 20, QImage::Format_RGB32);
+        picture.fill(Qt::yellow);
+        QVERIFY(picture.save(m_folder->path(QStringLiteral("Data/奖品图片/new.png"))));
+        list()->grid().SelectRow(0, true);
+        whileEditorOpen([&] {
+            QCOMPARE(pictures->currentText(), QStringLiteral("new.png"));
+            QVERIFY(!Child<QLabel>(editor(), "imgPrize")->pixmap().isNull());
+            typeInto(Child<QLineEdit>(editor(), "edtPrizeTitle"), QStringLiteral("电视机"));
+            click(editor(), "btnSave");
+        });
+        click(list(), "btnEdit");
+        QCOMPARE(prizes(), QStringList{QStringLiteral("一等奖|1|1|电视机|new.png|1")});
     }
 };
 
