@@ -218,12 +218,12 @@ void TfrmPrizeEdit::AddPrize() {
     if (InsertPrize(m_fields.title, m_fields.allNum, m_fields.perNum, m_fields.prizeTitle, m_fields.picName,
                     m_fields.sort)) {
         ui->lblMsg->setText(QStringLiteral("新增成功！"));
+        warnOfTooFewParticipants(); // over the fields as saved
         ResetFields();
         reloadPrizeList(QString());
         // The new prize is the last: its position is the largest.
         if (TFrmPrize* list = AppWindows().FrmPrize)
             list->grid().FocusLastRow();
-        warnOfTooFewParticipants();
         ui->edtTitle->setFocus(); // ready for the next prize
     } else {
         ui->lblMsg->setText(QStringLiteral("新增失败！"));
@@ -246,9 +246,9 @@ void TfrmPrizeEdit::ModifyPrize() {
     if (UpdatePrize(m_fields.id, m_fields.title, m_fields.allNum, m_fields.perNum, m_fields.prizeTitle,
                     m_fields.picName)) {
         ui->lblMsg->setText(QStringLiteral("修改成功！"));
+        warnOfTooFewParticipants(); // over the fields as saved
         ResetFields();
         reloadPrizeList(m_fields.id);
-        warnOfTooFewParticipants();
         accept();
     } else {
         ui->lblMsg->setText(QStringLiteral("修改失败！"));
