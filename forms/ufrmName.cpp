@@ -177,8 +177,13 @@ void TfrmName::btnDeleteClick() {
         return;
     const QString id = m_grid->Cell(1, row);
     const QString text = m_grid->Cell(2, row);
-    if (!ShowQuestion(QStringLiteral("删除后不能恢复，是否确定删除：") + text + QStringLiteral(" ？"),
-                      TQuestionDefault::No))
+    QString question = QStringLiteral("删除后不能恢复，是否确定删除：") + text + QStringLiteral(" ？");
+    // Asked of the database, not of the grid: the stage may have drawn the participant since the
+    // list was loaded.
+    if (const auto prize = WonPrizeTitle(id))
+        question.prepend(
+            QStringLiteral("%1 已中【%2】，删除后【%2】空出 1 个名额，可以再抽取。\n").arg(text, *prize));
+    if (!ShowQuestion(question, TQuestionDefault::No))
         return;
     DeleteName(id);
     LoadNames(false);

@@ -132,6 +132,15 @@ QString TFrmPrize::focusedCell(int column) const {
     return m_grid->Cell(column, m_grid->FocusedRow());
 }
 
+void TFrmPrize::RefillGrid(const QString& focusId) {
+    FillPrizeGrid(*m_grid);
+    if (focusId.isEmpty())
+        return;
+    const int row = m_grid->FindRow(1, focusId, false);
+    if (row >= 0)
+        m_grid->SelectRow(row, true);
+}
+
 void TFrmPrize::btnAddClick() {
     TfrmPrizeEdit* editor = AppWindows().frmPrizeEdit;
     editor->setSaveCaption(QStringLiteral("增加"));
@@ -159,34 +168,32 @@ void TFrmPrize::btnDeleteClick() {
         return;
     if (DeletePrizeAndFreeWinners(id)) {
         showMessage(QStringLiteral("删除成功！"));
-        FillPrizeGrid(*m_grid);
+        RefillGrid(QString());
     } else {
         showMessage(QStringLiteral("删除失败！"));
     }
 }
 
+// The focus follows the prize moved, found by its id: at the end of the list, or across a gap in
+// the positions, the row above or below is another prize, which the next press would act on.
 void TFrmPrize::btnMoveUpClick() {
-    const int row = m_grid->FocusedRow();
-    if (row < 0)
+    if (m_grid->FocusedRow() < 0)
         return;
-    MoveRowUp(QStringLiteral("tb_Prize"), QStringLiteral("Sort"), focusedCell(1), focusedCell(8));
-    FillPrizeGrid(*m_grid);
-    if (row - 1 >= 0)
-        m_grid->SelectRow(row - 1, true);
+    const QString id = focusedCell(1);
+    MoveRowUp(QStringLiteral("tb_Prize"), QStringLiteral("Sort"), id, focusedCell(8));
+    RefillGrid(id);
 }
 
 void TFrmPrize::btnMoveDownClick() {
-    const int row = m_grid->FocusedRow();
-    if (row < 0)
+    if (m_grid->FocusedRow() < 0)
         return;
-    MoveRowDown(QStringLiteral("tb_Prize"), QStringLiteral("Sort"), focusedCell(1), focusedCell(8));
-    FillPrizeGrid(*m_grid);
-    if (row + 1 < m_grid->RowCount())
-        m_grid->SelectRow(row + 1, true);
+    const QString id = focusedCell(1);
+    MoveRowDown(QStringLiteral("tb_Prize"), QStringLiteral("Sort"), id, focusedCell(8));
+    RefillGrid(id);
 }
 
 void TFrmPrize::btnRefreshClick() {
-    FillPrizeGrid(*m_grid);
+    RefillGrid(focusedCell(1));
     showMessage(QStringLiteral("刷新成功！"));
     startAutoHide();
 }
@@ -196,7 +203,7 @@ void TFrmPrize::cleanAfterAsking(const QString& question, bool (*clean)()) {
         return;
     if (clean()) {
         showMessage(QStringLiteral("清空成功！"));
-        FillPrizeGrid(*m_grid);
+        RefillGrid(focusedCell(1));
     } else {
         showMessage(QStringLiteral("清空失败！"));
     }

@@ -19,6 +19,9 @@ public:
     ~TFrmPrize() override;
 
     TVirtualTreeAdapter& grid() { return *m_grid; }
+    // Fills the grid again. The prize of the id, while it is listed, is then the focused and
+    // selected row; otherwise no row is focused.
+    void RefillGrid(const QString& focusId);
     QTimer* autoHideTimer() const { return tmrAutoHide; }
 
     void InitColumns();

@@ -4,6 +4,7 @@
 #include "HandlerGuard.h"
 #include "ImageLists.h"
 #include "LuckyHelper.h"
+#include "MessageBoxes.h"
 #include "NumberFields.h"
 #include "PictureLoader.h"
 #include "SearchFileHelper.h"
@@ -83,15 +84,17 @@ void TfrmPrizeEdit::setSaveCaption(const QString& caption) {
 }
 
 void TfrmPrizeEdit::LoadPictureList() {
-    ListFilesToCombo(pictureFolder(), ui->cbbPicName);
-    ui->cbbPicName->addItem(kNoPicture);
-    ui->cbbPicName->setCurrentIndex(-1);
+    RelistFilesToCombo(pictureFolder(), ui->cbbPicName, {kNoPicture});
+}
+
+bool TfrmPrizeEdit::pictureExists(const QString& name) const {
+    const QString file = FileInsideFolder(pictureFolder(), name);
+    return !file.isEmpty() && QFileInfo(file).isFile();
 }
 
 void TfrmPrizeEdit::showPreview(const QString& name) {
-    const QString file = FileInsideFolder(pictureFolder(), name);
-    if (!file.isEmpty() && QFileInfo(file).isFile())
-        ui->imgPrize->setPixmap(LoadPicture(file));
+    if (pictureExists(name))
+        ui->imgPrize->setPixmap(LoadPicture(FileInsideFolder(pictureFolder(), name)));
     else
         ui->imgPrize->clear();
 }
@@ -103,6 +106,12 @@ void TfrmPrizeEdit::LoadPrize(const TGridData& row) {
     ui->edtPerNum->setText(row.text(4));
     ui->edtPrizeTitle->setText(row.text(6));
     SelectComboItem(ui->cbbPicName, row.text(7));
+    // A picture put into the folder after the list was built: listed now, so that a save keeps
+    // the picture the preview shows.
+    if (ui->cbbPicName->currentText() != row.text(7) && pictureExists(row.text(7))) {
+        LoadPictureList();
+        SelectComboItem(ui->cbbPicName, row.text(7));
+    }
     // A damaged picture is reported, and the prize can still be edited.
     Guarded([&] { showPreview(row.text(7)); });
 }
@@ -190,9 +199,17 @@ bool TfrmPrizeEdit::ValidateFields() {
     return true;
 }
 
-void TfrmPrizeEdit::reloadPrizeList() {
+void TfrmPrizeEdit::reloadPrizeList(const QString& focusId) {
     if (TFrmPrize* list = AppWindows().FrmPrize)
-        FillPrizeGrid(list->grid());
+        list->RefillGrid(focusId);
+}
+
+void TfrmPrizeEdit::warnOfTooFewParticipants() {
+    const qint64 participants = ParticipantCount();
+    if (m_fields.allNum.toLongLong() > participants)
+        ShowWarning(QStringLiteral("已保存。中奖名额 %1 名，而参选人只有 %2 人，该奖项抽不满！")
+                        .arg(m_fields.allNum)
+                        .arg(participants));
 }
 
 void TfrmPrizeEdit::AddPrize() {
@@ -201,8 +218,12 @@ void TfrmPrizeEdit::AddPrize() {
     if (InsertPrize(m_fields.title, m_fields.allNum, m_fields.perNum, m_fields.prizeTitle, m_fields.picName,
                     m_fields.sort)) {
         ui->lblMsg->setText(QStringLiteral("新增成功！"));
+        warnOfTooFewParticipants(); // over the fields as saved
         ResetFields();
-        reloadPrizeList();
+        reloadPrizeList(QString());
+        // The new prize is the last: its position is the largest.
+        if (TFrmPrize* list = AppWindows().FrmPrize)
+            list->grid().FocusLastRow();
         ui->edtTitle->setFocus(); // ready for the next prize
     } else {
         ui->lblMsg->setText(QStringLiteral("新增失败！"));
@@ -225,8 +246,9 @@ void TfrmPrizeEdit::ModifyPrize() {
     if (UpdatePrize(m_fields.id, m_fields.title, m_fields.allNum, m_fields.perNum, m_fields.prizeTitle,
                     m_fields.picName)) {
         ui->lblMsg->setText(QStringLiteral("修改成功！"));
+        warnOfTooFewParticipants(); // over the fields as saved
         ResetFields();
-        reloadPrizeList();
+        reloadPrizeList(m_fields.id);
         accept();
     } else {
         ui->lblMsg->setText(QStringLiteral("修改失败！"));
@@ -260,4 +282,6 @@ void TfrmPrizeEdit::btnOpenPicFolderClick() {
 
 void TfrmPrizeEdit::btnRefreshPicListClick() {
     LoadPictureList();
+    // The preview shows what a save would store: a chosen picture that is gone no longer shows.
+    showPreview(ui->cbbPicName->currentText());
 }

@@ -37,8 +37,12 @@ protected:
 
 private:
     QString pictureFolder() const;
+    bool pictureExists(const QString& name) const;
     void showPreview(const QString& name);
-    void reloadPrizeList();
+    // The prize list filled again, with the prize of the id as its focused row.
+    void reloadPrizeList(const QString& focusId);
+    // A total above the participants is stored as typed; the box says how many there are.
+    void warnOfTooFewParticipants();
 
     struct TPrizeFields {
         QString id, title, allNum, perNum, prizeTitle, picName, sort;

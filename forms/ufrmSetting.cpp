@@ -138,8 +138,7 @@ void TfrmSetting::FormShow() {
 }
 
 void TfrmSetting::LoadBackgroundPicList() {
-    ListFilesToCombo(backgroundFolder(), ui->cbbBackgroundPicList);
-    ui->cbbBackgroundPicList->setCurrentIndex(-1);
+    RelistFilesToCombo(backgroundFolder(), ui->cbbBackgroundPicList);
 }
 
 QList<TfrmSetting::TTitleGroup> TfrmSetting::titleGroups() const {
@@ -159,6 +158,12 @@ qint64 TfrmSetting::GetPicSizeKB(const QString& name) {
     if (file.isEmpty() || !picture.open(QIODevice::ReadOnly))
         return 0;
     return (picture.size() + 1023) / 1024;
+}
+
+qint64 TfrmSetting::showPicSize(const QString& name) {
+    const qint64 size = GetPicSizeKB(name);
+    ui->lblFileSize->setText(QString::number(size) + QStringLiteral(" KB"));
+    return size;
 }
 
 void TfrmSetting::LoadDisplaySettings() {
@@ -185,7 +190,7 @@ void TfrmSetting::LoadDisplaySettings() {
     const QString background = read("BackgroundPic", QString());
     ui->cbbBackgroundPicList->setCurrentIndex(
         ui->cbbBackgroundPicList->findText(background, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    ui->lblFileSize->setText(QString::number(GetPicSizeKB(background)) + QStringLiteral(" KB"));
+    showPicSize(background);
 
     for (const TTitleGroup& group : titleGroups()) {
         const auto key = [&](const char* part) { return group.prefix + QLatin1String(part); };
@@ -216,9 +221,7 @@ void TfrmSetting::LoadDisplaySettings() {
 void TfrmSetting::SaveDisplaySettings() {
     try {
         const QString background = ui->cbbBackgroundPicList->currentText();
-        const qint64 size = GetPicSizeKB(background);
-        ui->lblFileSize->setText(QString::number(size) + QStringLiteral(" KB"));
-        if (size > 200) {
+        if (showPicSize(background) > 200) {
             refuseBackground();
             return;
         }
@@ -285,7 +288,7 @@ void TfrmSetting::refuseBackground() {
     const QSignalBlocker quiet(ui->cbbBackgroundPicList);
     ui->cbbBackgroundPicList->setCurrentIndex(
         ui->cbbBackgroundPicList->findText(inUse, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    ui->lblFileSize->setText(QString::number(GetPicSizeKB(inUse)) + QStringLiteral(" KB"));
+    showPicSize(inUse);
 }
 
 void TfrmSetting::ContentChange() {
@@ -294,9 +297,7 @@ void TfrmSetting::ContentChange() {
 }
 
 void TfrmSetting::cbbBackgroundPicListSelect() {
-    const qint64 size = GetPicSizeKB(ui->cbbBackgroundPicList->currentText());
-    ui->lblFileSize->setText(QString::number(size) + QStringLiteral(" KB"));
-    if (size > 200) {
+    if (showPicSize(ui->cbbBackgroundPicList->currentText()) > 200) {
         refuseBackground();
         return;
     }
@@ -310,6 +311,8 @@ void TfrmSetting::btnSaveClick() {
 
 void TfrmSetting::btnRefreshBackgroundPicListClick() {
     LoadBackgroundPicList();
+    // The size of what a save would store: 0 KB once the chosen picture is gone.
+    showPicSize(ui->cbbBackgroundPicList->currentText());
 }
 
 void TfrmSetting::btnOpenDataFolderClick() {

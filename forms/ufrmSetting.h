@@ -47,6 +47,8 @@ private:
     void selectFont(QComboBox* box, const QString& name);
     QString fontNameToWrite(const QComboBox* box) const;
     void refuseBackground();
+    // Shows the picture's size in KB beside the list, and gives it.
+    qint64 showPicSize(const QString& name);
     // The controls of one title's group, with the window's values for missing keys.
     struct TTitleGroup {
         QString prefix, defaultText, defaultSize, defaultColor;

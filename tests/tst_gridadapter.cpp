@@ -219,6 +219,40 @@ private Q_SLOTS:
         QVERIFY(!f.view.isColumnHidden(2));
     }
 
+    // A refill leaves no focused row until the window sets one: the grid taking the keyboard focus
+    // afterwards (a closed dialog hands it back, a Tab) must not make its first row the focused row.
+    void aRefillLeavesNoFocusedRow_data() {
+        QTest::addColumn<int>("reason");
+        QTest::newRow("a dialog closed") << int(Qt::ActiveWindowFocusReason);
+        QTest::newRow("tab") << int(Qt::TabFocusReason);
+        QTest::newRow("set by the program") << int(Qt::OtherFocusReason);
+    }
+    void aRefillLeavesNoFocusedRow() {
+        QFETCH(int, reason);
+        const QList<QStringList> rows = {{"1", "10", "a"}, {"2", "11", "b"}, {"3", "12", "c"}};
+        GridFixture f(rows);
+        f.view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        f.grid.SelectRow(2, true);
+        f.fill(rows);
+        QCOMPARE(f.grid.FocusedRow(), -1);
+        QVERIFY(!f.view.selectionModel()->hasSelection());
+        f.view.clearFocus();
+        f.view.setFocus(static_cast<Qt::FocusReason>(reason));
+        QVERIFY(f.view.hasFocus());
+        QCOMPARE(f.grid.FocusedRow(), -1);
+        // The keys still reach a row: a Down arrow focuses and selects the first.
+        QTest::keyClick(&f.view, Qt::Key_Down);
+        QCOMPARE(f.grid.FocusedRow(), 0);
+        QVERIFY(f.view.selectionModel()->isRowSelected(0, {}));
+        // A window that sets the focused row again after the refill keeps it.
+        f.fill(rows);
+        f.grid.SelectRow(1, true);
+        f.view.clearFocus();
+        f.view.setFocus(static_cast<Qt::FocusReason>(reason));
+        QCOMPARE(f.grid.FocusedRow(), 1);
+    }
+
     void updatesNest() {
         GridFixture f;
         f.grid.BeginUpdate();

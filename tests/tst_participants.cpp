@@ -337,6 +337,120 @@ private Q_SLOTS:
         QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 0 个参选人"));
     }
 
+    // After a reload the focused row is the participant just edited, found by its id and
+    // highlighted, or there is none: the grid taking the keyboard focus back never focuses the
+    // first participant, and the next 删除 names what the operator sees highlighted.
+    void theFocusedRowAfterARefill_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("focused"); // empty: no focused row
+        QTest::newRow("rename") << "rename"
+                                << "Bea";
+        QTest::newRow("add") << "add"
+                             << "Dan";
+        QTest::newRow("delete") << "delete"
+                                << "";
+        QTest::newRow("all participants") << "btnAllName"
+                                          << "";
+        QTest::newRow("winners") << "btnLucky"
+                                 << "";
+    }
+    void theFocusedRowAfterARefill() {
+        QFETCH(QString, action);
+        QFETCH(QString, focused);
+        open({QStringLiteral(
+                  "insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('Ann', 1)"),
+              QStringLiteral("insert into tb_Name(Title) values('Bob')"),
+              QStringLiteral("insert into tb_Name(Title) values('Cat')")});
+        names()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(names()));
+        QTableView* view = Child<QTableView>(names(), "vst");
+        // A click on the running number focuses the row without editing it.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(1, 0)).center());
+        QCOMPARE(names()->grid().FocusedRow(), 1);
+        if (action == u"rename") {
+            editCell(1, QStringLiteral("Bea"));
+            QTRY_COMPARE(stored(), QStringList({"Ann", "Bea", "Cat"}));
+        } else if (action == u"add") {
+            click(names(), "btnAdd");
+            editCell(3, QStringLiteral("Dan"));
+            QTRY_COMPARE(stored(), QStringList({"Ann", "Bob", "Cat", "Dan"}));
+        } else if (action == u"delete") {
+            answerNext(ModalHook::Kind::Question, true);
+            click(names(), "btnDelete");
+            QCOMPARE(stored(), QStringList({"Ann", "Cat"}));
+        } else {
+            click(names(), qPrintable(action));
+        }
+        // The grid takes the keyboard focus, as it does when a box over it closes.
+        QApplication::setActiveWindow(names());
+        view->clearFocus();
+        view->setFocus(Qt::ActiveWindowFocusReason);
+        QVERIFY(view->hasFocus());
+
+        const QModelIndexList selected = view->selectionModel()->selectedRows();
+        const int shown = ModalHook::shown().size();
+        if (focused.isEmpty()) {
+            QCOMPARE(names()->grid().FocusedRow(), -1);
+            QVERIFY(selected.isEmpty());
+            click(names(), "btnDelete"); // no question: nothing is focused
+            QCOMPARE(ModalHook::shown().size(), shown);
+            return;
+        }
+        const int row = names()->grid().FocusedRow();
+        QCOMPARE(names()->grid().Cell(2, row), focused);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.constFirst().row(), row);
+        answerNext(ModalHook::Kind::Question, false);
+        click(names(), "btnDelete");
+        QCOMPARE(ModalHook::shown().last().text,
+                 QStringLiteral("删除后不能恢复，是否确定删除：") + focused + QStringLiteral(" ？"));
+    }
+
+    // Deleting a winner gives a place of the prize back to the draw: the question says so. Whether
+    // the participant won is read from the database at the press, not from the grid.
+    void deletingAWinnerSaysItsPlaceReopens_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<bool>("reopens");
+        QTest::newRow("not a winner") << "Bob" << false;
+        QTest::newRow("a winner") << "Ann" << true;
+        QTest::newRow("drawn after the list was loaded") << "Dan" << true;
+        QTest::newRow("holding a prize that is gone") << "Cat" << false;
+    }
+    void deletingAWinnerSaysItsPlaceReopens() {
+        QFETCH(QString, who);
+        QFETCH(bool, reopens);
+        open({QStringLiteral(
+                  "insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 2, 1, 1)"),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('Ann', 1)"),
+              QStringLiteral("insert into tb_Name(Title) values('Bob')"),
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('Cat', 9)"),
+              QStringLiteral("insert into tb_Name(Title) values('Dan')")});
+        m_folder->exec({QStringLiteral("update tb_Name set PrizeID = 1 where Title = 'Dan'")});
+        const auto placesDrawn = [] {
+            return QueryColumn(QStringLiteral("select HadNum from vb_Prize_HadNum where id = 1"));
+        };
+        QCOMPARE(placesDrawn(), QStringList{"2"});
+        const QString question =
+            QStringLiteral("删除后不能恢复，是否确定删除：") + who + QStringLiteral(" ？");
+        const QString expected =
+            reopens ? who + QStringLiteral(" 已中【一等奖】，删除后【一等奖】空出 1 个名额，可以再抽取。\n") +
+                          question
+                    : question;
+        names()->grid().SelectRow(names()->grid().FindRow(2, who, false), true);
+        answerNext(ModalHook::Kind::Question, false);
+        click(names(), "btnDelete");
+        QCOMPARE(ModalHook::shown().last().text, expected);
+        QVERIFY(!ModalHook::shown().last().yesIsDefault);
+        QCOMPARE(stored().size(), 4);
+        names()->grid().SelectRow(names()->grid().FindRow(2, who, false), true);
+        answerNext(ModalHook::Kind::Question, true);
+        click(names(), "btnDelete");
+        QVERIFY(!stored().contains(who));
+        QCOMPARE(placesDrawn(), QStringList{reopens ? "1" : "2"});
+    }
+
     void exportsProposeNamesAndWriteTheExample() {
         open({QStringLiteral(
                   "insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +71,17 @@ void typeInto(QLineEdit* edit, const QString& text) {
 }
 void click(QWidget* window, const char* button) {
     QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
+}
+// Statements adding participants P1 to Pn.
+QString participants(int n) {
+    return QStringLiteral(
+               "insert into tb_Name(Title) with recursive k(i) as (select 1 union all select i + 1 "
+               "from k where i < %1) select 'P' || i from k")
+        .arg(n);
+}
+QPoint rowCentre(int row) {
+    QTableView* view = Child<QTableView>(list(), "vst");
+    return view->visualRect(view->model()->index(row, 2)).center();
 }
 // Runs the work while the modal editor is open, then closes it.
 void whileEditorOpen(const std::function<void()>& work) {
@@ -345,6 +357,7 @@ private Q_SLOTS:
             pictures->setCurrentIndex(0);
             Q_EMIT pictures->activated(0);
             QVERIFY(!Child<QLabel>(editor(), "imgPrize")->pixmap().isNull());
+            answerNext(ModalHook::Kind::Warning); // no participants yet
             click(editor(), "btnSave");
             QVERIFY(editor()->isVisible());                                 // add keeps the dialog open
             QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(), QString()); // the counts changed back to 1
@@ -352,6 +365,7 @@ private Q_SLOTS:
                      QStringLiteral("该奖项分成 1 次抽取：每次抽取 1 名！"));
             QVERIFY(Child<QLabel>(editor(), "imgPrize")->pixmap().isNull());
             typeInto(Child<QLineEdit>(editor(), "edtTitle"), QStringLiteral("二等奖"));
+            answerNext(ModalHook::Kind::Warning);
             click(editor(), "btnSave");
             QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(),
                      QStringLiteral("新增成功！")); // both counts held 1
@@ -363,7 +377,7 @@ private Q_SLOTS:
 
     void modifyClosesAndKeepsPositionAndWinners() {
         open({prizeInsert(QStringLiteral("一等奖"), 2, 1, 1), prizeInsert(QStringLiteral("二等奖"), 5, 5, 2),
-              QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 2)")});
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 2)"), participants(4)});
         QVERIFY(QTest::qWaitForWindowExposed(list()));
         list()->grid().SelectRow(1, true);
         whileEditorOpen([] {
@@ -388,7 +402,7 @@ private Q_SLOTS:
         open({prizeInsert(QStringLiteral("一等奖"), 5, 1, 1),
               QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)"),
               QStringLiteral("insert into tb_Name(Title, PrizeID) values('B', 1)"),
-              QStringLiteral("insert into tb_Name(Title, PrizeID) values('C', 1)")});
+              QStringLiteral("insert into tb_Name(Title, PrizeID) values('C', 1)"), participants(4)});
         list()->grid().SelectRow(0, true);
         whileEditorOpen([] {
             typeInto(Child<QLineEdit>(editor(), "edtAllNum"), QStringLiteral("2"));
@@ -456,13 +470,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("up");
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<int>("focused");
+        // The focus stays with the prize moved, wherever the move took it.
         QTest::newRow("up from the top")
-            << QList<int>{1, 2, 3} << 0 << true << QStringList{"A", "B", "C"} << -1;
+            << QList<int>{1, 2, 3} << 0 << true << QStringList{"A", "B", "C"} << 0;
         QTest::newRow("down from the bottom")
-            << QList<int>{1, 2, 3} << 2 << false << QStringList{"A", "B", "C"} << -1;
+            << QList<int>{1, 2, 3} << 2 << false << QStringList{"A", "B", "C"} << 2;
         QTest::newRow("up") << QList<int>{1, 2, 3} << 2 << true << QStringList{"A", "C", "B"} << 1;
         QTest::newRow("down") << QList<int>{1, 2, 3} << 0 << false << QStringList{"B", "A", "C"} << 1;
-        QTest::newRow("up across a gap") << QList<int>{1, 3} << 1 << true << QStringList{"A", "B"} << 0;
+        QTest::newRow("up across a gap") << QList<int>{1, 3} << 1 << true << QStringList{"A", "B"} << 1;
     }
     void moves() {
         QFETCH(QList<int>, sorts);
@@ -479,6 +494,8 @@ private Q_SLOTS:
         click(list(), up ? "btnMoveUp" : "btnMoveDown");
         QCOMPARE(gridTitles(), order);
         QCOMPARE(list()->grid().FocusedRow(), focused);
+        QCOMPARE(list()->grid().Cell(2, focused), titles[row]);
+        QVERIFY(Child<QTableView>(list(), "vst")->selectionModel()->isRowSelected(focused, {}));
     }
 
     void clearButtons() {
@@ -535,6 +552,228 @@ private Q_SLOTS:
         click(editor(), "btnOpenPicFolder");
         SetOpenFolderHook({});
         QCOMPARE(opened, QStringList{DataFilePath(QStringLiteral("Data/奖品图片/"))});
+    }
+
+    // After a refill the focused row is the prize acted on, found by its id and highlighted, or
+    // there is none: the grid taking the keyboard focus back never makes another prize focused,
+    // and the next 删除 names what the operator sees highlighted.
+    void theFocusedRowAfterARefill_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("focused"); // empty: no focused row
+        QTest::newRow("modify by a double click, saved with Enter") << "modify"
+                                                                    << "D2";
+        QTest::newRow("add") << "add"
+                             << "E";
+        QTest::newRow("delete") << "delete"
+                                << "";
+        QTest::newRow("refresh") << "refresh"
+                                 << "D";
+        QTest::newRow("move up") << "up"
+                                 << "D";
+        QTest::newRow("clear the winners") << "cleanLucky"
+                                           << "D";
+        QTest::newRow("clear everything") << "cleanAll"
+                                          << "";
+    }
+    void theFocusedRowAfterARefill() {
+        QFETCH(QString, action);
+        QFETCH(QString, focused);
+        open({prizeInsert(QStringLiteral("A"), 1, 1, 1), prizeInsert(QStringLiteral("B"), 1, 1, 2),
+              prizeInsert(QStringLiteral("C"), 1, 1, 3), prizeInsert(QStringLiteral("D"), 1, 1, 4),
+              participants(5)});
+        list()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(list()));
+        QTableView* view = Child<QTableView>(list(), "vst");
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(3));
+        QCOMPARE(list()->grid().FocusedRow(), 3);
+        const auto saveWithEnter = [](const QString& title) {
+            typeInto(Child<QLineEdit>(editor(), "edtTitle"), title);
+            QTest::keyClick(Child<QLineEdit>(editor(), "edtTitle"), Qt::Key_Return);
+        };
+        if (action == u"modify") {
+            whileEditorOpen([&] { saveWithEnter(QStringLiteral("D2")); });
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rowCentre(3));
+        } else if (action == u"add") {
+            whileEditorOpen([&] { saveWithEnter(QStringLiteral("E")); });
+            click(list(), "btnAdd");
+        } else if (action == u"delete") {
+            answerNext(ModalHook::Kind::Question, true);
+            click(list(), "btnDelete");
+        } else if (action == u"refresh") {
+            click(list(), "btnRefresh");
+        } else if (action == u"up") {
+            click(list(), "btnMoveUp");
+        } else {
+            answerNext(ModalHook::Kind::Question, true);
+            click(list(), action == u"cleanLucky" ? "btnCleanLucky" : "btnCleanAll");
+        }
+        QVERIFY(!editor()->isVisible());
+        // The grid takes the keyboard focus, as it does when the editor closes over it.
+        QApplication::setActiveWindow(list());
+        view->clearFocus();
+        view->setFocus(Qt::ActiveWindowFocusReason);
+        QVERIFY(view->hasFocus());
+
+        const QModelIndexList selected = view->selectionModel()->selectedRows();
+        const int shown = ModalHook::shown().size();
+        if (focused.isEmpty()) {
+            QCOMPARE(list()->grid().FocusedRow(), -1);
+            QVERIFY(selected.isEmpty());
+            click(list(), "btnDelete"); // no question: nothing is focused
+            click(list(), "btnMoveUp");
+            QCOMPARE(ModalHook::shown().size(), shown);
+            return;
+        }
+        const int row = list()->grid().FocusedRow();
+        QCOMPARE(list()->grid().Cell(2, row), focused);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.constFirst().row(), row);
+        answerNext(ModalHook::Kind::Question, false);
+        click(list(), "btnDelete");
+        QCOMPARE(ModalHook::shown().last().text,
+                 QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：") + focused +
+                     QStringLiteral(" ？"));
+    }
+
+    // A total above the number of participants is stored as typed, and a box says how many
+    // participants there are.
+    void aTotalAboveTheParticipantsIsStoredAndSaid_data() {
+        QTest::addColumn<int>("people");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("warning"); // empty: no box
+        const QString over = QStringLiteral("已保存。中奖名额 %1 名，而参选人只有 %2 人，该奖项抽不满！");
+        QTest::newRow("add 200 with 108") << 108 << "增加"
+                                          << "200" << over.arg(200).arg(108);
+        QTest::newRow("modify to 200 with 108") << 108 << "修改"
+                                                << "200" << over.arg(200).arg(108);
+        QTest::newRow("add 108 with 108") << 108 << "增加"
+                                          << "108"
+                                          << "";
+        QTest::newRow("modify to 107 with 108") << 108 << "修改"
+                                                << "107"
+                                                << "";
+        QTest::newRow("add before any participant") << 0 << "增加"
+                                                    << "5" << over.arg(5).arg(0);
+    }
+    void aTotalAboveTheParticipantsIsStoredAndSaid() {
+        QFETCH(int, people);
+        QFETCH(QString, mode);
+        QFETCH(QString, total);
+        QFETCH(QString, warning);
+        QStringList setup = {prizeInsert(QStringLiteral("一等奖"), 1, 1, 1)};
+        if (people > 0)
+            setup << participants(people);
+        open(setup);
+        const bool add = mode == u"增加";
+        if (!add)
+            list()->grid().SelectRow(0, true);
+        bool saved = false;
+        whileEditorOpen([&] {
+            if (add)
+                typeInto(Child<QLineEdit>(editor(), "edtTitle"), QStringLiteral("二等奖"));
+            typeInto(Child<QLineEdit>(editor(), "edtAllNum"), total);
+            if (!warning.isEmpty())
+                answerNext(ModalHook::Kind::Warning);
+            click(editor(), "btnSave");
+            saved = true;
+            QCOMPARE(editor()->isVisible(), add); // an add stays open, a modify closes
+        });
+        click(list(), add ? "btnAdd" : "btnEdit");
+        QVERIFY(saved);
+        QCOMPARE(prizes().constLast(), (add ? QStringLiteral("二等奖|") : QStringLiteral("一等奖|")) + total +
+                                           (add ? QStringLiteral("|1|||2") : QStringLiteral("|1|||1")));
+        const QList<ModalHook::Shown> boxes = ModalHook::shown();
+        if (warning.isEmpty()) {
+            QVERIFY(boxes.isEmpty());
+            return;
+        }
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, warning);
+        QCOMPARE(boxes[0].caption, QStringLiteral("提示"));
+    }
+
+    // 刷新图片列表 keeps the chosen picture while it is still in the folder: a save stores what
+    // the preview shows, and a picture that is gone is neither shown nor stored.
+    void aRefreshKeepsAChosenPictureThatStillExists_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("change"); // what happens in the folder before the refresh
+        QTest::addColumn<QString>("kept");   // chosen after the refresh; empty: none
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("folder unchanged") << "b.png"
+                                          << "none"
+                                          << "b.png" << true << "b.png";
+        QTest::newRow("a picture added before it") << "b.png"
+                                                   << "add a0.png"
+                                                   << "b.png" << true << "b.png";
+        QTest::newRow("the chosen picture deleted") << "b.png"
+                                                    << "delete b.png"
+                                                    << "" << false << "";
+        QTest::newRow("another picture deleted") << "b.png"
+                                                 << "delete a.png"
+                                                 << "b.png" << true << "b.png";
+        QTest::newRow("no picture chosen") << "不显示奖品图片"
+                                           << "add a0.png"
+                                           << "不显示奖品图片" << false << "";
+    }
+    void aRefreshKeepsAChosenPictureThatStillExists() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, change);
+        QFETCH(QString, kept);
+        QFETCH(bool, preview);
+        QFETCH(QString, stored);
+        QImage picture(20, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString folder = m_folder->path(QStringLiteral("Data/奖品图片/"));
+        for (const char* name : {"a.png", "b.png"})
+            QVERIFY(picture.save(folder + QLatin1String(name)));
+        open({participants(3)});
+        bool saved = false;
+        whileEditorOpen([&] {
+            QComboBox* pictures = Child<QComboBox>(editor(), "cbbPicName");
+            QLabel* shown = Child<QLabel>(editor(), "imgPrize");
+            const int at = pictures->findText(chosen);
+            pictures->setCurrentIndex(at);
+            Q_EMIT pictures->activated(at);
+            const QString file = folder + change.section(u' ', 1);
+            if (change.startsWith(u"add"))
+                QVERIFY(picture.save(file));
+            else if (change.startsWith(u"delete"))
+                QVERIFY(QFile::remove(file));
+            click(editor(), "btnRefreshPicList");
+            QCOMPARE(pictures->count(), change.startsWith(u"add") ? 4 : change.startsWith(u"delete") ? 2 : 3);
+            QCOMPARE(pictures->currentText(), kept);
+            QCOMPARE(!shown->pixmap().isNull(), preview);
+            typeInto(Child<QLineEdit>(editor(), "edtTitle"), QStringLiteral("一等奖"));
+            click(editor(), "btnSave");
+            saved = true;
+        });
+        click(list(), "btnAdd");
+        QVERIFY(saved);
+        QCOMPARE(prizes(), QStringList{QStringLiteral("一等奖|1|1||") + stored + QStringLiteral("|1")});
+    }
+
+    // A prize whose picture came into the folder after the list was built: the editor lists it
+    // and chooses it, so a modify keeps the picture the preview shows.
+    void aModifyKeepsAPictureAddedAfterTheListWasBuilt() {
+        open({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                             "values('一等奖', 1, 1, '', 'new.png', 1)"),
+              participants(3)});
+        QComboBox* pictures = Child<QComboBox>(editor(), "cbbPicName");
+        QCOMPARE(pictures->count(), 1); // only 不显示奖品图片
+        QImage picture(20, 20, QImage::Format_RGB32);
+        picture.fill(Qt::yellow);
+        QVERIFY(picture.save(m_folder->path(QStringLiteral("Data/奖品图片/new.png"))));
+        list()->grid().SelectRow(0, true);
+        whileEditorOpen([&] {
+            QCOMPARE(pictures->currentText(), QStringLiteral("new.png"));
+            QVERIFY(!Child<QLabel>(editor(), "imgPrize")->pixmap().isNull());
+            typeInto(Child<QLineEdit>(editor(), "edtPrizeTitle"), QStringLiteral("电视机"));
+            click(editor(), "btnSave");
+        });
+        click(list(), "btnEdit");
+        QCOMPARE(prizes(), QStringList{QStringLiteral("一等奖|1|1|电视机|new.png|1")});
     }
 };
 

@@ -255,6 +255,53 @@ private Q_SLOTS:
         QCOMPARE(ModalHook::shown().size(), boxes);
     }
 
+    // 刷新图片列表 keeps the chosen background while it is still in the folder, so a later
+    // change stores it again and the stage keeps it; a picture that is gone is dropped, and the
+    // size beside the list says so.
+    void aRefreshKeepsTheChosenBackgroundThatStillExists_data() {
+        QTest::addColumn<QString>("change"); // in the folder, before the refresh
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<QString>("kept"); // chosen after the refresh; empty: none
+        QTest::addColumn<QString>("size");
+        QTest::newRow("folder unchanged") << "none" << 2 << "b.png"
+                                          << "2 KB";
+        QTest::newRow("a picture added before it") << "add a0.png" << 3 << "b.png"
+                                                   << "2 KB";
+        QTest::newRow("another picture deleted") << "delete a.png" << 1 << "b.png"
+                                                 << "2 KB";
+        QTest::newRow("the chosen picture deleted") << "delete b.png" << 1 << ""
+                                                    << "0 KB";
+    }
+    void aRefreshKeepsTheChosenBackgroundThatStillExists() {
+        QFETCH(QString, change);
+        QFETCH(int, listed);
+        QFETCH(QString, kept);
+        QFETCH(QString, size);
+        const QString folder = m_folder->path(QStringLiteral("Data/背景图片/"));
+        makePicture(folder + QStringLiteral("a.png"), 1000);
+        makePicture(folder + QStringLiteral("b.png"), 2000);
+        open();
+        QComboBox* list = Child<QComboBox>(settings(), "cbbBackgroundPicList");
+        list->setCurrentIndex(1);
+        Q_EMIT list->activated(1);
+        QCOMPARE(stored("BackgroundPic"), QStringLiteral("b.png"));
+        const QString file = folder + change.section(u' ', 1);
+        if (change.startsWith(u"add"))
+            makePicture(file, 1000);
+        else if (change.startsWith(u"delete"))
+            QVERIFY(QFile::remove(file));
+        click(QStringLiteral("btnRefreshBackgroundPicList"));
+        QCOMPARE(list->count(), listed);
+        QCOMPARE(list->currentText(), kept);
+        QCOMPARE(Child<QLabel>(settings(), "lblFileSize")->text(), size);
+        Child<QLineEdit>(settings(), "edtMainTitle")->setText(QStringLiteral("年会")); // any change saves
+        QCOMPARE(stored("MainTitle"), QStringLiteral("年会"));
+        QCOMPARE(stored("BackgroundPic"), kept);
+        if (!kept.isEmpty()) // the stage goes on showing it
+            QCOMPARE(AppWindows().FrmMain->findChild<QLabel*>(QStringLiteral("imgBg"))->pixmap().size(),
+                     QSize(32, 24));
+    }
+
     void aTextFileAsBackground() {
         QFile text(m_folder->path(QStringLiteral("Data/背景图片/notes.txt")));
         QVERIFY(text.open(QIODevice::WriteOnly));

@@ -268,3 +268,18 @@ bool AddNameIfNew(const QString& plainText) {
 bool RenameIfNew(const QString& id, const QString& plainText) {
     return !NameExistsElsewhere(plainText, id) && UpdateName(id, QuotedStr(plainText));
 }
+
+qint64 ParticipantCount() {
+    return RunQuery(QStringLiteral("select count(*) from tb_Name"), db())->IntegerAt(0);
+}
+
+std::optional<QString> WonPrizeTitle(const QString& nameId) {
+    const auto prize =
+        RunQuery(JoinSqlLines({QStringLiteral(" select p.Title "), QStringLiteral(" from tb_Name n "),
+                               QStringLiteral(" join tb_Prize p on n.PrizeID = p.id "),
+                               QStringLiteral(" where n.id = ") + idText(nameId)}),
+                 db());
+    if (prize->RowCount() == 0)
+        return std::nullopt;
+    return prize->FieldValByNameAsString(QStringLiteral("Title"));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "Participants.h"
 #include "SqliteHelper.h"
@@ -44,3 +45,8 @@ bool RenameIfNew(const QString& id, const QString& plainText);
 // Winners who are not in the room: each loses the prize, is kept out of every later draw until
 // the winners are cleared, and is recorded with the reason; all in one transaction.
 bool MarkAbsent(const QList<qint64>& nameIds, const QString& reason);
+
+// How many participants there are.
+qint64 ParticipantCount();
+// The grade name of the prize the participant holds; none when it holds none, or that prize is gone.
+std::optional<QString> WonPrizeTitle(const QString& nameId);

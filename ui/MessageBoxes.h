@@ -55,7 +55,8 @@ QString AppTitle();
 
 void ShowInfo(const QString& text);  // caption "完成", information icon, OK
 void ShowError(const QString& text); // caption "错误", error icon, OK
-// Something the operator must do before going on (nothing failed): caption "提示", warning icon, OK.
+// Something the operator should know or do before going on, where nothing failed: caption "提示",
+// warning icon, OK.
 void ShowWarning(const QString& text);
 // Which button Enter and Space answer. A question that deletes data defaults to No: the space bar
 // is pressed all evening.

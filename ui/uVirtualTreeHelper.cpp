@@ -179,6 +179,10 @@ void TVirtualTreeAdapter::Clear() {
     m_model->beginResetModel();
     m_model->m_rows.clear();
     m_model->endResetModel();
+    // No focused row until the window sets one. Said to the view itself: a view that never had a
+    // current row makes its first row current when it takes the keyboard focus, and the next
+    // delete would name a row nobody chose.
+    m_grid->setCurrentIndex(QModelIndex());
 }
 
 void TVirtualTreeAdapter::BeginUpdate() {
