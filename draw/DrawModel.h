@@ -127,8 +127,9 @@ public:
     TDrawOutcome AfterAbsentMarked();
     // Stops a roll and forgets an unsaved press (before the winners are cleared).
     void Halt();
-    // The prizes were edited, deleted, cleared or moved: the prize is loaded again, and a roll
-    // whose prize is gone or has no room left for its names is stopped with a word why.
+    // The prizes were edited, deleted, cleared or moved, or winners were deleted or cleared: the
+    // prize is loaded again, and a roll whose prize is gone or has no room left for its names is
+    // stopped with a word why.
     void PrizesChanged();
 
 Q_SIGNALS:

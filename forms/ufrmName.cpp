@@ -1,6 +1,7 @@
 #include "ufrmName.h"
 
 #include "AppPaths.h"
+#include "DrawModel.h"
 #include "HandlerGuard.h"
 #include "ImageLists.h"
 #include "LuckyHelper.h"
@@ -171,6 +172,12 @@ void TfrmName::vstNewText(int column, int row, const QString& typed) {
     }
 }
 
+// Winners deleted or cleared re-open places: the stage loads its prize again.
+void TfrmName::winnersChanged() {
+    if (TDrawModel* draw = AppWindows().Draw)
+        draw->PrizesChanged();
+}
+
 void TfrmName::btnDeleteClick() {
     const int row = m_grid->FocusedRow();
     if (row < 0)
@@ -187,6 +194,7 @@ void TfrmName::btnDeleteClick() {
         return;
     DeleteName(id);
     LoadNames(false);
+    winnersChanged();
 }
 
 void TfrmName::btnCleanClick() {
@@ -194,6 +202,7 @@ void TfrmName::btnCleanClick() {
         return;
     DeleteAllNames();
     LoadNames(false);
+    winnersChanged();
 }
 
 void TfrmName::btnCleanAllLuckyClick() {
@@ -201,6 +210,7 @@ void TfrmName::btnCleanAllLuckyClick() {
         return;
     ClearAllWinners();
     LoadNames(false);
+    winnersChanged();
 }
 
 void TfrmName::btnAutoCreateClick() {

@@ -41,6 +41,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void winnersChanged();
     void exportList(const QString& what, bool winners);
     std::unique_ptr<Ui::TfrmName> ui;
     TVirtualTreeAdapter* m_grid;

@@ -3,6 +3,7 @@
 #include <QSignalBlocker>
 
 #include "AppPaths.h"
+#include "DrawModel.h"
 #include "HandlerGuard.h"
 #include "ImageLists.h"
 #include "IniHelper.h"
@@ -134,6 +135,9 @@ QString TFrmPrize::focusedCell(int column) const {
 
 void TFrmPrize::RefillGrid(const QString& focusId) {
     FillPrizeGrid(*m_grid);
+    // Whatever changed the prizes, the stage loads its prize again.
+    if (TDrawModel* draw = AppWindows().Draw)
+        draw->PrizesChanged();
     if (focusId.isEmpty())
         return;
     const int row = m_grid->FindRow(1, focusId, false);

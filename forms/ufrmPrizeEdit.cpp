@@ -205,8 +205,9 @@ void TfrmPrizeEdit::reloadPrizeList(const QString& focusId) {
 }
 
 void TfrmPrizeEdit::warnOfTooFewParticipants() {
+    // Prizes come first and participants second: before any participant there is nothing to say.
     const qint64 participants = ParticipantCount();
-    if (m_fields.allNum.toLongLong() > participants)
+    if (participants > 0 && m_fields.allNum.toLongLong() > participants)
         ShowWarning(QStringLiteral("已保存。中奖名额 %1 名，而参选人只有 %2 人，该奖项抽不满！")
                         .arg(m_fields.allNum)
                         .arg(participants));

@@ -9,6 +9,7 @@
 #include "TStageLabel.h"
 #include "ufrmConsole.h"
 #include "ufrmMain.h"
+#include "ufrmPrize.h"
 
 #include <QAction>
 #include <QFile>
@@ -519,8 +520,8 @@ private Q_SLOTS:
         m_folder->exec(change);
         if (rolling)
             answerNext(ModalHook::Kind::Error); // the roll is called off
-        if (told)
-            AppWindows().Draw->PrizesChanged();
+        if (told) // as the prize list does after each change it stores
+            AppWindows().FrmPrize->RefillGrid(QString());
         else if (rolling)
             press(); // the stop press finds the prize changed
         const auto holds = [] {

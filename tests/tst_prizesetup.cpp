@@ -357,7 +357,6 @@ private Q_SLOTS:
             pictures->setCurrentIndex(0);
             Q_EMIT pictures->activated(0);
             QVERIFY(!Child<QLabel>(editor(), "imgPrize")->pixmap().isNull());
-            answerNext(ModalHook::Kind::Warning); // no participants yet
             click(editor(), "btnSave");
             QVERIFY(editor()->isVisible());                                 // add keeps the dialog open
             QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(), QString()); // the counts changed back to 1
@@ -365,7 +364,6 @@ private Q_SLOTS:
                      QStringLiteral("该奖项分成 1 次抽取：每次抽取 1 名！"));
             QVERIFY(Child<QLabel>(editor(), "imgPrize")->pixmap().isNull());
             typeInto(Child<QLineEdit>(editor(), "edtTitle"), QStringLiteral("二等奖"));
-            answerNext(ModalHook::Kind::Warning);
             click(editor(), "btnSave");
             QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(),
                      QStringLiteral("新增成功！")); // both counts held 1
@@ -654,7 +652,8 @@ private Q_SLOTS:
                                                 << "107"
                                                 << "";
         QTest::newRow("add before any participant") << 0 << "增加"
-                                                    << "5" << over.arg(5).arg(0);
+                                                    << "5"
+                                                    << "";
     }
     void aTotalAboveTheParticipantsIsStoredAndSaid() {
         QFETCH(int, people);
