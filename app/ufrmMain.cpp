@@ -8,6 +8,7 @@
 #include "DrawOutcome.h"
 #include "DrawResults.h"
 #include "HandlerGuard.h"
+#include "HeldKeys.h"
 #include "IniHelper.h"
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
@@ -100,6 +101,7 @@ void TFrmMain::FormCreate() {
         w->installEventFilter(this);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_pmMain->popup(mapToGlobal(pos)); });
+    new THeldKeys(this); // a key held down is one press
     watchDraw();
     m_announcement = new TPrizeAnnouncement(
         m_draw, ui->lblAnnounce, ui->imgAnnounce, ui->lblLucky, [this] { return freeArea(); }, this);
@@ -441,8 +443,6 @@ void TFrmMain::lblLuckyMouseLeave() {
 void TFrmMain::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     event->accept();
-    if (event->isAutoRepeat())
-        return; // a key held down is one press, whatever the keyboard repeats
     if (TwoScreensInUse() && !AppWindows().frmConsole->isVisible())
         return NConsoleClick(); // on two screens the console is the way back: any key brings it
     Guarded([&] { FormKeyDown(key); });

@@ -13,13 +13,7 @@ bool isBlank(QChar c) {
 }
 
 QString trimmedBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
+    return TrimEnds(text, &isBlank);
 }
 
 bool isQuote(QChar c) {

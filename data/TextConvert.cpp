@@ -90,14 +90,18 @@ bool IsBlank(QChar c) {
            || (u >= 0x2060 && u <= 0x206F); // word joiner, invisible operators, direction isolates
 }
 
-QString TrimText(const QString& text) {
+QString TrimEnds(const QString& text, bool (*blank)(QChar)) {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && IsBlank(text[begin]))
+    while (begin < end && blank(text[begin]))
         ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
+    while (end > begin && blank(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
+}
+
+QString TrimText(const QString& text) {
+    return TrimEnds(text, &IsBlank);
 }
 
 #if !defined(Q_OS_WIN)

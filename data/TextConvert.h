@@ -35,6 +35,8 @@ int StrToInt(const QString& text);
 // byte-order mark, a Hangul filler. Variation selectors are not: one at the end belongs to the
 // emoji before it.
 bool IsBlank(QChar c);
+// Removes the characters a predicate calls blank from both ends; inner ones stay.
+QString TrimEnds(const QString& text, bool (*blank)(QChar));
 // Removes blanks (IsBlank) at both ends; inner ones stay. A text of blanks only becomes empty.
 QString TrimText(const QString& text);
 

@@ -4,6 +4,7 @@
 #include "DrawModel.h"
 #include "DrawOutcome.h"
 #include "HandlerGuard.h"
+#include "HeldKeys.h"
 #include "IniHelper.h"
 #include "MessageBoxes.h"
 #include "Screens.h"
@@ -76,6 +77,7 @@ TfrmConsole::TfrmConsole(TDrawModel* draw, QWidget* parent)
             Guarded([this] { RefreshNow(); });
         });
     ui->lblNotice->setVisible(false);
+    new THeldKeys(this); // a key held down is one press
     ConnectHandler(ui->btnSpace, &QPushButton::clicked, this, &TfrmConsole::btnSpaceClick);
     ConnectHandler(ui->cbbAudienceScreen, &QComboBox::activated, this, &TfrmConsole::cbbAudienceScreenChange);
     LoadScreens();
@@ -132,11 +134,6 @@ void TfrmConsole::ShowNotice(const QString& text) {
 
 void TfrmConsole::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
-    // A key held down is one press: the keyboard's repeats draw nothing and toggle nothing.
-    if (event->isAutoRepeat() && (key == Qt::Key_Space || key == Qt::Key_Escape)) {
-        event->accept();
-        return;
-    }
     // Esc here is not the stage's: the audience must never see its window frame by a slip.
     if (key == Qt::Key_Escape) {
         event->accept();

@@ -145,6 +145,11 @@ void TfrmName::vstNewText(int column, int row, const QString& typed) {
         ShowError(QStringLiteral("抽奖显示内容不能为空！"));
         return;
     }
+    // Lines pasted into one cell: a participant is one line, and a list goes through the import.
+    if (text.contains(u'\n') || text.contains(u'\r')) {
+        ShowError(QStringLiteral("一个名字只能有一行。要一次加入多个名字，请用“导入名单”。"));
+        return;
+    }
     if (text.size() > kMaxNameLength) {
         ShowError(QStringLiteral("抽奖显示内容太长（%1 个字），最多 %2 个字。")
                       .arg(text.size())

@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+
 #include "DrawModel.h"
 
 #if defined(Q_OS_WIN)
@@ -211,4 +214,11 @@ QByteArray MakeWorkbook(const QByteArray& sheetRows, const QByteArray& sharedStr
         add("xl/sharedStrings.xml", "<sst>" + sharedStrings + "</sst>");
     zip.close();
     return buffer.data();
+}
+
+void GiveGridTheFocus(QWidget* window, QAbstractItemView* view) {
+    QApplication::setActiveWindow(window);
+    view->clearFocus();
+    view->setFocus(Qt::ActiveWindowFocusReason);
+    QVERIFY(view->hasFocus());
 }

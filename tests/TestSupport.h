@@ -46,6 +46,10 @@ template <typename T> T* Child(const QObject* window, const char* name) {
     return found;
 }
 
+class QAbstractItemView;
+// The grid takes the keyboard focus in its window, as it does when a box or dialog over it closes.
+void GiveGridTheFocus(QWidget* window, QAbstractItemView* view);
+
 QByteArray ReadFile(const QString& path); // "<missing>" when it cannot be read
 // A minimal .xlsx workbook around the given rows of its one sheet, and its shared strings.
 QByteArray MakeWorkbook(const QByteArray& sheetRows, const QByteArray& sharedStrings = {});

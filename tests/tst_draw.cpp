@@ -448,16 +448,20 @@ private Q_SLOTS:
         QTest::addColumn<State>("after");
         QTest::addColumn<int>("stored");
         QTest::addColumn<bool>("fullWindow");
-        QTest::newRow("stage, space held in Ready") << "stage" << int(Qt::Key_Space) << false << State::Rolling << 0
-                                                    << false;
-        QTest::newRow("stage, space held while rolling")
-            << "stage" << int(Qt::Key_Space) << true << State::Ready << 3 << false;
-        QTest::newRow("console, space held in Ready")
-            << "console" << int(Qt::Key_Space) << false << State::Rolling << 0 << false;
-        QTest::newRow("console, space held while rolling")
-            << "console" << int(Qt::Key_Space) << true << State::Ready << 3 << false;
-        QTest::newRow("stage, Esc held while rolling")
-            << "stage" << int(Qt::Key_Escape) << true << State::Rolling << 0 << true;
+        QTest::addColumn<bool>("marked"); // repeats marked as such, or (X) presses with no release
+        for (const bool marked : {true, false}) {
+            const char* as = marked ? "marked" : "unmarked";
+            QTest::addRow("stage, space held in Ready, %s", as)
+                << "stage" << int(Qt::Key_Space) << false << State::Rolling << 0 << false << marked;
+            QTest::addRow("stage, space held while rolling, %s", as)
+                << "stage" << int(Qt::Key_Space) << true << State::Ready << 3 << false << marked;
+            QTest::addRow("console, space held in Ready, %s", as)
+                << "console" << int(Qt::Key_Space) << false << State::Rolling << 0 << false << marked;
+            QTest::addRow("console, space held while rolling, %s", as)
+                << "console" << int(Qt::Key_Space) << true << State::Ready << 3 << false << marked;
+            QTest::addRow("stage, Esc held while rolling, %s", as)
+                << "stage" << int(Qt::Key_Escape) << true << State::Rolling << 0 << true << marked;
+        }
     }
     void aHeldKeyIsOnePress() {
         QFETCH(QString, where);
@@ -466,6 +470,7 @@ private Q_SLOTS:
         QFETCH(State, after);
         QFETCH(int, stored);
         QFETCH(bool, fullWindow);
+        QFETCH(bool, marked);
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), 9, 3, 1)} + nameInserts(numberedNames(30)));
         press(); // the prize is loaded
         if (rollingFirst)
@@ -473,9 +478,11 @@ private Q_SLOTS:
         QWidget* target = where == u"stage" ? static_cast<QWidget*>(stage())
                                              : static_cast<QWidget*>(AppWindows().frmConsole);
         const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString(QChar(0x1b));
-        // Three seconds of a held key: the press, then the keyboard's repeats.
-        for (int i = 0; i < 90; ++i) {
-            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text, /*autorep=*/i > 0);
+        // Three seconds of a held key: the press, then the keyboard's repeats after half a second,
+        // 30 a second.
+        for (int i = 0; i < 76; ++i) {
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text, /*autorep=*/marked && i > 0);
+            down.setTimestamp(100000 + (i == 0 ? 0 : 500 + 33 * i));
             QApplication::sendEvent(target, &down);
         }
         QCOMPARE(AppWindows().Draw->DrawState(), after);

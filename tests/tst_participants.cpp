@@ -195,6 +195,13 @@ private Q_SLOTS:
         cellEditor()->insert(QStringLiteral("C") + QChar(0) + QStringLiteral("D"));
         QTest::keyClick(cellEditor(), Qt::Key_Return);
         QTRY_COMPARE(stored(), QStringList({"A", "CD"}));
+
+        // A list pasted into one cell is not one participant.
+        answerNext(ModalHook::Kind::Error);
+        typeIntoCell(1, QStringLiteral("王伟\n李娜\r\n张敏")); // as a paste puts it there
+        QTRY_COMPARE(ModalHook::shown().size(), 2);
+        QVERIFY(ModalHook::shown()[1].text.contains(QStringLiteral("导入名单")));
+        QCOMPARE(stored(), QStringList({"A", "CD"}));
     }
 
     // A blank of any kind counts as nothing on every way a participant's text comes in: alone it
@@ -383,11 +390,7 @@ private Q_SLOTS:
         } else {
             click(names(), qPrintable(action));
         }
-        // The grid takes the keyboard focus, as it does when a box over it closes.
-        QApplication::setActiveWindow(names());
-        view->clearFocus();
-        view->setFocus(Qt::ActiveWindowFocusReason);
-        QVERIFY(view->hasFocus());
+        GiveGridTheFocus(names(), view);
 
         const QModelIndexList selected = view->selectionModel()->selectedRows();
         const int shown = ModalHook::shown().size();

@@ -606,11 +606,7 @@ private Q_SLOTS:
             click(list(), action == u"cleanLucky" ? "btnCleanLucky" : "btnCleanAll");
         }
         QVERIFY(!editor()->isVisible());
-        // The grid takes the keyboard focus, as it does when the editor closes over it.
-        QApplication::setActiveWindow(list());
-        view->clearFocus();
-        view->setFocus(Qt::ActiveWindowFocusReason);
-        QVERIFY(view->hasFocus());
+        GiveGridTheFocus(list(), view);
 
         const QModelIndexList selected = view->selectionModel()->selectedRows();
         const int shown = ModalHook::shown().size();
