@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace {
+const int kBottomLinePixels = 17;
 const double kSmallestPrizePixels = 14;
 } // namespace
 
@@ -245,6 +246,30 @@ bool TurnNamesPage(TStageLabel& label, int key) {
     }
 }
 
+void PlaceBottomLine(QLabel* line, const QWidget* clock, const QWidget* tips, const QSize& stage) {
+    const int gap = 8;
+    const int left = clock->geometry().right() + 1 + gap;
+    const int right = tips->x() - gap;
+    const int room = std::max(1, right - left);
+    QFont font = line->font();
+    int pixels = kBottomLinePixels;
+    font.setPixelSize(pixels);
+    line->setFont(font);
+    line->adjustSize();
+    if (line->width() > room) {
+        pixels = std::max(1, pixels * room / line->width());
+        for (; pixels >= 1; --pixels) {
+            font.setPixelSize(pixels);
+            if (QFontMetrics(font).horizontalAdvance(line->text()) <= room)
+                break;
+        }
+        line->setFont(font);
+        line->adjustSize();
+    }
+    const int centred = (stage.width() - line->width()) / 2;
+    line->move(std::max(left, std::min(centred, right - line->width())), stage.height() - 5 - line->height());
+}
+
 void ApplyTitleSetting(QLabel* label, const QString& prefix, const QString& defaultText, int designTop,
                        int defaultSize, const QString& defaultColor, int screenWidth,
                        const std::function<void(const std::function<void()>&)>& applySetting) {
@@ -322,7 +347,7 @@ void StyleStageLabels(Ui::TFrmMain& ui, const QSize& stage) {
     styleLabel(ui.lblLucky, QStringLiteral("Tahoma"), 40, false, yellow);
     styleLabel(ui.lblMainTitle, QStringLiteral("Tahoma"), 47, true, white);
     styleLabel(ui.lblSubTitle, QStringLiteral("Tahoma"), 33, true, yellow);
-    styleLabel(ui.lblCurrentPrize, QStringLiteral("Tahoma"), 17, false, yellow);
+    styleLabel(ui.lblCurrentPrize, QStringLiteral("Tahoma"), kBottomLinePixels, false, yellow);
     styleLabel(ui.lblTime, QStringLiteral("Tahoma"), 16, false, window);
     styleLabel(ui.lblPrizeTitle, QStringLiteral("Tekton Pro"), 19, false, yellow);
     styleLabel(ui.lblTips, QStringLiteral("Tahoma"), 16, false, window);

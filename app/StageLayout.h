@@ -112,6 +112,10 @@ private:
 // left arrow for the one before. True when the key is one of them.
 bool TurnNamesPage(TStageLabel& label, int key);
 
+// The bottom line between the clock and the tip: centred on the stage where it fits, else in the
+// room between them, in smaller type where it is wider than that room.
+void PlaceBottomLine(QLabel* line, const QWidget* clock, const QWidget* tips, const QSize& stage);
+
 // A title of the stage as Config.ini sets it (text, margins, font, size, colour), centred on the
 // screen's width at its designed height. applySetting runs what may fail on a bad value.
 void ApplyTitleSetting(QLabel* label, const QString& prefix, const QString& defaultText, int designTop,

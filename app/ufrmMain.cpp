@@ -191,6 +191,7 @@ void TFrmMain::resizeEvent(QResizeEvent* event) {
     if (m_namesOnStage && ui->lblLucky->isVisible())
         placeShownNames();
     m_announcement->place();
+    PlaceBottomLine(ui->lblCurrentPrize, ui->lblTime, ui->lblTips, now);
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {
@@ -303,8 +304,7 @@ void TFrmMain::LoadCurrentPrize() {
 
 void TFrmMain::showPrizeLine() {
     ui->lblCurrentPrize->setText(m_draw->prizeLine());
-    ui->lblCurrentPrize->adjustSize();
-    ui->lblCurrentPrize->move((width() - ui->lblCurrentPrize->width()) / 2, ui->lblCurrentPrize->y());
+    PlaceBottomLine(ui->lblCurrentPrize, ui->lblTime, ui->lblTips, size());
     showTitles(true);
 }
 

@@ -388,6 +388,50 @@ private Q_SLOTS:
                  QStringList{QString::number(count)});
     }
 
+    // The bottom line beside the clock and the tip: centred as designed when it fits, never under
+    // either, and always the whole line.
+    void theBottomLineNeverRunsUnderTheTip_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("short, 1024x768") << QStringLiteral("一等奖") << QSize(1024, 768);
+        QTest::newRow("long, 1024x768")
+            << QStringLiteral("年度杰出贡献特别奖（董事长亲自颁发）") << QSize(1024, 768);
+        QTest::newRow("very long, 1024x768")
+            << QStringLiteral("年度杰出贡献特别奖（董事长亲自颁发，含荣誉证书、奖杯和年度旅游基金）")
+            << QSize(1024, 768);
+        QTest::newRow("long, 1920x1080")
+            << QStringLiteral("年度杰出贡献特别奖（董事长亲自颁发）") << QSize(1920, 1080);
+    }
+    void theBottomLineNeverRunsUnderTheTip() {
+        QFETCH(QString, title);
+        QFETCH(QSize, size);
+        m_folder->exec(
+            {QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, Sort) values('%1', 10, 3, 1)")
+                 .arg(title),
+             QStringLiteral("insert into tb_Name(Title) values('张三'), ('李四'), ('王五'), ('赵六')")});
+        show({});
+        stage()->showNormal();
+        stage()->resize(size);
+        QLabel* line = Child<QLabel>(stage(), "lblCurrentPrize");
+        const auto verifyClear = [&] {
+            QCOMPARE(line->text(), AppWindows().Draw->prizeLine());
+            QVERIFY(line->text().contains(title));
+            QVERIFY2(!line->geometry().intersects(Child<QWidget>(stage(), "lblTips")->geometry()),
+                     qPrintable(describe(line->geometry())));
+            QVERIFY(!line->geometry().intersects(Child<QWidget>(stage(), "lblTime")->geometry()));
+            QVERIFY(stage()->rect().contains(line->geometry()));
+            QCOMPARE(line->fontMetrics().horizontalAdvance(line->text()) <= line->width(), true);
+        };
+        QTest::keyClick(stage(), Qt::Key_Space); // 准备抽取 …
+        verifyClear();
+        if (title.size() < 5) // as designed
+            QCOMPARE(line->x(), (stage()->width() - line->width()) / 2);
+        QTest::keyClick(stage(), Qt::Key_Space); // 正在抽取 …
+        verifyClear();
+        stage()->resize(1024, 768); // the window made smaller
+        verifyClear();
+    }
+
     // One 40-character name among a hundred: the others keep the size and columns they have
     // without it, the long one is drawn smaller inside its column, and the layout holds from
     // tick to tick.
