@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <tuple>
 
 namespace {
 // A name drawn in one row beside full-size names stays readable down to this part of their size.

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 // How a line wider than its room is set: in how many pieces, at what part of the label's size, and
