@@ -59,6 +59,12 @@ QStringList walkThePages(double smallest) {
                          __FILE__, __LINE__);
             return seen;
         }
+        for (const auto& [name, other] : others)
+            if (lucky->geometry().intersects(other))
+                QTest::qFail(
+                    qPrintable(QStringLiteral("the names' label %1 over %2 %3")
+                                   .arg(describe(lucky->geometry()), QLatin1String(name), describe(other))),
+                    __FILE__, __LINE__);
         std::vector<QRect> rects;
         const QRect number = lucky->pageTextRect().translated(lucky->pos());
         if (pages > 1) {
