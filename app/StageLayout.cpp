@@ -14,8 +14,15 @@
 #include <QPalette>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <vector>
+
+namespace {
+const int kBottomLinePixels = 17;
+const double kSmallestPrizePixels = 14;
+} // namespace
 
 // Distances and fractions are kept in the state, so passing through a tiny size (the slide-in starts one
 // pixel high) loses nothing.
@@ -71,94 +78,196 @@ void styleLabel(QWidget* label, const QString& family, int pixelSize, bool bold,
     label->adjustSize();
 }
 
-TNameWidths MeasureNameWidths(const QStringList& pool, const QFont& font) {
+namespace {
+TNameWidths WidthsOf(std::vector<double> perPoint) {
     TNameWidths widths;
-    if (pool.isEmpty())
+    if (perPoint.empty())
         return widths;
-    const QFontMetrics metrics(font);
-    const qsizetype step = std::max<qsizetype>(1, pool.size() / 2000);
-    std::vector<int> sample;
-    sample.reserve(static_cast<size_t>(pool.size() / step + 1));
-    for (qsizetype i = 0; i < pool.size(); i += step)
-        sample.push_back(metrics.horizontalAdvance(pool[i]));
-    std::sort(sample.begin(), sample.end());
-    const double points = std::max(1.0, font.pointSizeF());
-    widths.typicalPerPoint = sample[(sample.size() - 1) * 9 / 10] / points;
-    widths.widestPerPoint = sample.back() / points;
+    std::sort(perPoint.begin(), perPoint.end(), std::greater<>());
+    widths.typicalPerPoint = perPoint[perPoint.size() / 10];
+    widths.samplePerPoint = std::move(perPoint);
     return widths;
 }
+} // namespace
 
-void PlaceShownNames(TStageLabel& stageLabel, const QFont& configuredFont, const QRect& area,
-                     const QSize& stage, const QRect& subTitle, const TNameWidths* poolWidths) {
-    TStageLabel* label = &stageLabel;
-    const int lines = label->lineCount();
-    // As many columns as needed, at the largest size up to the configured one at which every
-    // name fits the area. Widths grow with the size: the widths the label measured at its current
-    // size are scaled while searching, and measured again only when the size found is another.
+TNameWidths MeasureNameWidths(const QStringList& pool, const QFont& font) {
+    const QFontMetrics metrics(font);
+    const qsizetype step = std::max<qsizetype>(1, pool.size() / 2000);
+    const double points = std::max(1.0, font.pointSizeF());
+    std::vector<double> sample;
+    sample.reserve(static_cast<size_t>(pool.size() / step + 1));
+    for (qsizetype i = 0; i < pool.size(); i += step)
+        sample.push_back(metrics.horizontalAdvance(pool[i]) / points);
+    return WidthsOf(std::move(sample));
+}
+
+double SmallestNamePixels(const QSize& stage) {
+    const double scale = std::min(stage.width() / 1024.0, stage.height() / 768.0);
+    return 14.0 * std::max(1.0, scale);
+}
+
+namespace {
+// Rows that a press of that many names is expected to need in columns of that width: a name wider
+// than its column takes more than one row, set as closely as the smallest size allows.
+double RowsForPress(const TNameWidths& widths, int names, double points, int room, double smallest) {
+    double extra = 0;
+    for (const double perPoint : widths.samplePerPoint) {
+        const TLineFit fit = FitLine(perPoint * points, room, smallest, true);
+        if (fit.rows == 1)
+            break; // the rest are narrower still
+        extra += fit.rows - 1;
+    }
+    return names * (1.0 + extra / std::max<size_t>(1, widths.samplePerPoint.size()));
+}
+} // namespace
+
+TNamesLayout DecideNamesLayout(int names, const TNameWidths& widths, const QFont& configuredFont,
+                               const QRect& area, const QSize& stage, double dpi) {
+    const double perPoint = dpi / 72.0;
     const double configured = std::max(2.0, configuredFont.pointSizeF());
-    const double current = std::max(1.0, label->font().pointSizeF());
-    const double widestPerPoint = poolWidths ? poolWidths->typicalPerPoint : label->widestLine() / current;
-    const auto columnsAt = [&](double points, double widest) {
+    // The operator's size is the most; a smaller one set on purpose is kept.
+    const double smallestPixels = std::min(SmallestNamePixels(stage), configured * perPoint);
+    struct TTrial {
+        int columns = 1;
+        int width = 0;
+        int rows = 1;
+        int pages = 1;
+    };
+    constexpr int kNoFit = INT_MAX / 2;
+    const auto trial = [&](double points) {
         QFont font = configuredFont;
         font.setPointSizeF(points);
         const QFontMetrics metrics(font);
-        const int rows = area.height() / std::max(1, metrics.lineSpacing());
-        if (rows < 1)
-            return 0;
-        const int columns = (lines + rows - 1) / rows;
-        const double needed = columns * widest + (columns - 1) * double(metrics.height());
-        return needed <= area.width() ? columns : 0;
-    };
-    double size = configured;
-    if (columnsAt(configured, widestPerPoint * configured) == 0) {
-        double low = 2.0;
-        double high = configured;
-        for (int step = 0; step < 14 && high - low > 0.25; ++step) {
-            const double middle = (low + high) / 2;
-            if (columnsAt(middle, widestPerPoint * middle) > 0)
-                low = middle;
-            else
-                high = middle;
+        const int gap = metrics.height();
+        TTrial t;
+        t.rows = area.height() / std::max(1, metrics.lineSpacing());
+        t.width = area.width();
+        if (t.rows < 2) {
+            t.rows = std::max(1, t.rows);
+            t.pages = kNoFit;
+            return t;
         }
-        size = low;
+        const int typical = static_cast<int>(std::ceil(widths.typicalPerPoint * points));
+        const int most = std::max(1, (area.width() + gap) / (typical + gap));
+        const int narrowest = most == 1 ? area.width() : (area.width() - (most - 1) * gap) / most;
+        const double smallest = std::min(1.0, smallestPixels / (points * perPoint));
+        const double needed = RowsForPress(widths, names, points, narrowest, smallest);
+        if (needed <= double(t.rows) * most) {
+            t.columns = std::clamp(static_cast<int>(std::ceil(needed / t.rows)), 1, most);
+            t.width = t.columns == 1 ? area.width() : (area.width() - (t.columns - 1) * gap) / t.columns;
+            return t;
+        }
+        const int perPage = (t.rows - 1) * most; // a row for the page's number
+        t.columns = most;
+        t.width = narrowest;
+        t.pages = static_cast<int>(std::min<double>(kNoFit, std::ceil(needed / perPage)));
+        return t;
+    };
+    double points = configured;
+    TTrial chosen = trial(configured);
+    const double smallestPoints = smallestPixels / perPoint;
+    if (chosen.pages > 1 && configured > smallestPoints) {
+        // As large as it can be with no more pages than the smallest size needs (one, if it fits).
+        const TTrial least = trial(smallestPoints);
+        double low = smallestPoints;
+        double high = configured;
+        for (int step = 0; step < 14 && high - low > 0.25 && least.pages < kNoFit; ++step) {
+            const double middle = (low + high) / 2;
+            (trial(middle).pages <= least.pages ? low : high) = middle;
+        }
+        points = low;
+        chosen = trial(low);
     }
-    int columns = 0;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        QFont font = configuredFont;
-        font.setPointSizeF(size);
-        if (label->font() != font)
-            label->setFont(font);
-        columns = columnsAt(size, poolWidths ? widestPerPoint * size : label->widestLine());
-        if (columns > 0 || size <= 2.0)
-            break;
-        size = std::max(2.0, size * 0.95);
+    TNamesLayout layout;
+    layout.points = points;
+    layout.columns = chosen.columns;
+    layout.columnWidth = chosen.width;
+    layout.mostRows = chosen.rows;
+    layout.smallestPixels = smallestPixels;
+    layout.asDesigned = chosen.columns == 1 && chosen.pages == 1 && points == configured;
+    return layout;
+}
+
+void TShownNames::measurePool(const QStringList& pool, const QFont& font) {
+    m_widths = MeasureNameWidths(pool, font);
+    m_measured = !pool.isEmpty();
+    m_decidedFor.reset();
+}
+
+void TShownNames::place(TStageLabel& label, const QFont& configuredFont, const QRect& area,
+                        const QSize& stage, const QRect& subTitle) {
+    if (!m_measured && label.lineCount() > 0) {
+        // Names shown without a start press of ours: the first of them stand for the pool, from
+        // the widths the label has measured already.
+        std::vector<double> sample;
+        const double points = std::max(0.5, label.fontPixels() * 72.0 / label.logicalDpiY());
+        for (int i = 0; i < label.lineCount(); ++i)
+            sample.push_back(label.lineWidth(i) / points);
+        m_widths = WidthsOf(std::move(sample));
+        m_measured = true;
+        m_decidedFor.reset();
     }
-    if (columns == 0) // more names than fit at the smallest size: as many columns as the width holds
-        columns = std::max(1, area.width() /
-                                  std::max(1, label->widestLine() + QFontMetrics(label->font()).height()));
-    label->setColumns(columns);
-    if (poolWidths) {
-        // Columns of the pool's usual width; one holding a longer name grows as far as the area
-        // allows, and a name longer still is drawn smaller in it.
-        const int gap = columns > 1 ? QFontMetrics(label->font()).height() : 0;
-        const int fits = std::max(1, (area.width() - (columns - 1) * gap) / columns);
-        label->setColumnWidth(std::min(fits, static_cast<int>(std::ceil(widestPerPoint * size))));
-        label->setAvailableWidth(area.width());
-    } else {
-        label->setColumnWidth(0);
-        label->setAvailableWidth(0);
+    const TKey key{label.lineCount(), configuredFont, area, stage};
+    if (m_decidedFor != key) {
+        m_layout =
+            DecideNamesLayout(label.lineCount(), m_widths, configuredFont, area, stage, label.logicalDpiY());
+        m_decidedFor = key;
     }
-    label->adjustSize();
-    if (columns == 1 && size == configured) {
+    QFont font = configuredFont;
+    font.setPointSizeF(m_layout.points);
+    if (label.font() != font)
+        label.setFont(font);
+    label.setGrid(m_layout.columns, m_layout.columnWidth, m_layout.mostRows, m_layout.smallestPixels);
+    label.adjustSize();
+    if (m_layout.asDesigned) {
         // A small press: one name per line, placed as always but never outside the area.
-        const int left = (stage.width() - label->width()) / 2;
-        const int top = (stage.height() + subTitle.y() - subTitle.height() - label->height()) / 2;
-        label->move(std::clamp(left, area.left(), area.right() + 1 - label->width()),
-                    std::clamp(top, area.top(), area.bottom() + 1 - label->height()));
+        const int left = (stage.width() - label.width()) / 2;
+        const int top = (stage.height() + subTitle.y() - subTitle.height() - label.height()) / 2;
+        label.move(std::max(area.left(), std::min(left, area.right() + 1 - label.width())),
+                   std::max(area.top(), std::min(top, area.bottom() + 1 - label.height())));
         return;
     }
-    label->move(area.left() + (area.width() - label->width()) / 2,
-                area.top() + std::max(0, (area.height() - label->height()) / 2));
+    label.move(area.left() + (area.width() - label.width()) / 2,
+               area.top() + std::max(0, (area.height() - label.height()) / 2));
+}
+
+bool TurnNamesPage(TStageLabel& label, int key) {
+    switch (key) {
+    case Qt::Key_PageDown:
+    case Qt::Key_Right:
+        label.setPage(label.page() + 1);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_Left:
+        label.setPage(label.page() - 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PlaceBottomLine(QLabel* line, const QWidget* clock, const QWidget* tips, const QSize& stage) {
+    const int gap = 8;
+    const int left = clock->geometry().right() + 1 + gap;
+    const int right = tips->x() - gap;
+    const int room = std::max(1, right - left);
+    QFont font = line->font();
+    int pixels = kBottomLinePixels;
+    font.setPixelSize(pixels);
+    line->setFont(font);
+    line->adjustSize();
+    if (line->width() > room) {
+        pixels = std::max(1, pixels * room / line->width());
+        for (; pixels >= 1; --pixels) {
+            font.setPixelSize(pixels);
+            if (QFontMetrics(font).horizontalAdvance(line->text()) <= room)
+                break;
+        }
+        line->setFont(font);
+        line->adjustSize();
+    }
+    const int centred = (stage.width() - line->width()) / 2;
+    line->move(std::max(left, std::min(centred, right - line->width())), stage.height() - 5 - line->height());
 }
 
 void ApplyTitleSetting(QLabel* label, const QString& prefix, const QString& defaultText, int designTop,
@@ -201,6 +310,7 @@ void PlacePrizeDisplay(TStageLabel* titleLabel, QLabel* picture, int stageWidth,
     if (!TrimText(prizeTitle).isEmpty())
         text += QStringLiteral("\r奖品：") + prizeTitle;
     titleLabel->setText(text);
+    titleLabel->setGrid(1, std::max(picture->width(), stageWidth * 3 / 10), 0, kSmallestPrizePixels);
     titleLabel->adjustSize();
     // Its left edge on the picture's, as laid out, but never past the right edge of the stage.
     titleLabel->move(std::max(0, std::min(picture->x(), stageWidth - 5 - titleLabel->width())),
@@ -215,9 +325,7 @@ void PlacePrizeDisplay(TStageLabel* titleLabel, QLabel* picture, int stageWidth,
 }
 
 void ShowLuckyText(TStageLabel& label, const QFont& configuredFont, int stageWidth, const QString& text) {
-    label.setColumns(1);
-    label.setColumnWidth(0);
-    label.setAvailableWidth(0);
+    label.setGrid(1, 0, 0, 0);
     if (label.font() != configuredFont)
         label.setFont(configuredFont);
     label.setText(text);
@@ -239,7 +347,7 @@ void StyleStageLabels(Ui::TFrmMain& ui, const QSize& stage) {
     styleLabel(ui.lblLucky, QStringLiteral("Tahoma"), 40, false, yellow);
     styleLabel(ui.lblMainTitle, QStringLiteral("Tahoma"), 47, true, white);
     styleLabel(ui.lblSubTitle, QStringLiteral("Tahoma"), 33, true, yellow);
-    styleLabel(ui.lblCurrentPrize, QStringLiteral("Tahoma"), 17, false, yellow);
+    styleLabel(ui.lblCurrentPrize, QStringLiteral("Tahoma"), kBottomLinePixels, false, yellow);
     styleLabel(ui.lblTime, QStringLiteral("Tahoma"), 16, false, window);
     styleLabel(ui.lblPrizeTitle, QStringLiteral("Tekton Pro"), 19, false, yellow);
     styleLabel(ui.lblTips, QStringLiteral("Tahoma"), 16, false, window);
@@ -253,16 +361,16 @@ void StyleStageLabels(Ui::TFrmMain& ui, const QSize& stage) {
 }
 
 QRect StageFreeArea(const Ui::TFrmMain& ui, const QSize& stage) {
-    // Between the sub-title and the bottom strip, and left of the prize display when one is shown.
+    // Below both titles, above the bottom strip, and left of the prize display when one is shown.
     const int margin = 8;
     const int side = 20;
-    const int top = ui.lblSubTitle->geometry().bottom() + 1 + margin;
+    const int top =
+        std::max(ui.lblSubTitle->geometry().bottom(), ui.lblMainTitle->geometry().bottom()) + 1 + margin;
     const int bottom = ui.imgBottom->y() - margin;
     int right = stage.width() - side;
     const bool prizeShown =
         !TrimText(ui.lblPrizeTitle->text()).isEmpty() || !ui.imgPrizePic->pixmap().isNull();
     if (prizeShown)
-        right = std::max(stage.width() * 2 / 3,
-                         std::min(right, std::min(ui.imgPrizePic->x(), ui.lblPrizeTitle->x()) - margin));
+        right = std::min(right, std::min(ui.imgPrizePic->x(), ui.lblPrizeTitle->x()) - margin);
     return {side, top, std::max(1, right - side), std::max(1, bottom - top)};
 }

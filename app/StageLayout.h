@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QFont>
 #include <QProxyStyle>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QColor;
-class QFont;
 class QLabel;
 class QWidget;
 class TStageLabel;
@@ -47,28 +49,72 @@ class TFrmMain;
 }
 // The stage's labels in their designed fonts and colours, at their distances to the edges.
 void StyleStageLabels(Ui::TFrmMain& ui, const QSize& stage);
-// Where the names of a press may stand: between the sub-title and the bottom strip, clear of the
+// Where the names of a press may stand: below the titles, above the bottom strip, clear of the
 // prize display when one is shown.
 QRect StageFreeArea(const Ui::TFrmMain& ui, const QSize& stage);
 
 // The label in that font and colour, sized to its text.
 void styleLabel(QWidget* label, const QString& family, int pixelSize, bool bold, const QColor& color);
 
-// How wide the names of a pool are, per point of type: most of them (the 90th percentile) and the
-// widest, from a sample of at most 2,000. Measured once at the start press, so that a roll keeps
+// How wide the names of a pool are, per point of type: most of them (the 90th percentile), and a
+// sample of at most 2,000, widest first. Measured once at the start press, so that a roll keeps
 // one layout from its first tick to its last.
 struct TNameWidths {
     double typicalPerPoint = 0;
-    double widestPerPoint = 0;
+    std::vector<double> samplePerPoint;
 };
 TNameWidths MeasureNameWidths(const QStringList& pool, const QFont& font);
 
-// The names of a press in the free area: as many columns as needed, at the largest size up to the
-// configured one at which every name fits; a small press stands as always, in one column. With
-// the pool's widths the size and columns come from them, the same for every tick, and a name too
-// long for its column is drawn smaller in it instead of shrinking every other.
-void PlaceShownNames(TStageLabel& label, const QFont& configuredFont, const QRect& area, const QSize& stage,
-                     const QRect& subTitle, const TNameWidths* poolWidths = nullptr);
+// No name of a press is drawn smaller than this: 14 px at 1024 x 768, more on a larger stage.
+double SmallestNamePixels(const QSize& stage);
+
+// How the names of a press stand: their size, columns and rows, and the smallest size a long name
+// may take before it takes two rows. When the press needs more rows than the area has at the
+// smallest size, the label shows it in pages.
+struct TNamesLayout {
+    double points = 0;
+    int columns = 1;
+    int columnWidth = 0;
+    int mostRows = 0;
+    double smallestPixels = 0;
+    bool asDesigned = false; // a small press at the configured size, placed as always
+};
+// The largest size up to the configured one at which the press fits the area in columns as wide as
+// most of the pool's names, with the rows its longer names are expected to take; where it does not
+// fit at the smallest size, the largest size that needs no more pages than that.
+TNamesLayout DecideNamesLayout(int names, const TNameWidths& widths, const QFont& configuredFont,
+                               const QRect& area, const QSize& stage, double dpi);
+
+// The names of a press on the stage. Their layout is decided once per roll from the pool's widths
+// and kept for every tick; it is decided again only when the area or the font changes.
+class TShownNames {
+public:
+    // At the start press.
+    void measurePool(const QStringList& pool, const QFont& font);
+    void place(TStageLabel& label, const QFont& configuredFont, const QRect& area, const QSize& stage,
+               const QRect& subTitle);
+
+private:
+    struct TKey {
+        int names = 0;
+        QFont font;
+        QRect area;
+        QSize stage;
+        bool operator==(const TKey&) const = default;
+    };
+    TNameWidths m_widths;
+    bool m_measured = false;
+    std::optional<TKey> m_decidedFor;
+    TNamesLayout m_layout;
+};
+
+// The operator turns the pages of a press: PageDown or the right arrow for the next, PageUp or the
+// left arrow for the one before. True when the key is one of them.
+bool TurnNamesPage(TStageLabel& label, int key);
+
+// The bottom line between the clock and the tip: centred on the stage where it fits, else in the
+// room between them, in smaller type where it is wider than that room.
+void PlaceBottomLine(QLabel* line, const QWidget* clock, const QWidget* tips, const QSize& stage);
 
 // A title of the stage as Config.ini sets it (text, margins, font, size, colour), centred on the
 // screen's width at its designed height. applySetting runs what may fail on a bad value.
@@ -77,7 +123,9 @@ void ApplyTitleSetting(QLabel* label, const QString& prefix, const QString& defa
                        const std::function<void(const std::function<void()>&)>& applySetting);
 
 // The prize beside the names: "奖项：" and the title, "奖品：" and the item when there is one, and
-// the prize's picture below them when its file is in the picture folder.
+// the prize's picture below them when its file is in the picture folder. It takes at most the
+// picture's width or three tenths of the stage, a longer line smaller or on two rows, so that the
+// names keep their room.
 void PlacePrizeDisplay(TStageLabel* titleLabel, QLabel* picture, int stageWidth, const QString& title,
                        const QString& prizeTitle, const QString& picName);
 

@@ -4,17 +4,46 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <tuple>
+
+namespace {
+// A name drawn in one row beside full-size names stays readable down to this part of their size.
+constexpr double kReadableShrink = 0.7;
+// Breaking at characters leaves a little of each row unused.
+constexpr double kBreakSlack = 0.95;
+} // namespace
+
+TLineFit FitLine(double width, double room, double smallest, bool compact) {
+    if (width <= room || room <= 0 || width <= 0)
+        return {};
+    if (smallest <= 0)
+        return {1, room / width, 1};
+    smallest = std::min(1.0, smallest);
+    const double least = compact ? smallest : std::min(1.0, std::max(smallest, kReadableShrink));
+    if (room / width >= least)
+        return {1, room / width, 1};
+    const int pieces = std::max(2, static_cast<int>(std::ceil(least * width / (kBreakSlack * room))));
+    TLineFit fit{pieces, std::min(1.0, kBreakSlack * pieces * room / width), 1};
+    fit.rows = std::max(1, static_cast<int>(std::ceil(pieces * (compact ? least : fit.scale) - 1e-9)));
+    if (compact) // as large as those rows allow
+        fit.scale = std::min(fit.scale, static_cast<double>(fit.rows) / pieces);
+    return fit;
+}
 
 TStageLabel::TStageLabel(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
-    layOutColumns();
+    layOut();
 }
 
 void TStageLabel::setText(const QString& text) {
     if (text == m_text && !m_lines.empty())
         return;
     m_text = text;
+    m_page = 0;
     m_lines.clear();
     qsizetype start = 0;
     const qsizetype n = text.size();
@@ -50,6 +79,13 @@ QColor TStageLabel::textColor() const {
     return palette().color(QPalette::WindowText);
 }
 
+int TStageLabel::advance(QChar c) {
+    auto it = m_advances.constFind(c.unicode());
+    if (it == m_advances.constEnd())
+        it = m_advances.insert(c.unicode(), QFontMetrics(font()).horizontalAdvance(c));
+    return *it;
+}
+
 void TStageLabel::measure() {
     // Widths from the advance of each character, kept per font: shaping every line of a board of
     // ten thousand names would cost more than a tick may take.
@@ -57,109 +93,310 @@ void TStageLabel::measure() {
         m_advanceFont = font();
         m_advances.clear();
     }
-    const QFontMetrics metrics(font());
     m_widths.clear();
     m_widths.reserve(m_lines.size());
     m_maxWidth = 0;
     for (const auto& [start, length] : m_lines) {
         int w = 0;
-        for (const QChar c : QStringView(m_text).mid(start, length)) {
-            auto it = m_advances.constFind(c.unicode());
-            if (it == m_advances.constEnd())
-                it = m_advances.insert(c.unicode(), metrics.horizontalAdvance(c));
-            w += *it;
-        }
+        for (const QChar c : QStringView(m_text).mid(start, length))
+            w += advance(c);
         m_widths.push_back(w);
         m_maxWidth = std::max(m_maxWidth, w);
     }
-    layOutColumns();
+    layOut();
+}
+
+void TStageLabel::setColumns(int columns) {
+    setGrid(columns, m_columnWidth, m_mostRows, m_smallestPixels);
 }
 
 void TStageLabel::setColumnWidth(int width) {
-    m_columnWidth = std::max(0, width);
-    layOutColumns();
+    setGrid(m_columns, width, m_mostRows, m_smallestPixels);
 }
 
-void TStageLabel::setAvailableWidth(int width) {
-    m_availableWidth = std::max(0, width);
-    layOutColumns();
+void TStageLabel::setSmallestPixels(double pixels) {
+    setGrid(m_columns, m_columnWidth, m_mostRows, pixels);
 }
 
-void TStageLabel::layOutColumns() {
-    const int lines = static_cast<int>(m_lines.size());
-    const int used = std::max(1, std::min(m_columns, lines));
-    const int rows = rowsPerColumn();
-    const int base = columnWidth();
-    m_columnWidths.assign(static_cast<size_t>(used), base);
-    if (m_availableWidth > 0) {
-        for (int i = 0; i < lines; ++i) {
-            int& w = m_columnWidths[static_cast<size_t>(std::min(used - 1, i / rows))];
-            w = std::max(w, m_widths[i]);
-        }
-        // The widest columns give way, down to the column width, until all fit.
-        const int room = m_availableWidth - (used - 1) * columnGap();
-        const auto total = [&](int cap) {
-            int sum = 0;
-            for (const int w : m_columnWidths)
-                sum += std::min(w, cap);
-            return sum;
-        };
-        int low = base;
-        int high = *std::max_element(m_columnWidths.begin(), m_columnWidths.end());
-        if (total(high) > room) {
-            while (high - low > 1) {
-                const int middle = (low + high) / 2;
-                (total(middle) <= room ? low : high) = middle;
+void TStageLabel::setMostRows(int rows) {
+    setGrid(m_columns, m_columnWidth, rows, m_smallestPixels);
+}
+
+void TStageLabel::setGrid(int columns, int columnWidth, int mostRows, double smallestPixels) {
+    columns = std::max(1, columns);
+    columnWidth = std::max(0, columnWidth);
+    mostRows = std::max(0, mostRows);
+    smallestPixels = std::max(0.0, smallestPixels);
+    if (columns == m_columns && columnWidth == m_columnWidth && mostRows == m_mostRows &&
+        smallestPixels == m_smallestPixels)
+        return;
+    m_columns = columns;
+    m_columnWidth = columnWidth;
+    m_mostRows = mostRows;
+    m_smallestPixels = smallestPixels;
+    layOut();
+}
+
+int TStageLabel::columnRoom() const {
+    return m_columnWidth > 0 ? m_columnWidth : m_maxWidth;
+}
+
+double TStageLabel::fontPixels() const {
+    const QFont f = font();
+    return f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * logicalDpiY() / 72.0;
+}
+
+double TStageLabel::linePixels(int index) const {
+    return fontPixels() * m_places[index].scale;
+}
+
+QFont TStageLabel::scaledFont(double scale) const {
+    QFont f = font();
+    f.setPointSizeF(std::max(0.5, fontPixels() * scale * 72.0 / logicalDpiY()));
+    return f;
+}
+
+int TStageLabel::breakLine(int index, double room) {
+    const QStringView s = QStringView(m_text).mid(m_lines[index].first, m_lines[index].second);
+    const int first = static_cast<int>(m_pieces.size());
+    qsizetype start = 0;
+    qsizetype lastBlank = -1;
+    int width = 0;
+    int widthAtBlank = 0;
+    for (qsizetype pos = 0; pos < s.size(); ++pos) {
+        const QChar c = s[pos];
+        const int w = advance(c);
+        // Never between the halves of a surrogate pair, nor before a combining mark.
+        const bool mayBreak = !c.isLowSurrogate() && !c.isMark();
+        if (mayBreak && pos > start && width + w > room) {
+            // At the last blank when it leaves the row at least half full, else here.
+            if (lastBlank > start && widthAtBlank > room / 2) {
+                m_pieces.push_back({start, lastBlank - start, widthAtBlank});
+                width -= widthAtBlank + advance(s[lastBlank]);
+                start = lastBlank + 1;
+            } else {
+                m_pieces.push_back({start, pos - start, width});
+                width = 0;
+                start = pos;
             }
-            for (int& w : m_columnWidths)
-                w = std::min(w, low);
+            lastBlank = -1;
         }
+        if (c == u' ') {
+            lastBlank = pos;
+            widthAtBlank = width;
+        }
+        width += w;
     }
-    m_columnLefts.assign(m_columnWidths.size(), 0);
+    m_pieces.push_back({start, s.size() - start, width});
+    return static_cast<int>(m_pieces.size()) - first;
+}
+
+int TStageLabel::flow(int rows) {
+    int page = 0;
+    int column = 0;
+    int row = 0;
+    for (TPlace& p : m_places) {
+        if (row > 0 && row + p.rows > rows) {
+            row = 0;
+            if (++column == m_columns) {
+                column = 0;
+                ++page;
+            }
+        }
+        p.page = page;
+        p.column = column;
+        p.row = row;
+        row += p.rows;
+    }
+    return page + 1;
+}
+
+namespace {
+QFont PageTextFont(const QFont& font, double fontPixels, double smallestPixels) {
+    // Small beside the names, yet never below the size a name may take.
+    const double floor = std::min(fontPixels, std::max(14.0, smallestPixels));
+    QFont f = font;
+    f.setPixelSize(std::max(1, static_cast<int>(std::clamp(fontPixels / 2, floor, fontPixels))));
+    return f;
+}
+} // namespace
+
+QString TStageLabel::pageText() const {
+    return m_pages > 1 ? QStringLiteral("第%1/%2页").arg(m_page + 1).arg(m_pages) : QString();
+}
+
+std::pair<int, int> TStageLabel::fitLines(bool compact) {
+    const int lines = static_cast<int>(m_lines.size());
+    const int room = columnRoom();
+    const double pixels = fontPixels();
+    const double smallest = m_smallestPixels > 0 && pixels > 0 ? std::min(1.0, m_smallestPixels / pixels) : 0;
+    // No line taller than the label may be: a name of a thousand characters is drawn smaller.
+    const int tallestAllowed = m_mostRows > 0 ? std::max(1, m_mostRows - 1) : INT_MAX;
+    m_places.assign(static_cast<size_t>(lines), TPlace{});
+    m_pieces.clear();
+    int total = 0;
+    int tallest = 1;
+    for (int i = 0; i < lines; ++i) {
+        TPlace& p = m_places[static_cast<size_t>(i)];
+        TLineFit fit = FitLine(m_widths[i], room, smallest, compact);
+        if (fit.pieces > 1) {
+            p.piecesAt = static_cast<int>(m_pieces.size());
+            const auto rowsOf = [&] { // breaking at characters may take a piece more than planned
+                fit.pieces = breakLine(i, room / fit.scale);
+                return std::max(fit.rows, static_cast<int>(std::ceil(fit.pieces * fit.scale - 1e-9)));
+            };
+            fit.rows = rowsOf();
+            while (fit.rows > tallestAllowed && fit.scale > 0.02) {
+                m_pieces.resize(static_cast<size_t>(p.piecesAt));
+                fit.scale *= 0.8;
+                fit.rows = 1;
+                fit.rows = rowsOf();
+            }
+        }
+        p.rows = fit.rows;
+        p.pieces = fit.pieces;
+        p.scale = static_cast<float>(fit.scale);
+        total += p.rows;
+        tallest = std::max(tallest, p.rows);
+    }
+    return {total, tallest};
+}
+
+void TStageLabel::layOut() {
+    const double pixels = fontPixels();
+    const int room = columnRoom();
+    // On one page the shortest columns that hold every line; where the rows allowed do not, pages
+    // of them with the page's number in the last rows. Long lines as readable as they can be;
+    // where that needs a page more, as compact as the smallest size allows; where that too needs
+    // one, pages of the readable ones.
+    const int spacing = std::max(1, QFontMetrics(font()).lineSpacing());
+    const int limit = m_mostRows > 0 ? m_mostRows : INT_MAX;
+    m_pages = 0;
+    m_pageTextRows = 0;
+    int tallest = 1;
+    bool compactNow = false;
+    for (const bool compact : {false, true}) {
+        const auto [total, most] = fitLines(compact);
+        tallest = most;
+        compactNow = compact;
+        const int balanced = std::max(tallest, (total + m_columns - 1) / m_columns);
+        for (int rows = balanced; rows <= limit && rows <= balanced + tallest; ++rows) {
+            if (flow(rows) == 1) {
+                m_pages = 1;
+                m_rowsPerColumn = rows;
+                break;
+            }
+        }
+        if (m_pages == 1 || m_mostRows == 0 || m_maxWidth <= room)
+            break; // nothing to set closer
+    }
+    int pageTextWidth = 0;
+    if (m_pages == 0) {
+        if (compactNow)
+            tallest = fitLines(false).second;
+        const QFontMetrics numbers(PageTextFont(font(), pixels, m_smallestPixels));
+        m_pageTextRows = std::max(1, (numbers.height() + spacing - 1) / spacing);
+        m_rowsPerColumn = std::max(tallest, limit - m_pageTextRows);
+        m_pages = flow(m_rowsPerColumn);
+        m_page = std::min(m_page, m_pages - 1);
+        pageTextWidth = numbers.horizontalAdvance(QStringLiteral("第%1/%1页").arg(m_pages));
+    } else {
+        m_page = 0;
+    }
+    // Several columns are each as wide as allowed; a single one as its widest line.
+    int used = 1;
+    for (const TPlace& p : m_places)
+        used = std::max(used, p.column + 1);
+    const int width = used > 1 ? room : std::min(m_maxWidth, room);
+    m_columnWidths.assign(static_cast<size_t>(used), width);
+    m_columnLefts.assign(static_cast<size_t>(used), 0);
+    const int all = used * width + (used - 1) * columnGap();
+    m_columnLefts[0] = std::max(0, (pageTextWidth - all) / 2);
     for (size_t c = 1; c < m_columnWidths.size(); ++c)
         m_columnLefts[c] = m_columnLefts[c - 1] + m_columnWidths[c - 1] + columnGap();
     updateGeometry();
     update();
 }
 
-void TStageLabel::setColumns(int columns) {
-    m_columns = std::max(1, columns);
-    layOutColumns();
-}
-
-int TStageLabel::rowsPerColumn() const {
-    const int lines = static_cast<int>(m_lines.size());
-    return std::max(1, (lines + m_columns - 1) / m_columns);
+void TStageLabel::setPage(int page) {
+    page = std::clamp(page, 0, m_pages - 1);
+    if (page == m_page)
+        return;
+    m_page = page;
+    update();
 }
 
 int TStageLabel::columnGap() const {
     return m_columns > 1 ? QFontMetrics(font()).height() : 0;
 }
 
-size_t TStageLabel::columnOf(int line) const {
-    return std::min(static_cast<size_t>(line / rowsPerColumn()), m_columnWidths.size() - 1);
-}
-
 QRect TStageLabel::lineRect(int index) const {
     const int spacing = std::max(1, QFontMetrics(font()).lineSpacing());
-    const int rows = rowsPerColumn();
-    const size_t at = columnOf(index);
-    const int width = m_columnWidths[at];
-    const int left = m_columnLefts[at];
-    const int drawn = std::min(m_widths[index], width);
+    const TPlace& p = m_places[static_cast<size_t>(index)];
+    const int width = m_columnWidths[static_cast<size_t>(p.column)];
+    int widest = m_widths[index];
+    if (p.piecesAt >= 0) {
+        widest = 0;
+        for (int j = 0; j < p.pieces; ++j)
+            widest = std::max(widest, m_pieces[static_cast<size_t>(p.piecesAt + j)].width);
+    }
+    const int drawn = std::min(static_cast<int>(std::ceil(widest * p.scale)), width);
     const int inColumn = m_centred ? (width - drawn) / 2 : 0;
-    return {left + inColumn, (index % rows) * spacing, drawn, spacing};
+    return {m_columnLefts[static_cast<size_t>(p.column)] + inColumn, p.row * spacing, drawn,
+            p.rows * spacing};
+}
+
+QRect TStageLabel::pageTextRect() const {
+    if (m_pages <= 1)
+        return {};
+    const QFontMetrics numbers(PageTextFont(font(), fontPixels(), m_smallestPixels));
+    const int spacing = std::max(1, QFontMetrics(font()).lineSpacing());
+    const int w = numbers.horizontalAdvance(pageText());
+    return {width() - w, m_rowsPerColumn * spacing, w, numbers.height()};
 }
 
 QSize TStageLabel::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {m_columnLefts.back() + m_columnWidths.back(), metrics.lineSpacing() * rowsPerColumn()};
+    int width = m_columnLefts.back() + m_columnWidths.back();
+    if (m_pages > 1) {
+        const QFontMetrics numbers(PageTextFont(font(), fontPixels(), m_smallestPixels));
+        width = std::max(width, numbers.horizontalAdvance(QStringLiteral("第%1/%1页").arg(m_pages)));
+    }
+    return {width, metrics.lineSpacing() * (m_rowsPerColumn + m_pageTextRows)};
 }
 
 void TStageLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange)
         measure();
     QWidget::changeEvent(event);
+}
+
+void TStageLabel::drawLine(QPainter& painter, int index, int ascent, int spacing) {
+    const TPlace& p = m_places[static_cast<size_t>(index)];
+    const int left = m_columnLefts[static_cast<size_t>(p.column)];
+    const int width = m_columnWidths[static_cast<size_t>(p.column)];
+    const qsizetype start = m_lines[static_cast<size_t>(index)].first;
+    const auto draw = [&](qsizetype from, qsizetype length, int pieceWidth, int baseline) {
+        const int drawn = std::min(static_cast<int>(pieceWidth * p.scale), width);
+        const int x = left + (m_centred ? (width - drawn) / 2 : 0);
+        painter.drawText(x, baseline, m_text.mid(start + from, length));
+    };
+    if (p.scale < 1.0f)
+        painter.setFont(scaledFont(p.scale));
+    if (p.piecesAt < 0) { // smaller type stands on the row's baseline
+        draw(0, m_lines[static_cast<size_t>(index)].second, m_widths[index], p.row * spacing + ascent);
+    } else {
+        // The pieces share the line's rows evenly, each in its smaller type.
+        const double step = static_cast<double>(p.rows) * spacing / p.pieces;
+        const int pieceAscent = QFontMetrics(painter.font()).ascent();
+        for (int j = 0; j < p.pieces; ++j) {
+            const TPiece& piece = m_pieces[static_cast<size_t>(p.piecesAt + j)];
+            draw(piece.start, piece.length, piece.width,
+                 p.row * spacing + static_cast<int>(j * step + (step - p.scale * spacing) / 2) + pieceAscent);
+        }
+    }
+    if (p.scale < 1.0f)
+        painter.setFont(font());
 }
 
 void TStageLabel::paintEvent(QPaintEvent* event) {
@@ -169,32 +406,22 @@ void TStageLabel::paintEvent(QPaintEvent* event) {
     const QFontMetrics metrics(font());
     const int spacing = std::max(1, metrics.lineSpacing());
     const QRect area = event->rect();
-    const int lines = static_cast<int>(m_lines.size());
-    // A line wider than its column: in the type that fits, on the same baseline.
-    const auto draw = [&](int x, int baseline, int i) {
-        const int room = m_columnWidths[columnOf(i)];
-        if (m_widths[i] <= room || m_widths[i] == 0) {
-            painter.drawText(x, baseline, line(i));
-            return;
-        }
-        QFont smaller = font();
-        smaller.setPointSizeF(std::max(1.0, font().pointSizeF() * room / m_widths[i]));
-        painter.setFont(smaller);
-        painter.drawText(x, baseline, line(i));
-        painter.setFont(font());
-    };
-    if (m_columns == 1) {
-        const int first = std::max(0, area.top() / spacing);
-        const int last = std::min(lines - 1, area.bottom() / spacing);
-        for (int i = first; i <= last; ++i) {
-            const int x = m_centred ? (width() - std::min(m_widths[i], m_columnWidths.front())) / 2 : 0;
-            draw(x, i * spacing + metrics.ascent(), i);
-        }
-        return;
+    const int firstRow = std::max(0, area.top() / spacing);
+    const int lastRow = area.bottom() / spacing;
+    // The lines stand in order of page, column and row: each column's visible ones are found by
+    // a search, so a board of a hundred thousand lines paints only what is in view.
+    for (int c = 0; c < static_cast<int>(m_columnWidths.size()); ++c) {
+        auto it = std::lower_bound(m_places.begin(), m_places.end(), std::tuple(m_page, c, firstRow),
+                                   [](const TPlace& p, const std::tuple<int, int, int>& key) {
+                                       return std::tuple(p.page, p.column, p.row + p.rows - 1) < key;
+                                   });
+        for (; it != m_places.end() && it->page == m_page && it->column == c && it->row <= lastRow; ++it)
+            drawLine(painter, static_cast<int>(it - m_places.begin()), metrics.ascent(), spacing);
     }
-    for (int i = 0; i < lines; ++i) {
-        const QRect r = lineRect(i);
+    if (m_pages > 1) {
+        const QRect r = pageTextRect();
+        painter.setFont(PageTextFont(font(), fontPixels(), m_smallestPixels));
         if (r.intersects(area))
-            draw(r.left(), r.top() + metrics.ascent(), i);
+            painter.drawText(r.left(), r.top() + QFontMetrics(painter.font()).ascent(), pageText());
     }
 }

@@ -5,11 +5,24 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
-// A label of the stage drawn straight over the pictures. Its text breaks at CR, LF or CR LF and
-// nowhere else; it sizes itself to the text. Only the lines inside the painted area are drawn, so
-// a board of ten thousand names scrolls as smoothly as a single line.
+// How a line wider than its room is set: in how many pieces, at what part of the label's size, and
+// in how many of the label's rows (pieces of a smaller type stand closer). Preferred: one piece
+// drawn smaller while it stays readable beside its neighbours and at least `smallest` (a part of
+// the full size), otherwise pieces at the largest size that fits them. Compact: as few rows as
+// `smallest` allows. `smallest` 0 means no limit: the line only shrinks, in one row.
+struct TLineFit {
+    int pieces = 1;
+    double scale = 1.0;
+    int rows = 1;
+};
+TLineFit FitLine(double width, double room, double smallest, bool compact);
+
+// A label of the stage drawn straight over the pictures. Its text breaks at CR, LF or CR LF; it
+// sizes itself to the text. Only the lines inside the painted area are drawn, so a board of ten
+// thousand names scrolls as smoothly as a single line.
 class TStageLabel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
@@ -19,8 +32,9 @@ public:
     explicit TStageLabel(QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }
+    // A new text starts on its first page.
     void setText(const QString& text);
-    // Lines centred within the label (else left-aligned).
+    // Lines centred within their column (else left-aligned).
     bool centred() const { return m_centred; }
     void setCentred(bool centred);
     void setTextColor(const QColor& color);
@@ -28,22 +42,42 @@ public:
     QString line(int index) const { return m_text.mid(m_lines[index].first, m_lines[index].second); }
     int lineCount() const { return static_cast<int>(m_lines.size()); }
     int widestLine() const { return m_maxWidth; }
+    int lineWidth(int index) const { return m_widths[index]; }
 
     // Lines in this many columns, filled top to bottom, then left to right; each line centred in
     // its column. One column is the ordinary label.
     int columns() const { return m_columns; }
     void setColumns(int columns);
-    // The width of a column (0: the widest line's). A line wider than it is painted in a smaller
-    // type that fits, so one long name does not shrink every other.
+    // The most a column may be wide (0: the widest line's); with more than one column each is that
+    // wide. A line wider than its column is drawn smaller in it, and where that would be smaller
+    // than the smallest size, it takes two or more rows.
     void setColumnWidth(int width);
     int columnWidth() const { return m_columnWidth > 0 ? m_columnWidth : m_maxWidth; }
-    // With a width for all columns together (0: none), a column is as wide as its widest line, at
-    // least the column width, and the widest give way until the columns fit that width.
-    void setAvailableWidth(int width);
-    int rowsPerColumn() const;
+    // No line drawn smaller than this many pixels (0: no limit).
+    void setSmallestPixels(double pixels);
+    // At most this many rows (0: no limit). Lines that need more stand in pages, with the page's
+    // number under them; the label shows one page at a time.
+    void setMostRows(int rows);
+    // All of the above at once, laid out once.
+    void setGrid(int columns, int columnWidth, int mostRows, double smallestPixels);
+
+    int pageCount() const { return m_pages; }
+    int page() const { return m_page; }
+    void setPage(int page);
+    // "第1/3页" while there are pages, else empty.
+    QString pageText() const;
+    // Where the page's number stands, in the label's coordinates (empty without pages).
+    QRect pageTextRect() const;
+
+    int rowsPerColumn() const { return m_rowsPerColumn; }
     int columnGap() const;
-    // Where a line is painted, in the label's coordinates.
+    // The page a line stands on, and where it is painted there, in the label's coordinates.
+    int linePage(int index) const { return m_places[index].page; }
     QRect lineRect(int index) const;
+    // The size in pixels a line is drawn in.
+    double linePixels(int index) const;
+    // The size in pixels of the label's font.
+    double fontPixels() const;
 
     QSize sizeHint() const override;
 
@@ -52,9 +86,31 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    struct TPlace {
+        int page = 0;
+        int column = 0;
+        int row = 0;
+        int rows = 1;
+        float scale = 1.0f;
+        int pieces = 1;
+        int piecesAt = -1; // where its pieces start in m_pieces when it has several
+    };
+    struct TPiece {
+        qsizetype start = 0; // in the line
+        qsizetype length = 0;
+        int width = 0; // at the label's size
+    };
     void measure();
-    void layOutColumns();
-    size_t columnOf(int line) const; // the column a line stands in
+    void layOut();
+    int advance(QChar c);
+    // Breaks a line into pieces no wider than room; returns how many.
+    int breakLine(int index, double room);
+    // Sets every line in its rows; returns the rows of all together, and the most of one line.
+    std::pair<int, int> fitLines(bool compact);
+    int flow(int rows); // places the lines in columns of that many rows; returns the pages
+    int columnRoom() const;
+    QFont scaledFont(double scale) const;
+    void drawLine(QPainter& painter, int index, int ascent, int spacing);
 
     QString m_text;
     std::vector<std::pair<qsizetype, qsizetype>> m_lines; // start and length of each line in the text
@@ -65,7 +121,14 @@ private:
     bool m_centred = false;
     int m_columns = 1;
     int m_columnWidth = 0;
-    int m_availableWidth = 0;
+    int m_mostRows = 0;
+    double m_smallestPixels = 0;
+    std::vector<TPlace> m_places;
+    std::vector<TPiece> m_pieces;
+    int m_rowsPerColumn = 1;
+    int m_pages = 1;
+    int m_page = 0;
+    int m_pageTextRows = 0;
     std::vector<int> m_columnLefts; // where each column starts, and how wide it is
     std::vector<int> m_columnWidths;
 };

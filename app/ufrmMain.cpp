@@ -132,7 +132,7 @@ void TFrmMain::watchDraw() {
     });
     connect(m_draw, &TDrawModel::namesChanged, this, &TFrmMain::showDrawnNames);
     connect(m_draw, &TDrawModel::rollStarted, this, [this] {
-        m_poolWidths = MeasureNameWidths(m_draw->candidatePool(), m_luckyFont); // one layout per roll
+        m_shownNames.measurePool(m_draw->candidatePool(), m_luckyFont); // one layout per roll
         m_sounds->PlayCue(TCueSounds::kRollingCue);
     });
     connect(m_draw, &TDrawModel::winnersStored, this, [this] { m_sounds->PlayCue(TCueSounds::kEndCue); });
@@ -196,6 +196,7 @@ void TFrmMain::resizeEvent(QResizeEvent* event) {
     if (m_namesOnStage && ui->lblLucky->isVisible())
         placeShownNames();
     m_announcement->place();
+    PlaceBottomLine(ui->lblCurrentPrize, ui->lblTime, ui->lblTips, now);
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {
@@ -295,6 +296,8 @@ void TFrmMain::ApplyDisplaySettings() {
 
 void TFrmMain::ShowPrizeDisplay(const QString& title, const QString& prizeTitle, const QString& picName) {
     PlacePrizeDisplay(ui->lblPrizeTitle, ui->imgPrizePic, width(), title, prizeTitle, picName);
+    if (m_namesOnStage) // the names make room for it
+        placeShownNames();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -306,8 +309,7 @@ void TFrmMain::LoadCurrentPrize() {
 
 void TFrmMain::showPrizeLine() {
     ui->lblCurrentPrize->setText(m_draw->prizeLine());
-    ui->lblCurrentPrize->adjustSize();
-    ui->lblCurrentPrize->move((width() - ui->lblCurrentPrize->width()) / 2, ui->lblCurrentPrize->y());
+    PlaceBottomLine(ui->lblCurrentPrize, ui->lblTime, ui->lblTips, size());
     showTitles(!m_onBoard);
 }
 
@@ -361,8 +363,7 @@ QRect TFrmMain::freeArea() const {
 }
 
 void TFrmMain::placeShownNames() {
-    PlaceShownNames(*ui->lblLucky, m_luckyFont, freeArea(), size(), ui->lblSubTitle->geometry(),
-                    m_poolWidths.widestPerPoint > 0 ? &m_poolWidths : nullptr);
+    m_shownNames.place(*ui->lblLucky, m_luckyFont, freeArea(), size(), ui->lblSubTitle->geometry());
 }
 
 void TFrmMain::showLuckyText(const QString& text) {
@@ -458,6 +459,8 @@ void TFrmMain::FormKeyDown(int key) {
         AnswerDrawOutcome(*m_draw, m_draw->SpacePress());
     if (key == Qt::Key_Escape)
         ToggleFullWindow();
+    if (m_namesOnStage) // a press larger than the stage holds is shown in pages
+        TurnNamesPage(*ui->lblLucky, key);
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {

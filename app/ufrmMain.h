@@ -135,7 +135,7 @@ private:
     bool m_shownOnce = false;
     QSize m_layoutSize;
     std::vector<TAnchorState> m_anchors;
-    TNameWidths m_poolWidths; // of the pool of the roll on the stage
+    TShownNames m_shownNames; // the layout of the roll on the stage
     int m_boardHoldMs = 3000;
     QDeadlineTimer m_boardHold; // the board stands still until then
     int m_boardHeadTop = 0;

@@ -23,6 +23,84 @@ TFrmMain* stage() {
 int screenWidth() {
     return stage()->screen()->geometry().width();
 }
+
+// What stands on the stage beside the names, as the audience sees it.
+std::vector<std::pair<const char*, QRect>> othersOnStage() {
+    std::vector<std::pair<const char*, QRect>> others;
+    for (const char* name :
+         {"lblMainTitle", "lblSubTitle", "imgBottom", "lblCurrentPrize", "lblTime", "lblTips"})
+        others.emplace_back(name, Child<QWidget>(stage(), name)->geometry());
+    const TStageLabel* prize = Child<TStageLabel>(stage(), "lblPrizeTitle");
+    if (!prize->text().trimmed().isEmpty())
+        others.emplace_back("lblPrizeTitle", prize->geometry());
+    const QLabel* picture = Child<QLabel>(stage(), "imgPrizePic");
+    if (!picture->pixmap().isNull())
+        others.emplace_back("imgPrizePic", picture->geometry());
+    return others;
+}
+
+QString describe(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Walks the pages of the names on the stage with the page key: on each, every name whole inside
+// the stage, clear of the titles, the prize display, the bottom strip, the page's number and each
+// other, and drawn no smaller than `smallest` pixels. Returns the names seen, page by page.
+QStringList walkThePages(double smallest) {
+    TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
+    const auto others = othersOnStage();
+    QStringList seen;
+    const int pages = lucky->pageCount();
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            QTest::keyClick(stage(), Qt::Key_PageDown);
+        if (lucky->page() != page) {
+            QTest::qFail(qPrintable(QStringLiteral("page %1 of %2 not reached").arg(page + 1).arg(pages)),
+                         __FILE__, __LINE__);
+            return seen;
+        }
+        for (const auto& [name, other] : others)
+            if (lucky->geometry().intersects(other))
+                QTest::qFail(
+                    qPrintable(QStringLiteral("the names' label %1 over %2 %3")
+                                   .arg(describe(lucky->geometry()), QLatin1String(name), describe(other))),
+                    __FILE__, __LINE__);
+        std::vector<QRect> rects;
+        const QRect number = lucky->pageTextRect().translated(lucky->pos());
+        if (pages > 1) {
+            rects.push_back(number);
+            if (lucky->pageText() != QStringLiteral("第%1/%2页").arg(page + 1).arg(pages))
+                QTest::qFail(qPrintable(lucky->pageText()), __FILE__, __LINE__);
+        }
+        for (int i = 0; i < lucky->lineCount(); ++i) {
+            if (lucky->linePage(i) != page)
+                continue;
+            seen << lucky->line(i);
+            const QRect r = lucky->lineRect(i).translated(lucky->pos());
+            QString fault;
+            if (!stage()->rect().contains(r))
+                fault = QStringLiteral("outside the stage");
+            for (const auto& [name, other] : others)
+                if (r.intersects(other))
+                    fault = QStringLiteral("under ") + QLatin1String(name) + u' ' + describe(other);
+            for (const QRect& before : rects)
+                if (r.intersects(before))
+                    fault = QStringLiteral("over another at ") + describe(before);
+            if (lucky->linePixels(i) < smallest - 0.01)
+                fault = QStringLiteral("drawn %1 px high").arg(lucky->linePixels(i));
+            if (!fault.isEmpty()) {
+                QTest::qFail(qPrintable(QStringLiteral("name %1 (%2 characters) at %3: %4")
+                                            .arg(i)
+                                            .arg(lucky->line(i).size())
+                                            .arg(describe(r), fault)),
+                             __FILE__, __LINE__);
+                return seen;
+            }
+            rects.push_back(r);
+        }
+    }
+    return seen;
+}
 } // namespace
 
 class TestAppearance : public TWindowTest {
@@ -217,24 +295,147 @@ private Q_SLOTS:
                  AppWindows().Draw->shownNames().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         const QRect area = stage()->freeArea();
         QVERIFY(area.height() > 100);
-        std::vector<QRect> rects;
-        for (int i = 0; i < count; ++i) {
-            const QRect r = lucky->lineRect(i).translated(lucky->pos());
-            QVERIFY2(area.contains(r), qPrintable(QStringLiteral("%1 outside").arg(i)));
-            rects.push_back(r);
-        }
-        for (size_t i = 0; i < rects.size(); ++i)
-            for (size_t j = i + 1; j < rects.size(); ++j)
-                QVERIFY(!rects[i].intersects(rects[j]));
+        // 14 px at 1024x768, as much more as the stage is larger.
+        const double smallest = 14.0 * std::min(size.width() / 1024.0, size.height() / 768.0);
+        QStringList seen = walkThePages(smallest);
+        QVERIFY(!QTest::currentTestFailed());
+        seen.sort();
+        QStringList drawn = AppWindows().Draw->shownNames();
+        drawn.sort();
+        QCOMPARE(seen, drawn); // each name on one page
+        for (int i = 0; i < count; ++i)
+            QVERIFY2(area.contains(lucky->lineRect(i).translated(lucky->pos())),
+                     qPrintable(QStringLiteral("%1 outside").arg(i)));
         if (count <= 10) { // small presses: one name per line at the configured size
             QCOMPARE(lucky->columns(), 1);
             QCOMPARE(lucky->font().pointSize(), 35);
+            QCOMPARE(lucky->pageCount(), 1);
         }
         // It stays inside when the operator makes the window smaller.
         stage()->resize(1024, 768);
         const QRect smaller = stage()->freeArea();
         for (int i = 0; i < count; ++i)
             QVERIFY(smaller.contains(lucky->lineRect(i).translated(lucky->pos())));
+        QVERIFY(lucky->linePixels(0) >= 14);
+    }
+
+    // The cases at the smallest screen: long names, a long prize, presses larger than the
+    // screen holds at a readable size. Every name stands clear and readable, on one page or on
+    // pages the operator turns, and the press is stored whole whatever the pages.
+    void aPressAt1024x768StandsClearAndReadable_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("longNames");  // how many of them are long
+        QTest::addColumn<int>("longLength"); // characters
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("paged");
+        const QString longItem = QStringLiteral("豪华海岛双人七日游（含往返机票、五星级酒店住宿及全程餐饮）");
+        QTest::newRow("60 names beside a long prize") << 60 << 0 << 0 << longItem << false;
+        QTest::newRow("200 names, one of 38 characters")
+            << 200 << 1 << 38 << QStringLiteral("笔记本电脑") << false;
+        QTest::newRow("200 names of 38 characters") << 200 << 200 << 38 << longItem << true;
+        QTest::newRow("1000 names") << 1000 << 0 << 0 << longItem << true;
+        QTest::newRow("12 names of 90 characters") << 12 << 12 << 90 << QString() << false;
+        QTest::newRow("3 names, one of 300 characters") << 3 << 1 << 300 << longItem << false;
+    }
+    void aPressAt1024x768StandsClearAndReadable() {
+        QFETCH(int, count);
+        QFETCH(int, longNames);
+        QFETCH(int, longLength);
+        QFETCH(QString, item);
+        QFETCH(bool, paged);
+        QImage picture(253, 209, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(m_folder->path(QStringLiteral("Data/奖品图片/prize.png"))));
+        QStringList setup{
+            QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                           "values(1, '特等奖（董事长特别奖）', %1, %1, '%2', 'prize.png', 1)")
+                .arg(count)
+                .arg(item),
+            QStringLiteral("begin")};
+        for (int i = 0; i < count; ++i) {
+            const QString number = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+            setup << QStringLiteral("insert into tb_Name(Title) values('%1')")
+                         .arg(i < longNames ? QString(longLength - 4, QChar(0x957F)) + number
+                                            : QStringLiteral("员工") + number);
+        }
+        setup << QStringLiteral("commit");
+        m_folder->exec(setup);
+        show({});
+        stage()->showNormal();
+        stage()->resize(1024, 768);
+        QTest::keyClick(stage(), Qt::Key_Space); // the prize
+        QTest::keyClick(stage(), Qt::Key_Space); // rolling: the first page's worth is clear too
+        TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
+        QCOMPARE(lucky->lineCount(), count);
+        QCOMPARE(lucky->page(), 0);
+        for (int i = 0; i < count; ++i)
+            QVERIFY(lucky->linePixels(i) >= 14);
+        QTest::keyClick(stage(), Qt::Key_Space); // stored: the prize is drawn, the question comes later
+        QCOMPARE(QueryColumn(QStringLiteral("select count(*) from tb_Name where PrizeID = 1")),
+                 QStringList{QString::number(count)});
+        // The winners stand beside the prize they won.
+        QVERIFY(
+            Child<TStageLabel>(stage(), "lblPrizeTitle")->text().startsWith(QStringLiteral("奖项：特等奖")));
+        QVERIFY(!Child<QLabel>(stage(), "imgPrizePic")->pixmap().isNull());
+        QVERIFY(stage()->rect().contains(Child<TStageLabel>(stage(), "lblPrizeTitle")->geometry()));
+        QCOMPARE(lucky->pageCount() > 1, paged);
+        QStringList seen = walkThePages(14);
+        QVERIFY(!QTest::currentTestFailed());
+        seen.sort();
+        QStringList stored = QueryColumn(QStringLiteral("select Title from tb_Name where PrizeID = 1"));
+        stored.sort();
+        QCOMPARE(seen, stored);
+        // Back to the first page; turning pages stored nothing and left the draw where it was.
+        for (int page = lucky->pageCount(); page > 0; --page)
+            QTest::keyClick(stage(), Qt::Key_PageUp);
+        QCOMPARE(lucky->page(), 0);
+        QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::Finished);
+        QCOMPARE(QueryColumn(QStringLiteral("select count(*) from tb_Name where PrizeID = 1")),
+                 QStringList{QString::number(count)});
+    }
+
+    // The bottom line beside the clock and the tip: centred as designed when it fits, never under
+    // either, and always the whole line.
+    void theBottomLineNeverRunsUnderTheTip_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("short, 1024x768") << QStringLiteral("一等奖") << QSize(1024, 768);
+        QTest::newRow("long, 1024x768")
+            << QStringLiteral("年度杰出贡献特别奖（董事长亲自颁发）") << QSize(1024, 768);
+        QTest::newRow("very long, 1024x768")
+            << QStringLiteral("年度杰出贡献特别奖（董事长亲自颁发，含荣誉证书、奖杯和年度旅游基金）")
+            << QSize(1024, 768);
+        QTest::newRow("long, 1920x1080")
+            << QStringLiteral("年度杰出贡献特别奖（董事长亲自颁发）") << QSize(1920, 1080);
+    }
+    void theBottomLineNeverRunsUnderTheTip() {
+        QFETCH(QString, title);
+        QFETCH(QSize, size);
+        m_folder->exec(
+            {QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, Sort) values('%1', 10, 3, 1)")
+                 .arg(title),
+             QStringLiteral("insert into tb_Name(Title) values('张三'), ('李四'), ('王五'), ('赵六')")});
+        show({});
+        stage()->showNormal();
+        stage()->resize(size);
+        QLabel* line = Child<QLabel>(stage(), "lblCurrentPrize");
+        const auto verifyClear = [&] {
+            QCOMPARE(line->text(), AppWindows().Draw->prizeLine());
+            QVERIFY(line->text().contains(title));
+            QVERIFY2(!line->geometry().intersects(Child<QWidget>(stage(), "lblTips")->geometry()),
+                     qPrintable(describe(line->geometry())));
+            QVERIFY(!line->geometry().intersects(Child<QWidget>(stage(), "lblTime")->geometry()));
+            QVERIFY(stage()->rect().contains(line->geometry()));
+            QCOMPARE(line->fontMetrics().horizontalAdvance(line->text()) <= line->width(), true);
+        };
+        QTest::keyClick(stage(), Qt::Key_Space); // 准备抽取 …
+        verifyClear();
+        if (title.size() < 5) // as designed
+            QCOMPARE(line->x(), (stage()->width() - line->width()) / 2);
+        QTest::keyClick(stage(), Qt::Key_Space); // 正在抽取 …
+        verifyClear();
+        stage()->resize(1024, 768); // the window made smaller
+        verifyClear();
     }
 
     // One 40-character name among a hundred: the others keep the size and columns they have
