@@ -448,19 +448,20 @@ private Q_SLOTS:
         QTest::addColumn<State>("after");
         QTest::addColumn<int>("stored");
         QTest::addColumn<bool>("fullWindow");
-        QTest::addColumn<bool>("marked"); // repeats marked as such, or (X) presses with no release
-        for (const bool marked : {true, false}) {
-            const char* as = marked ? "marked" : "unmarked";
+        // How the repeats come: marked as such; as X sends them, a release and a press of the same
+        // moment, unmarked; or (detectable auto-repeat) presses alone.
+        QTest::addColumn<QString>("repeats");
+        for (const char* as : {"marked", "release and press", "presses alone"}) {
             QTest::addRow("stage, space held in Ready, %s", as)
-                << "stage" << int(Qt::Key_Space) << false << State::Rolling << 0 << false << marked;
+                << "stage" << int(Qt::Key_Space) << false << State::Rolling << 0 << false << as;
             QTest::addRow("stage, space held while rolling, %s", as)
-                << "stage" << int(Qt::Key_Space) << true << State::Ready << 3 << false << marked;
+                << "stage" << int(Qt::Key_Space) << true << State::Ready << 3 << false << as;
             QTest::addRow("console, space held in Ready, %s", as)
-                << "console" << int(Qt::Key_Space) << false << State::Rolling << 0 << false << marked;
+                << "console" << int(Qt::Key_Space) << false << State::Rolling << 0 << false << as;
             QTest::addRow("console, space held while rolling, %s", as)
-                << "console" << int(Qt::Key_Space) << true << State::Ready << 3 << false << marked;
+                << "console" << int(Qt::Key_Space) << true << State::Ready << 3 << false << as;
             QTest::addRow("stage, Esc held while rolling, %s", as)
-                << "stage" << int(Qt::Key_Escape) << true << State::Rolling << 0 << true << marked;
+                << "stage" << int(Qt::Key_Escape) << true << State::Rolling << 0 << true << as;
         }
     }
     void aHeldKeyIsOnePress() {
@@ -470,7 +471,7 @@ private Q_SLOTS:
         QFETCH(State, after);
         QFETCH(int, stored);
         QFETCH(bool, fullWindow);
-        QFETCH(bool, marked);
+        QFETCH(QString, repeats);
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), 9, 3, 1)} + nameInserts(numberedNames(30)));
         press(); // the prize is loaded
         if (rollingFirst)
@@ -480,9 +481,16 @@ private Q_SLOTS:
         const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString(QChar(0x1b));
         // Three seconds of a held key: the press, then the keyboard's repeats after half a second,
         // 30 a second.
+        const bool marked = repeats == u"marked";
         for (int i = 0; i < 76; ++i) {
+            const qulonglong at = 100000 + (i == 0 ? 0 : 500 + 33 * i);
+            if (i > 0 && repeats != u"presses alone") {
+                QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text, marked);
+                up.setTimestamp(at);
+                QApplication::sendEvent(target, &up);
+            }
             QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text, /*autorep=*/marked && i > 0);
-            down.setTimestamp(100000 + (i == 0 ? 0 : 500 + 33 * i));
+            down.setTimestamp(at);
             QApplication::sendEvent(target, &down);
         }
         QCOMPARE(AppWindows().Draw->DrawState(), after);
