@@ -141,5 +141,5 @@ private:
     int m_boardHeadTop = 0;
     bool m_onBoard = false;
     bool m_fixedBorder = false; // windowed after full window: no resizing
-    QStringList m_notices; // waiting for the names to stand still
+    QStringList m_notices;      // waiting for the names to stand still
 };

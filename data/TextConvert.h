@@ -8,7 +8,8 @@
 // Base of every error that the program shows in its general error box.
 class EAppError : public std::runtime_error {
 public:
-    explicit EAppError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit EAppError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
     // Class name shown by boxes that name the error's kind.
     virtual QString className() const { return QStringLiteral("Exception"); }

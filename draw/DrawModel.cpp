@@ -571,7 +571,8 @@ void TDrawModel::recordAndKeepPool(const QStringList& names, const TCurrentPrize
 QString TDrawModel::noRoomFor(TSQLiteDatabase& database, const TCurrentPrize& prize, qsizetype names) {
     const qint64 id = prize.id.toLongLong();
     const auto row = database.FetchTable(
-        QStringLiteral("select AllNum, (select count(*) from tb_Name where PrizeID = %1) from tb_Prize where id = %1")
+        QStringLiteral(
+            "select AllNum, (select count(*) from tb_Name where PrizeID = %1) from tb_Prize where id = %1")
             .arg(id));
     if (row->RowCount() == 0)
         return QStringLiteral("奖项“%1”已被删除。").arg(prize.Title);
@@ -617,7 +618,7 @@ void TDrawModel::PrizesChanged() {
     case TDrawState::Ready:
     case TDrawState::Finished:
         if (!m_unsavedNames.isEmpty())
-            return; // the press keeps its prize; storing it checks that prize
+            return;                       // the press keeps its prize; storing it checks that prize
         if (!m_announcing.id.isEmpty()) { // announced again as it is now, or the next prize
             endAnnouncement();
             m_announcedId.clear();
@@ -625,7 +626,8 @@ void TDrawModel::PrizesChanged() {
         // Winners on the stage keep their prize beside them until the next press, unless that
         // prize is gone (and its winners with it).
         if (m_prizeDisplayStale &&
-            RunQuery(QStringLiteral("select 1 from tb_Prize where id = %1").arg(m_displayed.id.toLongLong()), db())
+            RunQuery(QStringLiteral("select 1 from tb_Prize where id = %1").arg(m_displayed.id.toLongLong()),
+                     db())
                     ->RowCount() == 0) {
             m_prizeDisplayStale = false;
             m_lastStored = {};

@@ -14,10 +14,10 @@ void AnswerDrawOutcome(TDrawModel& draw, TDrawOutcome outcome) {
         return;
     case TDrawOutcome::NoCandidates:
         ShowWarning(QStringLiteral("没有可以抽取“%1”的参选人：名单是空的，或者参选人都已经中奖"
-                                "（已设置“限制每人只能中奖一次”）。\n\n"
-                                "请在右键菜单“第二步：设置名单”中添加参选人，"
-                                "或在“第一步：设置奖项”中取消“限制每人只能中奖一次”。")
-                     .arg(draw.currentPrize().Title));
+                                   "（已设置“限制每人只能中奖一次”）。\n\n"
+                                   "请在右键菜单“第二步：设置名单”中添加参选人，"
+                                   "或在“第一步：设置奖项”中取消“限制每人只能中奖一次”。")
+                        .arg(draw.currentPrize().Title));
         return;
     case TDrawOutcome::AskBoardFinished:
         if (ShowQuestion(QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？")))
