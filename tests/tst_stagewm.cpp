@@ -112,7 +112,7 @@ bool waitForTheManager(QWidget* window) {
 
 // Shows a box as the program does, and answers it once it is the active window; what it saw
 // then is given to the check. The box is closed even when the check fails, so no test waits on it.
-void showBoxAndCheck(const std::function<void(QWidget* box)>& check) {
+void showBoxAndCheck(const QString& text, const std::function<void(QWidget* box)>& check) {
     ModalHook::setEnabled(false);
     QTimer::singleShot(0, qApp, [check] {
         QPointer<QMessageBox> box;
@@ -132,7 +132,7 @@ void showBoxAndCheck(const std::function<void(QWidget* box)>& check) {
             box->accept();
         }
     });
-    ShowInfo(QStringLiteral("新增成功！"));
+    ShowInfo(text);
     ModalHook::setEnabled(true);
 }
 
@@ -159,7 +159,7 @@ private Q_SLOTS:
         // A box, as every question and message of the program is one.
         bool focused = false;
         bool wasAbove = false;
-        showBoxAndCheck([&](QWidget* box) {
+        showBoxAndCheck(QStringLiteral("已经清空全部中奖记录，请重新抽奖！"), [&](QWidget* box) {
             focused = QApplication::activeWindow() == box;
             wasAbove = QTest::qWaitFor([&] { return above(box, stage); }, kManagerDeadline);
         });
@@ -172,7 +172,8 @@ private Q_SLOTS:
         QWidget* prizes = AppWindows().FrmPrize;
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), prizes, kManagerDeadline);
         focused = false;
-        showBoxAndCheck([&](QWidget* box) { focused = QApplication::activeWindow() == box; });
+        showBoxAndCheck(QStringLiteral("新增成功！"),
+                        [&](QWidget* box) { focused = QApplication::activeWindow() == box; });
         QVERIFY(focused);
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), prizes, kManagerDeadline);
         QTRY_VERIFY_WITH_TIMEOUT(above(prizes, stage), kManagerDeadline);
@@ -280,7 +281,7 @@ private Q_SLOTS:
         // A box shown now, over the stage, comes above it and the window.
         bool focused = false;
         bool boxAbove = false;
-        showBoxAndCheck([&](QWidget* box) {
+        showBoxAndCheck(QStringLiteral("新增成功！"), [&](QWidget* box) {
             focused = QApplication::activeWindow() == box;
             boxAbove =
                 QTest::qWaitFor([&] { return above(box, stage) && above(box, window); }, kManagerDeadline);
