@@ -1,5 +1,6 @@
 #include "WindowsAboveStage.h"
 
+#include "WindowOwner.h"
 #include "ufrmMain.h"
 
 #include <QApplication>
@@ -49,9 +50,19 @@ bool TWindowsAboveStage::eventFilter(QObject* watched, QEvent* event) {
         } else if (isOtherWindow(watched, m_stage)) {
             auto* window = static_cast<QWidget*>(watched);
             keepAboveOpener(window);
+            // Once it is on screen: Qt names no owner for a plain window, and unnames it as it shows one.
+            const QPointer<QWidget> shown(window);
+            QTimer::singleShot(0, window, [this, shown] {
+                if (shown && shown->isVisible())
+                    nameOwner(shown);
+            });
             if (m_stage->IsFullWindow())
                 lift(window);
         }
+    } else if (event->type() == QEvent::Expose && m_stageReshown && watched == m_stage->windowHandle() &&
+               m_stage->windowHandle()->isExposed()) {
+        m_stageReshown = false;
+        bringBackAboveStage();
     } else if (event->type() == QEvent::Hide && isOtherWindow(watched, m_stage)) {
         auto* window = static_cast<QWidget*>(watched);
         const QPointer<QWidget> opener = openerOf(window);
@@ -65,7 +76,8 @@ bool TWindowsAboveStage::eventFilter(QObject* watched, QEvent* event) {
 
 // Every window is the stage's child, so the window manager would raise the stage with each one,
 // over the window it was opened from. It belongs to its opener instead: the one that had the
-// focus when it was shown, when that is not the stage.
+// focus when it was shown, when that is not the stage. One shown from the stage belongs to the
+// stage, so that a click on the stage leaves it above, as an owned window is on Windows.
 void TWindowsAboveStage::keepAboveOpener(QWidget* window) {
     QWidget* active = QApplication::activeWindow();
     QWidget* opener = active && active != window && isOtherWindow(active, m_stage) ? active : nullptr;
@@ -74,6 +86,12 @@ void TWindowsAboveStage::keepAboveOpener(QWidget* window) {
     QWindow* handle = window->windowHandle();
     if (handle && owner && owner->windowHandle())
         handle->setTransientParent(owner->windowHandle());
+}
+
+void TWindowsAboveStage::nameOwner(QWidget* window) {
+    QWidget* owner = openerOf(window);
+    if (owner && window->windowHandle() && owner->windowHandle())
+        NameWindowOwner(window->windowHandle(), owner->windowHandle());
 }
 
 QWidget* TWindowsAboveStage::openerOf(QWidget* window) const {
@@ -95,12 +113,26 @@ void TWindowsAboveStage::lift(QWidget* window) {
     });
 }
 
+// The stage is shown anew each time it changes between a window and the full screen, and the
+// windows open from it stay on top while it does.
 void TWindowsAboveStage::stageShown() {
-    if (m_stage->IsFullWindow())
-        return;
+    const bool fullWindow = m_stage->IsFullWindow();
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (isOtherWindow(w, m_stage))
-            setOnTop(w, false);
+        if (isOtherWindow(w, m_stage) && (!fullWindow || w->isVisible()))
+            setOnTop(w, fullWindow);
+    m_stageReshown = true;
+}
+
+// Once the stage is on screen again, perhaps in a native window made anew (as when it starts or
+// stops staying on top), and the manager has put it on top: the windows open from it are named
+// to that window and come back above it.
+void TWindowsAboveStage::bringBackAboveStage() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (isOtherWindow(w, m_stage) && w->isVisible() && openerOf(w) == m_stage) {
+            nameOwner(w);
+            w->raise();
+        }
+    }
 }
 
 void TWindowsAboveStage::giveFocusBack(QWidget* opener) {

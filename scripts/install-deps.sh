@@ -11,7 +11,7 @@ PACKAGES=(
   libsqlcipher-dev sqlcipher libssl-dev
   libbenchmark-dev
   fonts-wqy-microhei
-  xvfb xauth x11-utils xdotool openbox
+  libxcb1-dev xvfb xauth x11-utils xdotool openbox
   sox libsox-fmt-mp3 imagemagick
   qt6-translations-l10n
   libquazip1-qt6-dev libxlsxwriter-dev

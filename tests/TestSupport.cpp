@@ -21,7 +21,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <algorithm>
 #include <cstdio>
@@ -91,6 +93,17 @@ void ShowStageForTest() {
     if (auto* slide = stage->findChild<QPropertyAnimation*>())
         slide->setCurrentTime(slide->duration());
     QTRY_VERIFY(Child<QWidget>(stage, "lblMainTitle")->isVisible() || !ModalHook::shown().isEmpty());
+}
+
+bool EndCellEdit(QLineEdit* editor) {
+    const QPointer<QLineEdit> open(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view commits the text and closes the editor in a queued call, and the grid hands the
+    // text on in one of its own, queued in turn.
+    if (!QTest::qWaitFor([&] { return !open || !open->isVisible(); }))
+        return false;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    return true;
 }
 
 void TWindowTest::init() {

@@ -61,6 +61,11 @@ void WriteConfig(const QStringList& entries);
 // Creates the program's windows and shows the stage, its show handler run and its slide-in ended.
 void ShowStageForTest();
 
+class QLineEdit;
+// Ends a cell edit of a grid with Enter, as the operator does, and waits until the grid has handed
+// the text on, or has not: false when the editor did not close.
+[[nodiscard]] bool EndCellEdit(QLineEdit* editor);
+
 // Tests that drive the program's windows: each test function gets a fresh program folder, and
 // afterwards the windows are destroyed and every box must have had its prepared answer.
 class TWindowTest : public QObject {

@@ -665,8 +665,8 @@ private Q_SLOTS:
         QVERIFY(end->source().toLocalFile().endsWith(QStringLiteral("end.mp3")));
         QCOMPARE(rolling->playbackState(), QMediaPlayer::StoppedState);
         QTRY_COMPARE_WITH_TIMEOUT(end->mediaStatus(), QMediaPlayer::EndOfMedia, 10000);
-        QTest::qWait(300);
-        QVERIFY(end->playbackState() != QMediaPlayer::PlayingState);
+        // A cue played again at its end would be playing still: the end cue comes to a stop.
+        QTRY_COMPARE_WITH_TIMEOUT(end->playbackState(), QMediaPlayer::StoppedState, 10000);
         QCOMPARE(rolling->playbackState(), QMediaPlayer::StoppedState);
     }
 
@@ -733,7 +733,12 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(notice->text().contains(QFileInfo(cue).fileName()), 10000);
         else
             QTRY_VERIFY_WITH_TIMEOUT(ModalHook::pending() == 0, 10000);
-        QTest::qWait(200);
+        // The last play asked for has been tried once the cue's player has stopped or has failed
+        // (a play clears the failure before); a report of a failure is posted as it comes.
+        QMediaPlayer* player = stage()->sounds().cuePlayer(cue);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            player->playbackState() == QMediaPlayer::StoppedState || player->error() != QMediaPlayer::NoError, 10000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         ModalHook::setIgnored({});
         int reports = 0;
         for (const ModalHook::Shown& box : ModalHook::shown())

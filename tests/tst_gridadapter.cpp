@@ -275,8 +275,7 @@ private Q_SLOTS:
 
         f.grid.EditCell(2, 0); // ended without a change: nothing is handed on
         QTRY_VERIFY(editor());
-        QTest::keyClick(editor(), Qt::Key_Return);
-        QTest::qWait(20);
+        QVERIFY(EndCellEdit(editor()));
         QCOMPARE(edited.size(), 0);
 
         f.grid.EditCell(2, 0);

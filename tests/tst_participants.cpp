@@ -76,8 +76,7 @@ void editCell(int row, const QString& text) {
         QTest::keyClick(cellEditor(), Qt::Key_Delete);
     else
         QTest::keyClicks(cellEditor(), text);
-    QTest::keyClick(cellEditor(), Qt::Key_Return);
-    QTest::qWait(10); // the new text is handled once the editor has closed
+    QVERIFY(EndCellEdit(cellEditor()));
 }
 // Clicks a participant's text and puts the text in its place as typed, whatever it holds (a tab
 // too), then ends the edit with Enter.
@@ -88,7 +87,7 @@ void typeIntoCell(int row, const QString& text) {
     QTRY_VERIFY(cellEditor() && cellEditor()->isVisible());
     cellEditor()->selectAll();
     cellEditor()->insert(text);
-    QTest::keyClick(cellEditor(), Qt::Key_Return);
+    QVERIFY(EndCellEdit(cellEditor()));
 }
 } // namespace
 
@@ -696,7 +695,15 @@ private Q_SLOTS:
         generator()->show();
         Child<QCheckBox>(generator(), "chkRemoveStr")->setChecked(false);
         Child<QLineEdit>(generator(), "edtEndNum")->setText(QStringLiteral("1000000"));
-        QTimer::singleShot(400, generator(), [] { QTest::keyClick(generator(), Qt::Key_Escape); });
+        // Esc once the run has stored some, as the window shows.
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, generator(), [&stopper] {
+            if (Child<QLabel>(generator(), "lblSaveCount")->text().toInt() > 0) {
+                stopper.stop();
+                QTest::keyClick(generator(), Qt::Key_Escape);
+            }
+        });
+        stopper.start(10);
         answerNext(ModalHook::Kind::Info);
         generator()->btnOKClick();
         const int count = stored().size();

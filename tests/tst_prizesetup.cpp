@@ -524,12 +524,20 @@ private Q_SLOTS:
         QVERIFY(timer->isActive()); // runs from creation
         list()->tmrAutoHideTimer();
         QVERIFY(!timer->isActive());
+        // The second refresh comes once some of the first one's time has run, and before all of it
+        // has: a machine that stalls past its end only makes the first one start again.
+        int left = -1;
+        for (int attempt = 0; attempt < 5 && left < 0; ++attempt) {
+            click(list(), "btnRefresh");
+            QCOMPARE(Child<QLabel>(list(), "lblMsg")->text(), QStringLiteral("刷新成功！"));
+            QTRY_VERIFY(!timer->isActive() || timer->remainingTime() <= timer->interval() - 500);
+            if (timer->isActive())
+                left = timer->remainingTime();
+        }
+        QVERIFY(left >= 0);
         click(list(), "btnRefresh");
-        QCOMPARE(Child<QLabel>(list(), "lblMsg")->text(), QStringLiteral("刷新成功！"));
-        QTest::qWait(1000);
-        click(list(), "btnRefresh");
-        QVERIFY2(timer->remainingTime() <= 2500, qPrintable(QString::number(timer->remainingTime())));
-        QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(list(), "lblMsg")->text(), QString(), 4000);
+        QVERIFY2(timer->remainingTime() <= left, qPrintable(QString::number(timer->remainingTime())));
+        QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(list(), "lblMsg")->text(), QString(), 10000);
         QVERIFY(!timer->isActive());
     }
 

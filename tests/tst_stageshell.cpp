@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -150,14 +151,25 @@ private Q_SLOTS:
     }
 
     void clockStartsAtZeroAndShowsTheTime() {
+        // A stage just made, looked at before its clock can have ticked, however slow the machine.
+        DestroyAppWindows();
+        CreateAppWindows();
         QLabel* clock = Child<QLabel>(stage(), "lblTime");
         QCOMPARE(clock->text(), QStringLiteral("00:00:00"));
-        stage()->tmrTimeTimer();
+
+        // Its first tick shows the time of day, as it was during the tick.
+        QSignalSpy ticked(Child<QTimer>(stage(), "tmrTime"), &QTimer::timeout);
+        const QTime before = QTime::currentTime();
+        QVERIFY(ticked.wait());
+        const QTime after = QTime::currentTime();
         QVERIFY(QRegularExpression(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$"))
                     .match(clock->text())
                     .hasMatch());
         const QTime shown = QTime::fromString(clock->text(), QStringLiteral("hh:mm:ss"));
-        QVERIFY(qAbs(shown.secsTo(QTime::currentTime())) <= 2 || qAbs(shown.secsTo(QTime::currentTime())) >= 86398);
+        const QTime from = before.addMSecs(-before.msec());
+        const bool inTime = from <= after ? from <= shown && shown <= after : from <= shown || shown <= after;
+        QVERIFY2(inTime, qPrintable(QStringLiteral("%1 shown, ticked between %2 and %3")
+                                        .arg(clock->text(), before.toString(), after.toString())));
     }
 
     void timersAsSetUp() {

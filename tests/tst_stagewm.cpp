@@ -1,4 +1,4 @@
-// The full-window stage under a real window manager: what opens over it is seen and has the keys.
+// The stage under a real window manager: what opens over it is seen, has the keys and stays above it.
 #include "TestSupport.h"
 
 #include "AppWindows.h"
@@ -10,20 +10,30 @@
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
+// How long the manager may take to answer on a busy machine: a deadline, never a pause.
+constexpr int kManagerDeadline = 30000;
+
+// Runs an X tool and gives what it printed.
+QString xTool(const QString& program, const QStringList& arguments) {
+    QProcess tool;
+    tool.start(program, arguments);
+    tool.waitForFinished(30000);
+    return QString::fromLatin1(tool.readAllStandardOutput());
+}
+
 // The windows the manager stacks, bottom first, as it tells them.
 QList<WId> stacking() {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    xprop.waitForFinished(5000);
-    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    const QString out = xTool(QStringLiteral("xprop"),
+                              {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     QList<WId> ids;
     for (const QString& part : out.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
         ids << part.trimmed().toULongLong(nullptr, 16);
@@ -38,6 +48,94 @@ bool above(const QWidget* upper, const QWidget* lower) {
     return up >= 0 && down >= 0 && up > down;
 }
 
+// Whether the window has the keyboard, as the X server tells it.
+bool hasKeyboard(const QWidget* window) {
+    return xTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong() ==
+           window->windowHandle()->winId();
+}
+
+// Whether the manager keeps the window above others, as it tells it.
+bool keptOnTop(const QWidget* window) {
+    return xTool(QStringLiteral("xprop"),
+                 {QStringLiteral("-id"), QString::number(window->windowHandle()->winId()),
+                  QStringLiteral("_NET_WM_STATE")})
+        .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+}
+
+// Puts the stage into a window or onto the full screen, and waits until the manager shows it so,
+// with the keyboard. Qt's active window is no measure of that: the stage is shown anew, and when
+// the manager gives it the focus back quickly Qt reports no change and its active window stays
+// empty until the focus moves on, while the keys already reach the stage.
+bool showStage(TFrmMain* stage, bool fullWindow) {
+    if (fullWindow)
+        stage->ShowFullWindowOn(QGuiApplication::primaryScreen());
+    else
+        stage->ShowWindowedOn(QGuiApplication::primaryScreen());
+    return QTest::qWaitFor(
+        [&] { return stage->isVisible() && keptOnTop(stage) == fullWindow && hasKeyboard(stage); },
+        kManagerDeadline);
+}
+
+// A click as the operator's mouse makes it: through the X server, so the manager sees it too.
+bool clickAt(QPoint global) {
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(global.x()),
+                              QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")}) ==
+           0;
+}
+
+// A point of the stage that the window leaves free.
+QPoint freePointOf(const QWidget* stage, const QWidget* window) {
+    const QRect inside = stage->geometry().adjusted(20, 20, -20, -20);
+    for (const QPoint& p : {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight()})
+        if (!window->frameGeometry().contains(p))
+            return p;
+    return {};
+}
+
+// Where the X server has the window's top-left corner.
+QPoint placeOnScreen(const QWidget* window) {
+    const QString geometry =
+        xTool(QStringLiteral("xdotool"),
+              {QStringLiteral("getwindowgeometry"), QString::number(window->windowHandle()->winId())});
+    const QString position = geometry.section(QStringLiteral("Position: "), 1).section(u' ', 0, 0);
+    return {position.section(u',', 0, 0).toInt(), position.section(u',', 1, 1).toInt()};
+}
+
+// The manager handles requests in the order they come: once it has moved the window, it has
+// done all that an earlier click asked of it.
+bool waitForTheManager(QWidget* window) {
+    const QPoint moved = placeOnScreen(window) + QPoint(8, 8);
+    window->move(window->pos() + QPoint(8, 8));
+    return QTest::qWaitFor([&] { return placeOnScreen(window) == moved; }, kManagerDeadline);
+}
+
+// Shows a box as the program does, and answers it once it is the active window; what it saw
+// then is given to the check. The box is closed even when the check fails, so no test waits on it.
+void showBoxAndCheck(const QString& text, const std::function<void(QWidget* box)>& check) {
+    ModalHook::setEnabled(false);
+    QTimer::singleShot(0, qApp, [check] {
+        QPointer<QMessageBox> box;
+        const bool active = QTest::qWaitFor(
+            [&] {
+                box = qobject_cast<QMessageBox*>(QApplication::activeWindow());
+                return box != nullptr;
+            },
+            kManagerDeadline);
+        if (!active) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<QMessageBox*>(w); shown && shown->isVisible())
+                    box = shown;
+        }
+        if (box) {
+            check(box);
+            box->accept();
+        }
+    });
+    ShowInfo(text);
+    ModalHook::setEnabled(true);
+}
+
 } // namespace
 
 class TestStageUnderWindowManager : public TWindowTest {
@@ -47,55 +145,45 @@ private Q_SLOTS:
     void windowsFromTheMenuOpenAboveTheFullWindowStage() {
         ShowStageForTest();
         TFrmMain* stage = AppWindows().FrmMain;
-        stage->ShowFullWindowOn(QGuiApplication::primaryScreen());
-        QTRY_COMPARE(QApplication::activeWindow(), stage);
+        QVERIFY(showStage(stage, true));
 
         Child<QAction>(stage, "NDrawRecord")->trigger();
         QWidget* record = AppWindows().frmDrawRecord;
-        QTRY_COMPARE(QApplication::activeWindow(), record);
-        QTRY_VERIFY(above(record, stage));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), record, kManagerDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(above(record, stage), kManagerDeadline);
 
         record->close();
-        QTRY_COMPARE(QApplication::activeWindow(), stage); // space reaches the stage again
+        // Space reaches the stage again.
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), stage, kManagerDeadline);
 
         // A box, as every question and message of the program is one.
-        ModalHook::setEnabled(false);
         bool focused = false;
         bool wasAbove = false;
-        QTimer::singleShot(0, stage, [&] {
-            auto box = [] { return qobject_cast<QMessageBox*>(QApplication::activeWindow()); };
-            QTRY_VERIFY(box());
-            focused = true;
-            QTRY_VERIFY(above(box(), stage));
-            wasAbove = true;
-            box()->accept();
+        showBoxAndCheck(QStringLiteral("已经清空全部中奖记录，请重新抽奖！"), [&](QWidget* box) {
+            focused = QApplication::activeWindow() == box;
+            wasAbove = QTest::qWaitFor([&] { return above(box, stage); }, kManagerDeadline);
         });
-        ShowInfo(QStringLiteral("已经清空全部中奖记录，请重新抽奖！"));
-        ModalHook::setEnabled(true);
         QVERIFY(focused);
         QVERIFY(wasAbove);
-        QTRY_COMPARE(QApplication::activeWindow(), stage);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), stage, kManagerDeadline);
 
         // A box over a window opened from the menu gives the focus back to that window.
         Child<QAction>(stage, "NPrize")->trigger();
         QWidget* prizes = AppWindows().FrmPrize;
-        QTRY_COMPARE(QApplication::activeWindow(), prizes);
-        ModalHook::setEnabled(false);
-        QTimer::singleShot(0, prizes, [] {
-            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeWindow()));
-            static_cast<QMessageBox*>(QApplication::activeWindow())->accept();
-        });
-        ShowInfo(QStringLiteral("新增成功！"));
-        ModalHook::setEnabled(true);
-        QTRY_COMPARE(QApplication::activeWindow(), prizes);
-        QTRY_VERIFY(above(prizes, stage));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), prizes, kManagerDeadline);
+        focused = false;
+        showBoxAndCheck(QStringLiteral("新增成功！"),
+                        [&](QWidget* box) { focused = QApplication::activeWindow() == box; });
+        QVERIFY(focused);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), prizes, kManagerDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(above(prizes, stage), kManagerDeadline);
         prizes->close();
-        QTRY_COMPARE(QApplication::activeWindow(), stage);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), stage, kManagerDeadline);
 
         // Back in a window, the stage no longer keeps anything above other programs.
-        stage->ShowWindowedOn(QGuiApplication::primaryScreen());
+        QVERIFY(showStage(stage, false));
         Child<QAction>(stage, "NDrawRecord")->trigger();
-        QTRY_VERIFY(record->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(record->isVisible(), kManagerDeadline);
         QVERIFY(!record->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     }
 
@@ -110,22 +198,19 @@ private Q_SLOTS:
         QFETCH(bool, fullWindow);
         ShowStageForTest();
         TFrmMain* stage = AppWindows().FrmMain;
-        if (fullWindow)
-            stage->ShowFullWindowOn(QGuiApplication::primaryScreen());
-        else
-            stage->ShowWindowedOn(QGuiApplication::primaryScreen());
-        QTRY_COMPARE(QApplication::activeWindow(), stage);
+        QVERIFY(showStage(stage, fullWindow));
         Child<QAction>(stage, "NPrize")->trigger();
         QWidget* prizes = AppWindows().FrmPrize;
-        QTRY_COMPARE(QApplication::activeWindow(), prizes);
-        QTRY_VERIFY(above(prizes, stage));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), prizes, kManagerDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(above(prizes, stage), kManagerDeadline);
 
         QWidget* editor = AppWindows().frmPrizeEdit;
         bool focused = false, editorAbove = false, openerAbove = false;
         QTimer::singleShot(0, prizes, [&] {
-            focused = QTest::qWaitFor([&] { return QApplication::activeWindow() == editor; });
-            QTest::qWait(300); // the manager's restacking comes after the focus
-            editorAbove = above(editor, prizes);
+            focused =
+                QTest::qWaitFor([&] { return QApplication::activeWindow() == editor; }, kManagerDeadline);
+            // The manager stacks the editor as it maps it; the opener then stands where that left it.
+            editorAbove = QTest::qWaitFor([&] { return above(editor, prizes); }, kManagerDeadline);
             openerAbove = above(prizes, stage);
             QMetaObject::invokeMethod(editor, "reject");
         });
@@ -133,10 +218,79 @@ private Q_SLOTS:
         QVERIFY(focused);
         QVERIFY(editorAbove);
         QVERIFY(openerAbove);
-        QTRY_COMPARE(QApplication::activeWindow(), prizes);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), prizes, kManagerDeadline);
         QVERIFY(above(prizes, stage));
         prizes->close();
-        QTRY_COMPARE(QApplication::activeWindow(), stage);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), stage, kManagerDeadline);
+    }
+
+    // A click on the stage brings the stage forward, but a window shown from it stays above it, as
+    // a window owned by another does on Windows, also when the stage changed between a window and
+    // the full screen meanwhile; a box still comes above both.
+    void aClickOnTheStageLeavesItsWindowsAboveIt_data() {
+        QTest::addColumn<bool>("openedFullWindow");
+        QTest::addColumn<bool>("clickedFullWindow");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("caption");
+        const QList<std::pair<QString, QString>> windows = {
+            {QStringLiteral("NPrize"), QStringLiteral("设置奖项")},
+            {QStringLiteral("NName"), QStringLiteral("设置名单")},
+            {QStringLiteral("NSetting"), QStringLiteral("系统设置")},
+            {QStringLiteral("NDrawRecord"), QStringLiteral("抽奖记录")},
+        };
+        const auto mode = [](bool fullWindow) {
+            return fullWindow ? "full-window stage" : "stage in a window";
+        };
+        for (const bool fullWindow : {false, true})
+            for (const auto& [command, caption] : windows)
+                QTest::addRow("%s, %s", mode(fullWindow), qPrintable(caption))
+                    << fullWindow << fullWindow << command << caption;
+        for (const bool fullWindow : {false, true})
+            QTest::addRow("%s, then %s, 设置名单", mode(fullWindow), mode(!fullWindow))
+                << fullWindow << !fullWindow << QStringLiteral("NName") << QStringLiteral("设置名单");
+    }
+    void aClickOnTheStageLeavesItsWindowsAboveIt() {
+        QFETCH(bool, openedFullWindow);
+        QFETCH(bool, clickedFullWindow);
+        QFETCH(QString, command);
+        QFETCH(QString, caption);
+        ShowStageForTest();
+        TFrmMain* stage = AppWindows().FrmMain;
+        QVERIFY(showStage(stage, openedFullWindow));
+        Child<QAction>(stage, qPrintable(command))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() && QApplication::activeWindow() != stage,
+                                 kManagerDeadline);
+        QWidget* window = QApplication::activeWindow();
+        QCOMPARE(window->windowTitle(), caption);
+        QTRY_VERIFY_WITH_TIMEOUT(above(window, stage), kManagerDeadline);
+        if (clickedFullWindow != openedFullWindow) {
+            QVERIFY(showStage(stage, clickedFullWindow));
+            // It comes back once the stage is shown anew.
+            QTRY_VERIFY_WITH_TIMEOUT(above(window, stage), kManagerDeadline);
+        }
+
+        const QPoint onStage = freePointOf(stage, window);
+        QVERIFY(!onStage.isNull());
+        QVERIFY(clickAt(onStage));
+        // The manager gave the stage the click.
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), stage, kManagerDeadline);
+        QVERIFY(waitForTheManager(window));
+        QVERIFY(window->isVisible());
+        QVERIFY(above(window, stage));
+
+        // A box shown now, over the stage, comes above it and the window.
+        bool focused = false;
+        bool boxAbove = false;
+        showBoxAndCheck(QStringLiteral("新增成功！"), [&](QWidget* box) {
+            focused = QApplication::activeWindow() == box;
+            boxAbove =
+                QTest::qWaitFor([&] { return above(box, stage) && above(box, window); }, kManagerDeadline);
+        });
+        QVERIFY(focused);
+        QVERIFY(boxAbove);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), stage, kManagerDeadline);
+        QVERIFY(waitForTheManager(window));
+        QVERIFY(above(window, stage));
     }
 };
 

@@ -53,26 +53,32 @@ config_before=$(md5sum < "$app/Data/Config.ini")
 
 "$RUN" "$app/luckydraw.exe" >/dev/null 2>&1 &
 pid=$!
+# The windows on screen, not those only made: one is focused and answered once it is mapped.
+shown() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
 win=""
-for _ in $(seq 1 150); do
-  win=$(xdotool search --name "^瑞澜抽奖软件$" 2>/dev/null | head -n 1 || true)
-  [ -n "$win" ] && break
+deadline=$((SECONDS + 60))
+until win=$(shown 瑞澜抽奖软件 | head -n 1); [ -n "$win" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || { kill $pid; fail "no window titled 瑞澜抽奖软件 under Wine"; }
   sleep 0.2
 done
-[ -n "$win" ] || { kill $pid; fail "no window titled 瑞澜抽奖软件 under Wine"; }
-# Wine plays no sound file: the program says so once per cue, in a box that is closed here.
+# Wine plays no sound file: the program says so once per cue, in a box that is closed here: Enter
+# to each box once it has the keyboard, until none is left (one over another takes it first).
 close_boxes() {
-  local box
-  for box in $(xdotool search --name "^错误$" 2>/dev/null || true); do
-    xdotool windowfocus "$box" key Return 2>/dev/null || true
-    sleep 0.5
+  local box until=$((SECONDS + 30))
+  while [ -n "$(shown 错误)" ] && [ "$SECONDS" -lt "$until" ]; do
+    for box in $(shown 错误); do
+      { timeout 10 xdotool windowfocus --sync "$box" && xdotool key Return; } 2>/dev/null || true
+    done
+    sleep 0.2
   done
 }
+# The operator's pace: the slide-in has ended before the first press, and a stop is taken only
+# once the names have rolled for the minimum time.
 sleep 3
 import -window root "$WIN/wine-stage.png" 2>/dev/null || true
 for press in 1 2 3; do # the prize, start, stop
   close_boxes
-  xdotool windowfocus "$win" 2>/dev/null || true
+  timeout 10 xdotool windowfocus --sync "$win" 2>/dev/null || true
   xdotool key space
   sleep 2
 done

@@ -20,7 +20,8 @@ cleanup() {
   kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
-for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# Up once it answers; a busy machine may take a while.
+for _ in $(seq 1 600); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || true # (one that is running already stays)
 # Wine's own services start with its first program and keep that program's output open; started
 # here, apart, they keep nobody's (ctest would wait for them).
