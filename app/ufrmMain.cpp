@@ -192,7 +192,7 @@ void TFrmMain::resizeEvent(QResizeEvent* event) {
             reanchor(state, m_layoutSize, now);
     }
     m_layoutSize = now;
-    holdMaximisedSize();
+    rememberFrame();
     if (m_namesOnStage && ui->lblLucky->isVisible())
         placeShownNames();
     m_announcement->place();
@@ -516,17 +516,22 @@ void TFrmMain::ShowWindowedOn(QScreen* target) {
         m_slide->setCurrentTime(m_slide->duration());
     m_fullWindow = false;
     releaseSize();
-    // Back from full window: maximised with a fixed border. Windows draws one from the hint; the
-    // size is held as soon as the window manager has maximised the window.
-    m_fixedBorder = true;
+    // Back from full window: the whole work area with a fixed border. Windows draws one from the
+    // hint; elsewhere the size is fixed to what the frame leaves, once the frame is known.
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint);
     ui->NFullWindow->setText(QStringLiteral("进入全屏显示(&ESC)"));
-    if (target) {
-        if (windowHandle())
-            windowHandle()->setScreen(target);
-        setGeometry(target->availableGeometry());
+    if (target && windowHandle())
+        windowHandle()->setScreen(target);
+    if (target && !m_frame.isNull()) {
+        const QRect client = target->availableGeometry().marginsRemoved(m_frame);
+        setFixedSize(client.size());
+        setGeometry(client);
+        show();
+    } else {
+        if (target)
+            setGeometry(target->availableGeometry());
+        showMaximized();
     }
-    showMaximized();
     activateWindow();
     setFocus();
 }
@@ -536,25 +541,17 @@ void TFrmMain::releaseSize() {
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
-// Once its frame fits the work area the window manager has maximised the window, and
-// its size is final for this screen.
-void TFrmMain::holdMaximisedSize() {
-    if (!m_fixedBorder || m_fullWindow || !isMaximized() || !screen() ||
-        (minimumSize() == size() && maximumSize() == size()))
-        return;
-    // Without a frame known yet the manager has not framed it; without a manager there is no
-    // border to fix.
-    const QSize frame = frameGeometry().size();
-    const QSize work = screen()->availableGeometry().size();
-    if (windowHandle() && !windowHandle()->frameMargins().isNull() && frame.width() <= work.width() &&
-        frame.height() <= work.height())
-        setFixedSize(size());
+// The frame the window manager gives the stage in a window: what a window with a fixed border
+// leaves for the stage within the work area.
+void TFrmMain::rememberFrame() {
+    if (!m_fullWindow && windowHandle() && !windowHandle()->frameMargins().isNull())
+        m_frame = windowHandle()->frameMargins();
 }
 
 void TFrmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        holdMaximisedSize();
+        rememberFrame();
 }
 
 static void showAndRaise(QWidget* window) { // also one left open behind the full-window stage

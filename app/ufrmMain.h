@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QFont>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QSet>
@@ -111,7 +112,7 @@ private:
     void holdBoardAtItsHead();
     void leaveBoard();
     void releaseSize();
-    void holdMaximisedSize();
+    void rememberFrame();
     void tellOperator(const QString& text);
     void showNoticesWhenStill();
 
@@ -140,6 +141,6 @@ private:
     QDeadlineTimer m_boardHold; // the board stands still until then
     int m_boardHeadTop = 0;
     bool m_onBoard = false;
-    bool m_fixedBorder = false; // windowed after full window: no resizing
+    QMargins m_frame; // of the stage in a window, as the window manager draws it
     QStringList m_notices;      // waiting for the names to stand still
 };
