@@ -50,11 +50,10 @@ bool TWindowsAboveStage::eventFilter(QObject* watched, QEvent* event) {
         } else if (isOtherWindow(watched, m_stage)) {
             auto* window = static_cast<QWidget*>(watched);
             keepAboveOpener(window);
-            // Once it is on screen: Qt names no owner for a plain window, and unnames it as it shows one.
-            const QPointer<QWidget> shown(window);
-            QTimer::singleShot(0, window, [this, shown] {
-                if (shown && shown->isVisible())
-                    nameOwner(shown);
+            // Once it is on screen: Qt names the owner itself only for a dialog, as it shows one.
+            QTimer::singleShot(0, window, [this, window] {
+                if (window->isVisible())
+                    nameOwner(window);
             });
             if (m_stage->IsFullWindow())
                 lift(window);
