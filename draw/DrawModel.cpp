@@ -212,6 +212,12 @@ TDrawOutcome TDrawModel::loadPrize(bool afterStop) {
     return TDrawOutcome::Done;
 }
 
+// The prizes change or the winners go: every prize is announced again before its first roll.
+void TDrawModel::forgetAnnouncements() {
+    endAnnouncement();
+    m_announcedId.clear();
+}
+
 void TDrawModel::endAnnouncement() {
     if (m_announcing.id.isEmpty())
         return;
@@ -292,8 +298,7 @@ TDrawOutcome TDrawModel::StartPress() {
     if (BuildCandidatePool()) {
         const auto row = nextPrizeRow();
         if (row->RowCount() == 0 || !SamePrize(PrizeFromRow(*row), CurrentPrize)) {
-            endAnnouncement();
-            m_announcedId.clear();
+            forgetAnnouncements();
             return loadPrize(false);
         }
     }
@@ -593,8 +598,7 @@ void TDrawModel::dropRoll(const QString& why) {
     m_shownPositions.clear();
     m_unsavedNames.clear();
     m_unsavedPositions.clear();
-    endAnnouncement();
-    m_announcedId.clear();
+    forgetAnnouncements();
     if (m_state == TDrawState::Rolling)
         setDrawState(TDrawState::Ready); // loading below may end in another state
     loadPrize(false);
@@ -620,8 +624,7 @@ void TDrawModel::PrizesChanged() {
         if (!m_unsavedNames.isEmpty())
             return;                       // the press keeps its prize; storing it checks that prize
         if (!m_announcing.id.isEmpty()) { // announced again as it is now, or the next prize
-            endAnnouncement();
-            m_announcedId.clear();
+            forgetAnnouncements();
         }
         // Winners on the stage keep their prize beside them until the next press, unless that
         // prize is gone (and its winners with it).
@@ -725,8 +728,7 @@ void TDrawModel::ReturnToDraw() {
 }
 
 void TDrawModel::Halt() {
-    endAnnouncement();
-    m_announcedId.clear(); // the winners are cleared: every prize is announced again
+    forgetAnnouncements(); // the winners are cleared
     if (m_state == TDrawState::ShowingResults)
         setDrawState(TDrawState::Idle); // off the board before the next box can move the mouse
     tmrPreview->stop();

@@ -235,6 +235,7 @@ private:
     QString m_announcedId; // announced already: its later rounds start at once
     bool announce();
     void endAnnouncement();
+    void forgetAnnouncements();
     TStoredPress m_lastStored;
     bool m_boardMidDraw = false;         // the board was opened while places were left
     std::optional<qint64> m_lastPressAt; // the last press taken
