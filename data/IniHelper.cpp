@@ -361,3 +361,15 @@ bool PrizeAnnouncementOn() {
     return IniReadBool(QStringLiteral("Main"), QStringLiteral("PrizeAnnouncement"), false,
                        QString::fromUtf16(kConfigFile));
 }
+
+TStageEffect StageEffectSetting() {
+    const QString value = IniReadString(QStringLiteral("Main"), QStringLiteral("StageEffect"), QString(),
+                                        QString::fromUtf16(kConfigFile));
+    return value.trimmed().compare(StageEffectValue(TStageEffect::Sphere), Qt::CaseInsensitive) == 0
+               ? TStageEffect::Sphere
+               : TStageEffect::Classic;
+}
+
+QString StageEffectValue(TStageEffect effect) {
+    return effect == TStageEffect::Sphere ? QStringLiteral("sphere") : QStringLiteral("classic");
+}

@@ -33,6 +33,12 @@ int MinRollSeconds();
 constexpr int kMinRollSecondsLowest = 1;
 constexpr int kMinRollSecondsHighest = 10;
 bool PrizeAnnouncementOn();
+// How the stage shows the names rolling: as labels, or on a turning sphere of cards. Classic
+// unless the file says "sphere", so an older file shows the stage it showed.
+enum class TStageEffect : quint8 { Classic, Sphere };
+TStageEffect StageEffectSetting();
+// The value the file stores for an effect: "classic" or "sphere".
+QString StageEffectValue(TStageEffect effect);
 
 // The file's full name: "Data\Config.ini" (or "Data/Config.ini") below the program's folder,
 // any other path unchanged.

@@ -97,10 +97,12 @@ TfrmSetting::TfrmSetting(QWidget* parent) : QDialog(parent), ui(std::make_unique
     }
     for (QLineEdit* title : {ui->edtMainTitle, ui->edtSubTitle})
         ConnectHandler(title, &QLineEdit::textChanged, this, &TfrmSetting::ContentChange);
+    ui->cbbStageEffect->addItem(QStringLiteral("经典滚动"), StageEffectValue(TStageEffect::Classic));
+    ui->cbbStageEffect->addItem(QStringLiteral("3D 球体"), StageEffectValue(TStageEffect::Sphere));
     for (QComboBox* box :
          {ui->cbbMainTitleFont, ui->cbbMainTitleFontSize, ui->clrbxMainTitleFontColor, ui->cbbSubTitleFont,
           ui->cbbSubTitleFontSize, ui->clrbxSubTitleFontColor, ui->cbbLuckyFont, ui->cbbLuckyFontSize,
-          ui->clrbxLuckyFontColor, ui->cbbMinRollSeconds})
+          ui->clrbxLuckyFontColor, ui->cbbMinRollSeconds, ui->cbbStageEffect})
         ConnectHandler(box, &QComboBox::currentIndexChanged, this, &TfrmSetting::ContentChange);
     ConnectHandler(ui->chkPrizeAnnouncement, &QCheckBox::toggled, this, &TfrmSetting::ContentChange);
     ConnectHandler(ui->cbbBackgroundPicList, &QComboBox::activated, this,
@@ -211,6 +213,7 @@ void TfrmSetting::LoadDisplaySettings() {
     for (int seconds = kMinRollSecondsLowest; seconds <= kMinRollSecondsHighest; ++seconds)
         ui->cbbMinRollSeconds->addItem(QString::number(seconds));
     ui->cbbMinRollSeconds->setCurrentText(QString::number(MinRollSeconds()));
+    ui->cbbStageEffect->setCurrentIndex(ui->cbbStageEffect->findData(StageEffectValue(StageEffectSetting())));
     ui->chkPrizeAnnouncement->setChecked(PrizeAnnouncementOn());
     selectFont(ui->cbbLuckyFont, read("LuckyFont", QStringLiteral("宋体")));
     selectExact(ui->cbbLuckyFontSize, read("LuckyFontSize", QStringLiteral("30")));
@@ -245,7 +248,8 @@ void TfrmSetting::SaveDisplaySettings() {
              {QStringLiteral("LuckyFontColor"), ColorToString(selectedColor(ui->clrbxLuckyFontColor))},
              {QStringLiteral("MinRollSeconds"), ui->cbbMinRollSeconds->currentText()},
              {QStringLiteral("PrizeAnnouncement"),
-              ui->chkPrizeAnnouncement->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}});
+              ui->chkPrizeAnnouncement->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
+             {QStringLiteral("StageEffect"), ui->cbbStageEffect->currentData().toString()}});
         QString error;
         if (!IniWriteStrings(kMain, values, iniFile(), &error)) {
             ui->lblMsg->setText(QStringLiteral("没有保存"));

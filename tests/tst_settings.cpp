@@ -77,6 +77,7 @@ private Q_SLOTS:
         QCOMPARE(Child<QComboBox>(settings(), "cbbMainTitleFontSize")->currentText(), QStringLiteral("30"));
         QCOMPARE(Child<QComboBox>(settings(), "cbbSubTitleFontSize")->currentText(), QStringLiteral("25"));
         QCOMPARE(Child<QComboBox>(settings(), "cbbLuckyFontSize")->currentText(), QStringLiteral("30"));
+        QCOMPARE(Child<QComboBox>(settings(), "cbbStageEffect")->currentText(), QStringLiteral("经典滚动"));
         QCOMPARE(Child<QComboBox>(settings(), "clrbxMainTitleFontColor")->currentText(),
                  QStringLiteral("clWhite"));
         QCOMPARE(Child<QComboBox>(settings(), "clrbxSubTitleFontColor")->currentText(),
@@ -120,7 +121,7 @@ private Q_SLOTS:
                                     "SubTitleFontColor", "SubTitleTop", "SubTitlebottom", "SubTitleLeft",
                                     "SubTitleRight", "LuckyFont", "LuckyFontSize", "LuckyFontColor",
                                     // the draw's own, after the display's
-                                    "MinRollSeconds", "PrizeAnnouncement"}));
+                                    "MinRollSeconds", "PrizeAnnouncement", "StageEffect"}));
 
         Child<QComboBox>(settings(), "clrbxMainTitleFontColor")->setCurrentText(QStringLiteral("clRed"));
         QCOMPARE(stored("MainTitleFontColor"), QStringLiteral("clRed"));
@@ -149,7 +150,7 @@ private Q_SLOTS:
         QVERIFY2(text.startsWith(QStringLiteral("[Main]\r\nNotAllowRepeat=False\r\nMainTitle=新年晚会\r\n")),
                  qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral("\r\n") + notes), qPrintable(text));
-        QCOMPARE(text.count(u'='), 23); // the prize list's key and the 22 of this window
+        QCOMPARE(text.count(u'='), 24); // the prize list's key and the 23 of this window
         QCOMPARE(stored("NotAllowRepeat"), QStringLiteral("False"));
         QCOMPARE(stored("SubTitle"), QStringLiteral("抽奖仪式"));
     }
@@ -184,6 +185,16 @@ private Q_SLOTS:
                                 << "Tahoma"
                                 << "cbbMainTitleFont" << QFontInfo(QFont(QStringLiteral("Tahoma"))).family()
                                 << "Tahoma";
+        QTest::newRow("effect unknown") << "StageEffect"
+                                        << "globe"
+                                        << "cbbStageEffect"
+                                        << "经典滚动"
+                                        << "classic";
+        QTest::newRow("effect in capitals") << "StageEffect"
+                                            << " SPHERE "
+                                            << "cbbStageEffect"
+                                            << "3D 球体"
+                                            << "sphere";
     }
     void storedValuesTheListsDoNotHold() {
         QFETCH(QString, key);
@@ -195,6 +206,36 @@ private Q_SLOTS:
         QCOMPARE(Child<QComboBox>(settings(), qPrintable(control))->currentText(), shown);
         QTest::mouseClick(Child<QPushButton>(settings(), "btnSave"), Qt::LeftButton);
         QCOMPARE(stored(qPrintable(key)), saved);
+    }
+
+    // An existing file without the key keeps the classic stage; the choice is stored and shown again.
+    void stageEffectRoundTrip_data() {
+        QTest::addColumn<QStringList>("config");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no key, sphere chosen") << QStringList{"MinRollSeconds=2"} << "经典滚动"
+                                               << "3D 球体"
+                                               << "sphere";
+        QTest::newRow("sphere, classic chosen") << QStringList{"StageEffect=sphere"} << "3D 球体"
+                                                << "经典滚动"
+                                                << "classic";
+    }
+    void stageEffectRoundTrip() {
+        QFETCH(QStringList, config);
+        QFETCH(QString, before);
+        QFETCH(QString, choice);
+        QFETCH(QString, written);
+        open(config);
+        QComboBox* effect = Child<QComboBox>(settings(), "cbbStageEffect");
+        QCOMPARE(effect->currentText(), before);
+        effect->setCurrentIndex(effect->findText(choice));
+        click(QStringLiteral("btnSave"));
+        QCOMPARE(stored("StageEffect"), written);
+        QCOMPARE(StageEffectValue(StageEffectSetting()), written);
+        settings()->hide();
+        settings()->show();
+        QCOMPARE(effect->currentText(), choice);
     }
 
     void paddings() {
