@@ -399,7 +399,14 @@ void TStageLabel::drawLine(QPainter& painter, int index, int ascent, int spacing
         painter.setFont(font());
 }
 
+void TStageLabel::setVeiled(bool veiled) {
+    if (std::exchange(m_veiled, veiled) != veiled)
+        update();
+}
+
 void TStageLabel::paintEvent(QPaintEvent* event) {
+    if (m_veiled)
+        return;
     QPainter painter(this);
     painter.setPen(textColor());
     painter.setFont(font());

@@ -79,6 +79,10 @@ public:
     // The size in pixels of the label's font.
     double fontPixels() const;
 
+    // Laid out and placed as ever, but not drawn: another view shows the lines meanwhile.
+    bool veiled() const { return m_veiled; }
+    void setVeiled(bool veiled);
+
     QSize sizeHint() const override;
 
 protected:
@@ -119,6 +123,7 @@ private:
     QFont m_advanceFont;
     QHash<char16_t, int> m_advances;
     bool m_centred = false;
+    bool m_veiled = false;
     int m_columns = 1;
     int m_columnWidth = 0;
     int m_mostRows = 0;

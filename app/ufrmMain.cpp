@@ -16,6 +16,7 @@
 #include "PrizeAnnouncement.h"
 #include "Screens.h"
 #include "StageLayout.h"
+#include "StageSphere.h"
 #include "TStageLabel.h"
 #include "ufrmAbsent.h"
 #include "ufrmConsole.h"
@@ -105,6 +106,11 @@ void TFrmMain::FormCreate() {
     watchDraw();
     m_announcement = new TPrizeAnnouncement(
         m_draw, ui->lblAnnounce, ui->imgAnnounce, ui->lblLucky, [this] { return freeArea(); }, this);
+    // After the announcement: it decides first whether the names' label is seen.
+    m_sphere = new TStageSphere(
+        m_draw, ui->lblLucky, [this] { return m_namesOnStage; }, this);
+    m_sphere->lower();
+    ui->imgBg->lower();
 }
 
 // What the stage shows of the draw, as the model changes.
@@ -125,10 +131,13 @@ void TFrmMain::watchDraw() {
     connect(m_draw, &TDrawModel::prizeChanged, this, &TFrmMain::showPrizeLine);
     connect(m_draw, &TDrawModel::displayedPrizeChanged, this, [this] {
         const TCurrentPrize& p = m_draw->displayedPrize();
-        if (!p.id.isEmpty())
-            return ShowPrizeDisplay(p.Title, p.PrizeTitle, m_draw->displayedPicName());
-        ui->lblPrizeTitle->setText(QString());
-        ui->imgPrizePic->clear();
+        if (!p.id.isEmpty()) {
+            ShowPrizeDisplay(p.Title, p.PrizeTitle, m_draw->displayedPicName());
+        } else {
+            ui->lblPrizeTitle->setText(QString());
+            ui->imgPrizePic->clear();
+        }
+        m_sphere->place(freeArea());
     });
     connect(m_draw, &TDrawModel::namesChanged, this, &TFrmMain::showDrawnNames);
     connect(m_draw, &TDrawModel::rollStarted, this, [this] {
@@ -196,6 +205,7 @@ void TFrmMain::resizeEvent(QResizeEvent* event) {
     if (m_namesOnStage && ui->lblLucky->isVisible())
         placeShownNames();
     m_announcement->place();
+    m_sphere->place(freeArea());
     PlaceBottomLine(ui->lblCurrentPrize, ui->lblTime, ui->lblTips, now);
 }
 
@@ -292,6 +302,10 @@ void TFrmMain::ApplyDisplaySettings() {
     if (m_namesOnStage)
         placeShownNames();
     ui->lblLucky->setVisible(true);
+    m_sphere->setStyle(lucky, ui->lblLucky->textColor());
+    m_sphere->place(freeArea());
+    // The way the names are shown changes between rolls, never in one.
+    m_sphere->setOn(StageEffectSetting() == TStageEffect::Sphere);
 }
 
 void TFrmMain::ShowPrizeDisplay(const QString& title, const QString& prizeTitle, const QString& picName) {
@@ -356,6 +370,7 @@ void TFrmMain::showDrawnNames() {
     ui->lblLucky->setText(m_draw->shownNames().join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
     m_namesOnStage = true;
     placeShownNames();
+    m_sphere->follow();
 }
 
 QRect TFrmMain::freeArea() const {
@@ -369,6 +384,7 @@ void TFrmMain::placeShownNames() {
 void TFrmMain::showLuckyText(const QString& text) {
     m_namesOnStage = false;
     ShowLuckyText(*ui->lblLucky, m_luckyFont, width(), text);
+    m_sphere->follow();
 }
 
 void TFrmMain::centreLuckyInClient() {
@@ -459,8 +475,10 @@ void TFrmMain::FormKeyDown(int key) {
         AnswerDrawOutcome(*m_draw, m_draw->SpacePress());
     if (key == Qt::Key_Escape)
         ToggleFullWindow();
-    if (m_namesOnStage) // a press larger than the stage holds is shown in pages
+    if (m_namesOnStage) { // a press larger than the stage holds is shown in pages
+        m_sphere->land();
         TurnNamesPage(*ui->lblLucky, key);
+    }
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {

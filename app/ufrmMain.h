@@ -25,6 +25,7 @@ class TStageLabel;
 class QScreen;
 class TCueSounds;
 class TPrizeAnnouncement;
+class TStageSphere;
 
 namespace Ui {
 class TFrmMain;
@@ -62,6 +63,7 @@ public:
     // the prize display.
     QRect freeArea() const;
     void ShowAllResults();
+    TStageSphere& sphere() const { return *m_sphere; }
     // How long the board stands still at its head, when shown and each time it starts over.
     void setBoardHoldMs(int ms) { m_boardHoldMs = ms; }
 
@@ -120,6 +122,7 @@ private:
     TDrawModel* m_draw;
     TCueSounds* m_sounds = nullptr;               // a child of the stage
     TPrizeAnnouncement* m_announcement = nullptr; // a child of the stage
+    TStageSphere* m_sphere = nullptr;             // a child of the stage, over its picture only
     QString m_programFolder;
 
     QMenu* m_pmMain = nullptr;

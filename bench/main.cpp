@@ -12,6 +12,7 @@
 #include "MessageBoxes.h"
 #include "Spreadsheet.h"
 #include "StageLayout.h"
+#include "StageSphere.h"
 #include "TestSupport.h"
 #include "uVirtualTreeHelper.h"
 #include "ufrmConsole.h"
@@ -32,12 +33,14 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <list>
 #include <random>
 #include <sqlite3.h>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -193,6 +196,80 @@ void fillDraw(int participants, int prizes, int perPrize, int winnersPerPrize) {
     db.RunSql(QStringLiteral("commit"));
 }
 
+// The sphere of names as the stage paints a frame of it: the stage's picture under the sphere,
+// then the cards, with a tick's new names made into cards every third frame (ticks come every
+// 100 ms, frames every 33 ms).
+void sphereFigures(TFrmMain* stage) {
+    QStringList pool;
+    for (int i = 0; i < 100000; ++i)
+        pool << QStringLiteral("参选人%1").arg(i);
+    const QFont font(QStringLiteral("Tahoma"), 35);
+    // On a screen of no one's: laid out as shown, with no frame of its own drawn.
+    stage->setAttribute(Qt::WA_DontShowOnScreen);
+    stage->show();
+    const auto frames = [&](const QSize& size, const char* name, double medianLimit, double p99Limit) {
+        stage->resize(size);
+        stage->ApplyDisplaySettings();
+        const QRect area = stage->freeArea();
+        const QImage picture = QImage(QStringLiteral(":/stage/stage_background.jpg"))
+                                   .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        TSphereCards cards;
+        cards.setStyle(font, Qt::yellow);
+        cards.setArea(area);
+        cards.setNames(pool.mid(0, TSphereCards::kMostCards));
+        QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+        std::vector<double> times;
+        qsizetype next = TSphereCards::kMostCards;
+        for (int i = 0; i < 600; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            if (i % 3 == 0) {
+                cards.showPicks(pool.mid(next, 10));
+                next = (next + 10) % (pool.size() - 10);
+            }
+            QPainter painter(&frame);
+            painter.drawImage(area.topLeft(), picture, area);
+            cards.turn(0.05);
+            cards.paint(painter, 1.0);
+            painter.end();
+            times.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("  (the sphere in %dx%d at %d,%d, front cards' names %.0f px)\n", area.width(),
+                    area.height(), area.x(), area.y(), cards.namePixels());
+        report((std::string("sphere frame, 300 cards, ") + name + ": median").c_str(),
+               times[times.size() / 2], medianLimit, "ms", "limit");
+        if (p99Limit > 0)
+            report((std::string("sphere frame, 300 cards, ") + name + ": 99th pct").c_str(),
+                   times[times.size() * 99 / 100], p99Limit, "ms", "limit");
+        return cards.imageBytes();
+    };
+    const qint64 bytes = frames(QSize(1920, 1080), "1920x1080", 8, 14);
+    frames(QSize(1024, 768), "1024x768", 4, 0);
+    report("sphere: memory of 300 card images", bytes / 1048576.0, 30, "MB", "limit");
+    // The widest cards: names of 40 characters, cut short on the card.
+    stage->resize(1920, 1080);
+    stage->ApplyDisplaySettings();
+    TSphereCards wide;
+    wide.setStyle(font, Qt::yellow);
+    wide.setArea(stage->freeArea());
+    QStringList longNames;
+    for (int i = 0; i < TSphereCards::kMostCards; ++i)
+        longNames << QString(37, QChar(0x957F)) + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+    wide.setNames(longNames);
+    report("... with 40-character names", wide.imageBytes() / 1048576.0, 30, "MB", "limit");
+    // A tick of a press of 1,000: as many of its names as there are cards are made into cards.
+    qsizetype next = 0;
+    const double bigTick = measure(
+        [&] {
+            wide.showPicks(pool.mid(next, 1000));
+            next = (next + 1000) % (pool.size() - 1000);
+        },
+        1000);
+    report("sphere: a tick of 1,000 names onto its cards", bigTick, 1000.0 / 60, "ms", "limit");
+}
+
 void drawFigures() {
     constexpr int participants = 100000;
     CreateAppWindows();
@@ -329,45 +406,78 @@ void drawFigures() {
     report("console's update, 100,000 winners", console, 100, "ms", "limit");
     AppWindows().frmConsole->hide();
 
-    // A million participants: the pool is read at the first start press and kept afterwards.
+    // A million participants: the pool is read at the first start press and kept afterwards. The
+    // figures are taken twice: as they are, and with one core kept busy by a loop of our own, as a
+    // slide show running on the same laptop would; the stage shows the sphere of names both times.
     constexpr int million = 1000000;
     fillDraw(million, 1, million, 0);
-    DestroyAppWindows();
-    CreateAppWindows();
-    draw = AppWindows().Draw;
-    draw->LoadCurrentPrize(); // starts reading the pool in the background
-    const double first = once([&] { draw->BuildCandidatePool(); });
-    report("start press, 1,000,000, at once after loading", first, 300, "ms", "limit");
-    // The first start press that long after the prize is loaded, the pool read ahead meanwhile.
-    const auto startPressAfter = [&](unsigned long waitMs) {
-        draw->ForgetPool();
+    const auto millionFigures = [&](const std::string& note) {
+        const auto name = [&](const char* figure) { return std::string(figure) + note; };
+        {
+            TSQLiteDatabase db(DataFilePath(QStringLiteral("Data/Data.dll")), DatabaseKey());
+            db.RunSql(QStringLiteral("update tb_Name set PrizeID = null where PrizeID is not null"));
+            db.RunSql(QStringLiteral("update tb_Prize set AllNum = 1000000, PerNum = 1000000"));
+        }
+        DestroyAppWindows();
+        CreateAppWindows();
+        draw = AppWindows().Draw;
+        AppWindows().FrmMain->resize(1920, 1080);
+        AppWindows().FrmMain->ApplyDisplaySettings();
+        AppWindows().FrmMain->sphere().setOn(true);
+        draw->LoadCurrentPrize(); // starts reading the pool in the background
+        const double first = once([&] { draw->BuildCandidatePool(); });
+        report(name("start press, 1,000,000, at once after loading").c_str(), first, 300, "ms", "limit");
+        // The first start press that long after the prize is loaded, the pool read ahead meanwhile.
+        const auto startPressAfter = [&](unsigned long waitMs) {
+            draw->ForgetPool();
+            draw->LoadCurrentPrize();
+            QThread::msleep(waitMs);
+            return once([&] { draw->BuildCandidatePool(); });
+        };
+        // After the press that loads the prize the next one is taken no sooner than this.
+        report(name("start press, 1,000,000, a press gap after loading").c_str(),
+               startPressAfter(TDrawModel::kPressGapMs), 300, "ms", "limit");
+        // As at an event: the operator presses space to start a moment after the prize is shown.
+        report(name("start press, 1,000,000, first after start-up").c_str(), startPressAfter(1000), 300, "ms",
+               "limit");
+        const double kept = measure([&] { draw->BuildCandidatePool(); }, 1000);
+        report(name("start press, 1,000,000, pool kept").c_str(), kept, 10, "ms", "limit");
+        {
+            TSQLiteDatabase db(DataFilePath(QStringLiteral("Data/Data.dll")), DatabaseKey());
+            db.RunSql(QStringLiteral("update tb_Prize set AllNum = 1000000, PerNum = 1000"));
+        }
         draw->LoadCurrentPrize();
-        QThread::msleep(waitMs);
-        return once([&] { draw->BuildCandidatePool(); });
+        draw->BuildCandidatePool();
+        const double tickMillion = measure([&] { draw->Tick(); }, 1000);
+        report(name("tick, 1,000 of 1,000,000").c_str(), tickMillion, 1, "ms", "limit");
+        draw->SpacePress(); // the start press: names roll
+        // Names roll that long at the least, their ticks taken as the stage takes them.
+        QElapsedTimer rolling;
+        rolling.start();
+        while (rolling.elapsed() < draw->minRollMs() + 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const double stopMillion = once([&] { draw->SpacePress(); });
+        if (draw->DrawState() != TDrawState::Ready || !draw->unsavedNames().isEmpty())
+            std::abort();
+        report(name("stop press, 1,000 of 1,000,000, record row in").c_str(), stopMillion, 100, "ms",
+               "limit");
+        // What the sphere does after the press: its cards take off for the names on the stage.
+        report(name("... then the sphere's cards take off").c_str(),
+               once([] { QCoreApplication::processEvents(); }), 1000.0 / 30, "ms", "limit");
+        const double keptAfterStop = once([&] { draw->BuildCandidatePool(); });
+        report(name("start press after it, pool kept").c_str(), keptAfterStop, 10, "ms", "limit");
     };
-    // After the press that loads the prize the next one is taken no sooner than this.
-    report("start press, 1,000,000, a press gap after loading", startPressAfter(TDrawModel::kPressGapMs), 300,
-           "ms", "limit");
-    // As at an event: the operator presses space to start a moment after the prize is shown.
-    report("start press, 1,000,000, first after start-up", startPressAfter(1000), 300, "ms", "limit");
-    const double kept = measure([&] { draw->BuildCandidatePool(); }, 1000);
-    report("start press, 1,000,000, pool kept", kept, 10, "ms", "limit");
-    {
-        TSQLiteDatabase db(DataFilePath(QStringLiteral("Data/Data.dll")), DatabaseKey());
-        db.RunSql(QStringLiteral("update tb_Prize set AllNum = 1000000, PerNum = 1000"));
-    }
-    draw->LoadCurrentPrize();
-    draw->BuildCandidatePool();
-    const double tickMillion = measure([&] { draw->Tick(); }, 1000);
-    report("tick, 1,000 of 1,000,000", tickMillion, 1, "ms", "limit");
-    draw->SpacePress();                                                   // the start press: names roll
-    QThread::msleep(static_cast<unsigned long>(draw->minRollMs()) + 100); // names roll that long at the least
-    const double stopMillion = once([&] { draw->SpacePress(); });
-    if (draw->DrawState() != TDrawState::Ready || !draw->unsavedNames().isEmpty())
-        std::abort();
-    report("stop press, 1,000 of 1,000,000, record row in", stopMillion, 100, "ms", "limit");
-    const double keptAfterStop = once([&] { draw->BuildCandidatePool(); });
-    report("start press after it, pool kept", keptAfterStop, 10, "ms", "limit");
+    millionFigures("");
+    std::atomic<bool> busy = true;
+    std::thread slides([&busy] { // a core kept busy, as by a slide show
+        volatile unsigned long spin = 0;
+        while (busy.load(std::memory_order_relaxed))
+            spin = spin + 1;
+    });
+    millionFigures(" (a core busy)");
+    busy = false;
+    slides.join();
+    sphereFigures(AppWindows().FrmMain);
     DestroyAppWindows();
 }
 
@@ -647,6 +757,12 @@ int main(int argc, char** argv) {
 
     // --draw: only the figures of the draw itself, as bench.sh compares them between platforms.
     const bool drawOnly = argc == 2 && qstrcmp(argv[1], "--draw") == 0;
+    if (argc == 2 && qstrcmp(argv[1], "--sphere") == 0) { // only the sphere's figures
+        ModalHook::setEnabled(true);
+        CreateAppWindows();
+        sphereFigures(AppWindows().FrmMain);
+        return 0;
+    }
     // --million: only the participant windows and the idle program at a million names.
     const bool millionOnly = argc == 2 && qstrcmp(argv[1], "--million") == 0;
     ModalHook::setEnabled(true); // no box may stop the figures

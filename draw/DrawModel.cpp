@@ -390,17 +390,34 @@ bool TDrawModel::BuildCandidatePool() {
         TPoolRead read = takePreload(now);
         if (!read.done)
             read = ReadPool(PoolQuery(RepeatRule, HasAbsentees(db())), true);
-        CandidatePool = std::move(read.pool);
-        m_poolIds = std::move(read.ids);
-        m_poolIdsUnique = read.uniqueTitles;
-        m_fingerprint = std::move(read.fingerprint);
-        m_basis = now;
-        m_poolKept = true;
-        m_positions.resize(CandidatePool.size());
-        std::iota(m_positions.begin(), m_positions.end(), 0);
+        keepPool(std::move(read), now);
     }
     m_poolFingerprint = m_fingerprint.Text();
     return readAgain;
+}
+
+void TDrawModel::keepPool(TPoolRead&& read, const TPoolBasis& basis) {
+    CandidatePool = std::move(read.pool);
+    m_poolIds = std::move(read.ids);
+    m_poolIdsUnique = read.uniqueTitles;
+    m_fingerprint = std::move(read.fingerprint);
+    m_basis = basis;
+    m_poolKept = true;
+    m_positions.resize(CandidatePool.size());
+    std::iota(m_positions.begin(), m_positions.end(), 0);
+    Q_EMIT poolChanged();
+}
+
+void TDrawModel::TakeReadAhead() {
+    // Never inside a press: its read may be waiting for this very read-ahead.
+    if (m_busy > 0 || !m_preload.valid() ||
+        m_preload.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    m_readAheadWatch->stop();
+    const TPoolBasis now = poolBasis();
+    TPoolRead read = takePreload(now);
+    if (read.done)
+        keepPool(std::move(read), now);
 }
 
 void TDrawModel::PreloadPool() {
@@ -419,6 +436,18 @@ void TDrawModel::PreloadPool() {
             return TPoolRead{}; // read again at the press, where a failure is shown
         }
     });
+    if (!m_readAheadWatch) {
+        m_readAheadWatch = new QTimer(this);
+        m_readAheadWatch->setInterval(50);
+        connect(m_readAheadWatch, &QTimer::timeout, this, [this] {
+            try {
+                TakeReadAhead();
+            } catch (const EAppError&) {
+                m_readAheadWatch->stop(); // the start press reads it and shows what failed
+            }
+        });
+    }
+    m_readAheadWatch->start();
 }
 
 TDrawModel::TPoolRead TDrawModel::takePreload(const TPoolBasis& now) {

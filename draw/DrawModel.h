@@ -107,6 +107,9 @@ public:
     // Read again at the next start press, whatever is known.
     void ForgetPool() { m_poolKept = false; }
     bool poolKept() const { return m_poolKept; }
+    // The pool read ahead is kept as soon as it is read, so that a view can show names from it
+    // before the first start press; the press then finds it kept.
+    void TakeReadAhead();
     // One tick of the roll: a new set of distinct names from the pool.
     void Tick();
     // Stores the names as winners of the prize, with the record of the press, in one transaction;
@@ -150,6 +153,8 @@ Q_SIGNALS:
     void returnedToDraw();
     // An announcement began or ended.
     void announcementChanged();
+    // The pool was read again (candidatePool holds other names).
+    void poolChanged();
     // Something failed and the operator must be told; the draw goes on. problem carries the
     // whole text of the box, failed the message of an unexpected error.
     void problem(const QString& text);
@@ -181,6 +186,7 @@ private:
     // Safe on any thread: the reading has a connection of its own.
     static TPoolRead ReadPool(const QString& sql, bool keepResponsive);
     TPoolRead takePreload(const TPoolBasis& now);
+    void keepPool(TPoolRead&& read, const TPoolBasis& basis);
     void recordAndKeepPool(const QStringList& names, const TCurrentPrize& prize,
                            const std::vector<int>* positions);
     // Why names cannot be stored for the prize now: empty when they can.
@@ -220,6 +226,7 @@ private:
     std::unique_ptr<TSQLiteDatabase> m_watch;
     bool m_watchWal = false; // in WAL mode commits go to another file: ask SQLite instead
     std::future<TPoolRead> m_preload;
+    QTimer* m_readAheadWatch = nullptr; // takes the read-ahead once it is done
     TPoolBasis m_preloadBasis;
     // The pool positions of the names on the stage, and of an unsaved press.
     std::vector<int> m_shownPositions;
