@@ -757,6 +757,15 @@ int main(int argc, char** argv) {
 
     // --draw: only the figures of the draw itself, as bench.sh compares them between platforms.
     const bool drawOnly = argc == 2 && qstrcmp(argv[1], "--draw") == 0;
+    if (argc == 2 && qstrcmp(argv[1], "--pool") == 0) { // only the read of a million names, for a profiler
+        fillDraw(1000000, 1, 1000000, 0);
+        TDrawModel model;
+        for (int i = 0; i < 5; ++i) {
+            model.ForgetPool();
+            report("pool of 1,000,000 read", once([&] { model.BuildCandidatePool(); }), 300, "ms", "limit");
+        }
+        return 0;
+    }
     if (argc == 2 && qstrcmp(argv[1], "--sphere") == 0) { // only the sphere's figures
         ModalHook::setEnabled(true);
         CreateAppWindows();
