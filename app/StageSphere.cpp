@@ -46,6 +46,16 @@ void TSphereCards::setStyle(const QFont& font, const QColor& color) {
     setArea(m_area);
 }
 
+void TSphereCards::setPixelRatio(double ratio) {
+    ratio = std::clamp(ratio, 1.0, 4.0);
+    if (ratio == m_ratio)
+        return;
+    m_ratio = ratio;
+    m_images.clear();
+    m_plates.clear();
+    setArea(m_area);
+}
+
 void TSphereCards::setArea(const QRect& area) {
     m_area = area;
     const double half = std::min(area.width(), area.height()) / 2.0;
@@ -129,7 +139,7 @@ QRectF TSphereCards::cardRect(const QString& name) const {
     if (image == m_images.constEnd())
         return {};
     const TPlaced p = placed(card);
-    const QSizeF size = QSizeF(image->size()) * p.scale;
+    const QSizeF size = image->deviceIndependentSize() * p.scale;
     QRectF rect(p.centre - QPointF(size.width() / 2, size.height() / 2), size);
     // A long name at the rim stays inside the sphere's rectangle.
     const QRectF area(m_area);
@@ -158,7 +168,7 @@ void TSphereCards::paint(QPainter& painter, double brightness) const {
         const auto image = m_images.constFind(d.card->name);
         if (image == m_images.constEnd())
             continue;
-        const QSizeF size = QSizeF(image->size()) * d.at.scale;
+        const QSizeF size = image->deviceIndependentSize() * d.at.scale;
         QRectF rect(d.at.centre - QPointF(size.width() / 2, size.height() / 2), size);
         if (rect.right() > area.right())
             rect.moveRight(area.right());
@@ -279,7 +289,9 @@ const QImage& TSphereCards::plate(int width, int height) {
     const auto found = m_plates.constFind(width);
     if (found != m_plates.constEnd() && found->height() == height)
         return *found;
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    // In the screen's own pixels, so that a laptop scaled to 150% shows sharp cards.
+    QImage image(QSize(width, height) * m_ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(m_ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -383,6 +395,7 @@ void TStageSphere::setStyle(const QFont& font, const QColor& color) {
 void TStageSphere::place(const QRect& freeArea) {
     land();
     setGeometry(freeArea);
+    m_cards.setPixelRatio(devicePixelRatioF());
     m_cards.setArea(rect());
     update();
 }
@@ -460,6 +473,8 @@ void TStageSphere::follow() {
     }
     if (was == TMode::Hidden && m_mode == TMode::Behind)
         m_brightness = kDimmed;
+    if (was == TMode::Hidden && m_mode == TMode::Turning && !m_draw->candidatePool().isEmpty())
+        sampleNames(); // back from the board or the prompt: none of the winners since
     show();
 }
 
@@ -471,7 +486,9 @@ void TStageSphere::takeOff() {
     }
     TStageLabel& label = *m_names;
     // The label's own picture of the names is where each flight ends, pixel for pixel.
-    m_labelPicture = QImage(label.size(), QImage::Format_ARGB32_Premultiplied);
+    const double ratio = devicePixelRatioF();
+    m_labelPicture = QImage(label.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    m_labelPicture.setDevicePixelRatio(ratio);
     m_labelPicture.fill(Qt::transparent);
     label.setVeiled(false);
     label.render(&m_labelPicture, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -571,6 +588,8 @@ void TStageSphere::paintEvent(QPaintEvent*) {
             painter.drawImage(rect, flight.cardPicture);
         }
         painter.setOpacity(e);
-        painter.drawImage(rect, m_labelPicture, QRectF(flight.source));
+        const double ratio = m_labelPicture.devicePixelRatio();
+        const QRectF source(QPointF(flight.source.topLeft()) * ratio, QSizeF(flight.source.size()) * ratio);
+        painter.drawImage(rect, m_labelPicture, source);
     }
 }

@@ -27,6 +27,8 @@ public:
 
     // The names' font and colour; the cards are made again.
     void setStyle(const QFont& font, const QColor& color);
+    // Device pixels per pixel of the screen the cards are shown on.
+    void setPixelRatio(double ratio);
     // The rectangle the sphere stands in, cards included.
     void setArea(const QRect& area);
     const QRect& area() const { return m_area; }
@@ -80,6 +82,7 @@ private:
     double m_radius = 0;
     double m_pixels = 14;
     double m_angle = 0;
+    double m_ratio = 1;
     std::vector<TCard> m_cards;
     QHash<QString, QImage> m_images;
     QHash<int, QImage> m_plates;
