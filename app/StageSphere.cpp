@@ -138,8 +138,11 @@ QRectF TSphereCards::cardRect(const QString& name) const {
     const auto image = m_images.constFind(card.name);
     if (image == m_images.constEnd())
         return {};
-    const TPlaced p = placed(card);
-    const QSizeF size = image->deviceIndependentSize() * p.scale;
+    return rectOf(placed(card), *image);
+}
+
+QRectF TSphereCards::rectOf(const TPlaced& p, const QImage& image) const {
+    const QSizeF size = image.deviceIndependentSize() * p.scale;
     QRectF rect(p.centre - QPointF(size.width() / 2, size.height() / 2), size);
     // A long name at the rim stays inside the sphere's rectangle.
     const QRectF area(m_area);
@@ -163,17 +166,11 @@ void TSphereCards::paint(QPainter& painter, double brightness) const {
     std::sort(cards.begin(), cards.end(),
               [](const TDraw& a, const TDraw& b) { return a.at.depth < b.at.depth; });
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF area(m_area);
     for (const TDraw& d : cards) {
         const auto image = m_images.constFind(d.card->name);
         if (image == m_images.constEnd())
             continue;
-        const QSizeF size = image->deviceIndependentSize() * d.at.scale;
-        QRectF rect(d.at.centre - QPointF(size.width() / 2, size.height() / 2), size);
-        if (rect.right() > area.right())
-            rect.moveRight(area.right());
-        if (rect.left() < area.left())
-            rect.moveLeft(area.left());
+        const QRectF rect = rectOf(d.at, *image);
         painter.setOpacity(brightness * (0.18 + 0.82 * d.at.depth * d.at.depth));
         if (d.at.scale > 0.985) { // the nearest cards as made: sharp
             painter.drawImage(rect.topLeft().toPoint(), *image);

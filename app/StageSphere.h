@@ -71,6 +71,7 @@ private:
         double depth = 0; // 0 at the back, 1 at the front
     };
     TPlaced placed(const TCard& card) const;
+    QRectF rectOf(const TPlaced& at, const QImage& image) const;
     const QImage& imageOf(const QString& name);
     const QImage& plate(int width, int height);
     void spread();
