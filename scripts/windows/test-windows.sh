@@ -8,6 +8,9 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 WIN=$(cd "$1" && pwd)
 LINUX=$(cd "$2" && pwd)
 export LC_ALL=zh_CN.UTF-8 # Wine's ANSI code page: 936, as on a Chinese Windows
+# Under Wine, with both cores busy, one test function of many windows may take minutes: Qt Test's
+# own limit of 5 minutes a function is raised to the programs' limit.
+export QTEST_FUNCTION_TIMEOUT=900000
 
 # Wine wants its display before its first process; one server for the whole run saves a third of
 # the time.
