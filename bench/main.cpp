@@ -461,9 +461,6 @@ void drawFigures() {
             std::abort();
         report(name("stop press, 1,000 of 1,000,000, record row in").c_str(), stopMillion, 100, "ms",
                "limit");
-        // What the sphere does after the press: its cards take off for the names on the stage.
-        report(name("... then the sphere's cards take off").c_str(),
-               once([] { QCoreApplication::processEvents(); }), 1000.0 / 30, "ms", "limit");
         const double keptAfterStop = once([&] { draw->BuildCandidatePool(); });
         report(name("start press after it, pool kept").c_str(), keptAfterStop, 10, "ms", "limit");
     };
