@@ -150,23 +150,35 @@ bool ClaimDataFolder(std::unique_ptr<QLockFile>& lock) {
     return false;
 }
 
+namespace {
+// What went wrong while the database was made ready, for ReportStartupProblems to tell.
+QString& preparationProblem() {
+    static QString problem;
+    return problem;
+}
+} // namespace
+
 void PrepareDataStore() {
+    preparationProblem().clear();
     const QString fileName = DataFilePath(QString::fromUtf16(kDatabaseFile));
     // Checked before anything is added to it: a file the program will not use stays as it came.
-    if (!DatabaseProblem(fileName).isEmpty())
-        return; // told by ReportStartupProblems once the stage is up
+    if (const QString problem = DatabaseProblem(fileName); !problem.isEmpty()) {
+        preparationProblem() = problem;
+        return;
+    }
     try {
-        TSQLiteDatabase db(fileName, DatabaseKey());
-        EnsureDrawRecord(db);
-        UpgradeNameIndex(QString::fromUtf16(kDatabaseFile));
-    } catch (const EAppError&) {
-        // Told by ReportStartupProblems once the stage is up.
+        UpgradeDataStore(QString::fromUtf16(kDatabaseFile));
+    } catch (const EAppError& e) {
+        preparationProblem() = QStringLiteral("启动时无法更新数据文件 %1，文件保持原样。\n\n%2")
+                                   .arg(QDir::toNativeSeparators(fileName), e.message());
     }
 }
 
 void ReportStartupProblems() {
     QStringList problems;
-    const QString store = CheckDataStore();
+    // What the start-up found, not a second try: a try that now succeeded would leave the file
+    // half made ready with nobody told.
+    const QString store = preparationProblem().isEmpty() ? CheckDataStore() : preparationProblem();
     if (!store.isEmpty())
         problems << store;
     const QString config = IniFileProblem(QString::fromUtf16(kConfigFile));

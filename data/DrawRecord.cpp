@@ -137,15 +137,40 @@ bool HasAbsentees(const QString& databasePath) {
            db.FetchTable(QStringLiteral("select 1 from tb_Absent limit 1"))->RowCount() > 0;
 }
 
+static void startDrawRecord(TSQLiteDatabase& db);
+
+QStringList DrawRecordTables() {
+    return {QStringLiteral("create table if not exists tb_Absent (NameID integer primary key, Title text, "
+                           "PrizeID integer, PrizeTitle text, Reason text, Time text)"),
+            QStringLiteral(
+                "create table tb_DrawRecord (id integer primary key autoincrement, Time text, Kind text, "
+                "PrizeID integer, PrizeTitle text, Round integer, PoolSize integer, PoolHash text, "
+                "Names text, Detail text, PrevHash text, Hash text)")};
+}
+
 void EnsureDrawRecord(TSQLiteDatabase& db) {
     if (hasTable(db, QStringLiteral("tb_DrawRecord")))
         return;
-    db.RunSql(QStringLiteral("create table if not exists tb_Absent (NameID integer primary key, Title text, "
-                             "PrizeID integer, PrizeTitle text, Reason text, Time text)"));
-    db.RunSql(QStringLiteral(
-        "create table tb_DrawRecord (id integer primary key autoincrement, Time text, Kind text, "
-        "PrizeID integer, PrizeTitle text, Round integer, PoolSize integer, PoolHash text, "
-        "Names text, Detail text, PrevHash text, Hash text)"));
+    // The tables and their starting row together or not at all: a record table without the row
+    // of the winners before it would disagree with them for good.
+    db.RunSql(QStringLiteral("savepoint ensure_record"));
+    try {
+        startDrawRecord(db);
+        db.RunSql(QStringLiteral("release ensure_record"));
+    } catch (...) {
+        try {
+            db.RunSql(QStringLiteral("rollback to ensure_record"));
+            db.RunSql(QStringLiteral("release ensure_record"));
+        } catch (const EAppError&) {
+            // The connection is closed by the caller; SQLite rolls back what was not committed.
+        }
+        throw;
+    }
+}
+
+static void startDrawRecord(TSQLiteDatabase& db) {
+    for (const QString& sql : DrawRecordTables())
+        db.RunSql(sql);
     // Winners drawn before the record existed are its starting point.
     TDrawEvent start;
     start.kind = QStringLiteral("start");

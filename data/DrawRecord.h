@@ -33,6 +33,8 @@ struct TDrawRecordRow {
 // Creates the record's tables when missing. A file that already holds winners gets a first row
 // listing them, so that the record starts from what was there.
 void EnsureDrawRecord(TSQLiteDatabase& db);
+// The record's tables as a new database gets them.
+QStringList DrawRecordTables();
 // Appends one row inside the caller's transaction, chained to the last one. The record must exist
 // (EnsureDrawRecord, called before the change it records).
 void AppendDrawEvent(TSQLiteDatabase& db, const TDrawEvent& event);

@@ -1,5 +1,7 @@
 #include "FileWriting.h"
 
+#include "IoFaults.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -8,6 +10,8 @@ QString FileErrorText(const QString& systemText) {
     if (lower.contains(u"no space") || lower.contains(u"disk full") || lower.contains(u"file too large") ||
         lower.contains(u"not enough space") || lower.contains(u"quota"))
         return QStringLiteral("磁盘已满（%1）").arg(systemText);
+    if (lower.contains(u"input/output") || lower.contains(u"i/o"))
+        return QStringLiteral("磁盘读写出错（%1）").arg(systemText);
     if (lower.contains(u"permission") || lower.contains(u"access is denied") || lower.contains(u"read-only"))
         return QStringLiteral("没有写入权限（%1）").arg(systemText);
     return systemText;
@@ -24,8 +28,19 @@ bool WriteWholeFile(const QString& fileName, const QByteArray& bytes, QString* e
     }
     if (!existed)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A failure made on purpose by a test stands where the system's would: the old file stays.
+    const auto refused = [&](IoFaults::Call call) {
+        QString why;
+        if (IoFaults::Allow(call, fileName, &why))
+            return false;
+        *error = FileErrorText(why);
+        file.cancelWriting();
+        return true;
+    };
     qint64 done = 0;
     while (done < bytes.size()) {
+        if (refused(IoFaults::Call::Write))
+            return false;
         const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
         if (n <= 0) {
             *error = FileErrorText(file.errorString());
@@ -34,6 +49,9 @@ bool WriteWholeFile(const QString& fileName, const QByteArray& bytes, QString* e
         }
         done += n;
     }
+    // The commit syncs the new file, then renames it over the old one.
+    if (refused(IoFaults::Call::Sync) || refused(IoFaults::Call::Rename))
+        return false;
     if (!file.commit()) {
         *error = FileErrorText(file.errorString());
         return false;

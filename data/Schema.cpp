@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "AppPaths.h"
+#include "DrawRecord.h"
 #include "SqliteHelper.h"
 
 #include <QDir>
@@ -46,14 +47,27 @@ QStringList SchemaStatements() {
     };
 }
 
-void UpgradeNameIndex(const QString& databasePath) {
-    TStatementBatch batch(databasePath);
+namespace {
+void upgradeNameIndex(TStatementBatch& batch) {
     const auto old = batch.database().FetchTable(
         QStringLiteral("select 1 from sqlite_master where type = 'index' and name = 'ix_Name_TitleLower'"));
     if (old->RowCount() == 0)
         return;
     batch.Run(QStringLiteral("drop index ix_Name_TitleLower"));
     batch.Run(kNameNoCaseIndex);
+}
+} // namespace
+
+void UpgradeNameIndex(const QString& databasePath) {
+    TStatementBatch batch(databasePath);
+    upgradeNameIndex(batch);
+    batch.Commit();
+}
+
+void UpgradeDataStore(const QString& databasePath) {
+    TStatementBatch batch(databasePath);
+    EnsureDrawRecord(batch.database());
+    upgradeNameIndex(batch);
     batch.Commit();
 }
 
@@ -61,7 +75,8 @@ bool EnsureDatabase(const QString& fileName) {
     const QFileInfo info(fileName);
     if (info.exists() && info.size() > 0)
         return false;
-    CreateKeyedDatabase(fileName, DatabaseKey(), SchemaStatements());
+    // With the record's tables: a new file is whole or not there.
+    CreateKeyedDatabase(fileName, DatabaseKey(), SchemaStatements() + DrawRecordTables());
     // It holds names: for its owner only (SQLite gives its journal the same permissions).
     QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
     return true;
@@ -82,6 +97,7 @@ QString DatabaseProblem(const QString& fileName) {
                               "文件未作任何改动。\n\n%2")
             .arg(QDir::toNativeSeparators(fileName), why);
     };
+    const bool creating = QFileInfo(fileName).size() == 0;
     try {
         EnsureDatabase(fileName);
         TSQLiteDatabase db(fileName, DatabaseKey());
@@ -91,6 +107,11 @@ QString DatabaseProblem(const QString& fileName) {
     } catch (const EDatabaseBusy& e) {
         return unusable(e.message());
     } catch (const EAppError& e) {
+        if (creating && QFileInfo(fileName).size() == 0)
+            return QStringLiteral(
+                       "无法创建数据文件 %1，奖项和名单无法保存。请腾出磁盘空间或检查磁盘，然后重新启动程序。"
+                       "\n\n%2")
+                .arg(QDir::toNativeSeparators(fileName), e.message());
         const QString problem = unusable(e.message());
         if (QFileInfo(fileName).size() > 0)
             RefuseDatabaseFile(fileName, problem);

@@ -14,6 +14,9 @@ bool EnsureDatabase(const QString& fileName);
 // Replaces the index on lower(Title) that files made by earlier versions have with the one on
 // Title in NOCASE order; the rows stay as they are. Throws on failure, with nothing changed.
 void UpgradeNameIndex(const QString& databasePath);
+// What a file of an older version lacks (the record's tables, the index of names), added in one
+// transaction: all of it or, on a failure, nothing.
+void UpgradeDataStore(const QString& databasePath);
 
 // Creates the database file when it is missing, then checks it without changing it: it opens with
 // the key and has every table, view and column the program reads. Returns the problem for the

@@ -1,5 +1,8 @@
 #include "SqliteTable3.h"
 
+#include "FileWriting.h"
+#include "IoFaults.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QThread>
@@ -447,8 +450,16 @@ void TSQLiteDatabase::fail(const QString& base, const QString& sql) const {
                            "请关闭那个程序，再试一次。")
                 .arg(busyTimeout() / 1000.0));
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-    throw ESQLiteException(base + QStringLiteral(".\rError [%1]: %2.\r\"%3\": %4")
-                                      .arg(QString::number(code), SqliteErrorText(code), sql, message));
+    // A disk that refused the write: what failed and what to do, in the operator's words.
+    QString advice;
+    if ((code & 0xFF) == SQLITE_FULL)
+        advice = QStringLiteral("\r\r磁盘已满，这次的修改没有保存。请腾出磁盘空间后再试一次。");
+    else if ((code & 0xFF) == SQLITE_IOERR)
+        advice = QStringLiteral("\r\r写入磁盘时出错，这次的修改没有保存。请检查磁盘后再试一次。");
+    throw ESQLiteException(base +
+                           QStringLiteral(".\rError [%1]: %2.\r\"%3\": %4")
+                               .arg(QString::number(code), SqliteErrorText(code), sql, message) +
+                           advice);
 }
 
 sqlite3_stmt* TSQLiteDatabase::prepare(const QString& sql) const {
@@ -594,9 +605,13 @@ void CreateKeyedDatabase(const QString& fileName, const QByteArray& key, const Q
         db.RunSql(QStringLiteral("commit"));
     }
     QFile::remove(fileName);
-    if (!QFile::rename(temporary, fileName)) {
+    QString why;
+    QFile made(temporary);
+    if (!IoFaults::Allow(IoFaults::Call::Rename, fileName, &why) || !made.rename(fileName)) {
+        if (why.isEmpty())
+            why = made.errorString();
         QFile::remove(temporary);
-        throw ESQLiteException(
-            QStringLiteral("Failed to open database \"%1\" : cannot write the file").arg(fileName));
+        throw ESQLiteException(QStringLiteral("Failed to open database \"%1\" : cannot write the file (%2)")
+                                   .arg(fileName, FileErrorText(why)));
     }
 }
