@@ -160,6 +160,8 @@ QString& preparationProblem() {
 
 void PrepareDataStore() {
     preparationProblem().clear();
+    if (!QFileInfo(DataFilePath(QString::fromUtf16(kDataFolder))).isDir())
+        return; // no Data folder: the start-up report says so
     const QString fileName = DataFilePath(QString::fromUtf16(kDatabaseFile));
     // Checked before anything is added to it: a file the program will not use stays as it came.
     if (const QString problem = DatabaseProblem(fileName); !problem.isEmpty()) {

@@ -215,8 +215,11 @@ private Q_SLOTS:
     }
 
     void winnersOfAnOlderFileStartTheRecord() {
+        // A file of a version before the record: winners, and no record's tables.
         m_folder->exec(setup(8) + QStringList{QStringLiteral(
-                                      "update tb_Name set PrizeID = 1 where Title in ('员工1', '员工2')")});
+                                                  "update tb_Name set PrizeID = 1 where Title in ('员工1', '员工2')"),
+                                              QStringLiteral("drop table tb_DrawRecord"),
+                                              QStringLiteral("drop table tb_Absent")});
         {
             TSQLiteDatabase db(DataFilePath(kDb), DatabaseKey());
             EnsureDrawRecord(db);
