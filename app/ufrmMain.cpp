@@ -7,6 +7,7 @@
 #include "CueSounds.h"
 #include "DrawOutcome.h"
 #include "DrawResults.h"
+#include "EventPump.h"
 #include "HandlerGuard.h"
 #include "HeldKeys.h"
 #include "IniHelper.h"
@@ -356,10 +357,13 @@ void TFrmMain::tellOperator(const QString& text) {
 void TFrmMain::showNoticesWhenStill() {
     if (m_notices.isEmpty() || m_draw->DrawState() == TDrawState::Rolling)
         return;
-    // After the handler that is running: a box never holds up a press.
+    // After the handler that is running, and after the long work of a press (the winners are
+    // stored first): a box never holds up a press.
     QTimer::singleShot(0, this, [this] {
         if (m_notices.isEmpty() || m_draw->DrawState() == TDrawState::Rolling)
             return;
+        if (InsideLongWork())
+            return QTimer::singleShot(50, this, [this] { showNoticesWhenStill(); });
         ShowError(std::exchange(m_notices, {}).join(QStringLiteral("\n\n")));
     });
 }

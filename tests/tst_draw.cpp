@@ -12,10 +12,10 @@
 #include "ufrmPrize.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QApplication>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPropertyAnimation>
@@ -477,7 +477,7 @@ private Q_SLOTS:
         if (rollingFirst)
             press();
         QWidget* target = where == u"stage" ? static_cast<QWidget*>(stage())
-                                             : static_cast<QWidget*>(AppWindows().frmConsole);
+                                            : static_cast<QWidget*>(AppWindows().frmConsole);
         const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString(QChar(0x1b));
         // Three seconds of a held key: the press, then the keyboard's repeats after half a second,
         // 30 a second.
@@ -526,7 +526,8 @@ private Q_SLOTS:
         QFETCH(bool, rolling);
         QFETCH(bool, told);
         QFETCH(QString, next);
-        start(QStringList{prizeInsert(QStringLiteral("三等奖"), 5, 3, 1), prizeInsert(QStringLiteral("二等奖"), 2, 2, 2)} +
+        start(QStringList{prizeInsert(QStringLiteral("三等奖"), 5, 3, 1),
+                          prizeInsert(QStringLiteral("二等奖"), 2, 2, 2)} +
               nameInserts(numberedNames(20)));
         press();
         QVERIFY(line().startsWith(QStringLiteral("准备抽取 三等奖")));
@@ -535,13 +536,14 @@ private Q_SLOTS:
         m_folder->exec(change);
         if (rolling)
             answerNext(ModalHook::Kind::Error); // the roll is called off
-        if (told) // as the prize list does after each change it stores
+        if (told)                               // as the prize list does after each change it stores
             AppWindows().FrmPrize->RefillGrid(QString());
         else if (rolling)
             press(); // the stop press finds the prize changed
         const auto holds = [] {
-            QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null and PrizeID not "
-                                           "in (select id from tb_Prize)")),
+            QCOMPARE(column(QStringLiteral(
+                         "select count(*) from tb_Name where PrizeID is not null and PrizeID not "
+                         "in (select id from tb_Prize)")),
                      QStringList{QStringLiteral("0")});
             QCOMPARE(column(QStringLiteral("select count(*) from vb_Prize_HadNum where HadNum > AllNum")),
                      QStringList{QStringLiteral("0")});
@@ -562,10 +564,11 @@ private Q_SLOTS:
         QCOMPARE(AppWindows().Draw->DrawState(), State::Rolling);
         press();
         holds();
-        QCOMPARE(column(QStringLiteral("select count(*) from tb_Name n join tb_Prize p on n.PrizeID = p.id where "
-                                       "p.Title = ") +
-                        QuotedStr(next)),
-                 QStringList{QString::number(next == u"三等奖" ? 1 : 2)});
+        QCOMPARE(
+            column(QStringLiteral("select count(*) from tb_Name n join tb_Prize p on n.PrizeID = p.id where "
+                                  "p.Title = ") +
+                   QuotedStr(next)),
+            QStringList{QString::number(next == u"三等奖" ? 1 : 2)});
     }
 
     void leavingTheBoardStopsItsScroll_data() {
@@ -694,7 +697,8 @@ private Q_SLOTS:
         QTest::newRow("rolling cue empty") << TCueSounds::kRollingCue << QByteArray() << true << false;
         QTest::newRow("rolling cue undecodable")
             << TCueSounds::kRollingCue << QByteArray(4000, 'x') << false << false;
-        QTest::newRow("end cue undecodable") << TCueSounds::kEndCue << QByteArray(4000, 'x') << false << false;
+        QTest::newRow("end cue undecodable")
+            << TCueSounds::kEndCue << QByteArray(4000, 'x') << false << false;
         QTest::newRow("rolling cue missing, console open")
             << TCueSounds::kRollingCue << QByteArray("<missing>") << true << true;
     }
@@ -714,14 +718,19 @@ private Q_SLOTS:
             answerNext(ModalHook::Kind::Error); // reported once, however often the cue is asked for
         // No box ever stands in front of rolling names.
         QList<State> statesAtBoxes;
+        int boxesWhileStoring = 0; // the press's names are stored before any box comes
         ModalHook::setIgnored([&](ModalHook::Kind, const QString&) {
             statesAtBoxes << AppWindows().Draw->DrawState();
+            boxesWhileStoring += !AppWindows().Draw->unsavedNames().isEmpty();
             return false;
         });
+        QSignalSpy reported(&stage()->sounds(), &TCueSounds::problem);
         press();
         for (int round = 1; round <= 3; ++round) {
             press();
             QCOMPARE(AppWindows().Draw->DrawState(), State::Rolling);
+            if (round == 1 && cue == TCueSounds::kRollingCue) // the notice waits while the names roll
+                QTRY_VERIFY_WITH_TIMEOUT(reported.count() > 0, 10000);
             const QStringList shown = AppWindows().Draw->shownNames();
             press();
             QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")),
@@ -736,8 +745,9 @@ private Q_SLOTS:
         // The last play asked for has been tried once the cue's player has stopped or has failed
         // (a play clears the failure before); a report of a failure is posted as it comes.
         QMediaPlayer* player = stage()->sounds().cuePlayer(cue);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            player->playbackState() == QMediaPlayer::StoppedState || player->error() != QMediaPlayer::NoError, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->playbackState() == QMediaPlayer::StoppedState ||
+                                     player->error() != QMediaPlayer::NoError,
+                                 10000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         ModalHook::setIgnored({});
         int reports = 0;
@@ -745,6 +755,7 @@ private Q_SLOTS:
             reports += box.kind == ModalHook::Kind::Error && box.text.contains(QFileInfo(cue).fileName());
         QCOMPARE(reports, console ? 0 : 1);
         QVERIFY(!statesAtBoxes.contains(State::Rolling));
+        QCOMPARE(boxesWhileStoring, 0);
         QCOMPARE(notice->isVisibleTo(AppWindows().frmConsole), console);
         const QString source = stage()->sounds().cuePlayer(cue)->source().toLocalFile();
         QCOMPARE(source != file, builtIn);
