@@ -100,7 +100,8 @@ QString RecordCheckText(const QString& databaseFile) {
             return QStringLiteral("抽奖记录已检查，发现问题：%1。请在“抽奖记录”中查看第 %2 行。")
                 .arg(check.problem)
                 .arg(check.badRow);
-        return QStringLiteral("抽奖记录已检查，完整无误（共 %1 行），已保存的中奖名单与记录相符。")
+        return QStringLiteral("抽奖记录已检查：从第一行起环环相扣，没有断开或改动（共 %1 "
+                              "行），已保存的中奖名单与记录相符。")
             .arg(check.rows);
     } catch (const EAppError& e) {
         return QStringLiteral("抽奖记录无法检查：%1").arg(e.message());
@@ -121,7 +122,13 @@ int RunVerifyRecord(const QString& dataFolder, QString* report) {
                           .arg(check.badRow);
             return 1;
         }
-        *report = QStringLiteral("抽奖记录完整，共 %1 行，中奖记录与之相符。\n最新指纹：%2\n")
+        *report = QStringLiteral(
+                      "抽奖记录完整，共 %1 行，中奖记录与之相符。\n最新指纹：%2\n"
+                      "能证明的：数据文件自检通过；记录从第一行起环环相扣，没有断开，也没有哪一行被改动；"
+                      "已保存的中奖名单正是记录所说的。\n"
+                      "不能证明的：记录末尾的几行连同其中奖者被一起删去，或者有人用本程序重算了整条记录。"
+                      "请把上面的行数和指纹与抽奖结束时结果榜或操作台上显示的（例如当时拍下的照片）对照："
+                      "两者相同，记录就没有被改写。\n")
                       .arg(check.rows)
                       .arg(check.latestHash.isEmpty() ? QStringLiteral("（还没有记录）") : check.latestHash);
         return 0;
@@ -288,19 +295,58 @@ QString ShortHash(const QString& hash) {
 }
 
 QString LatestRecordHash(const QString& databasePath) {
+    return LatestRecordHead(databasePath).hash;
+}
+
+TRecordHead LatestRecordHead(const QString& databasePath) {
     TSQLiteDatabase db(DataFilePath(databasePath), DatabaseKey());
     if (!hasTable(db, QStringLiteral("tb_DrawRecord")))
         return {};
-    const auto last =
-        db.FetchTable(QStringLiteral("select Hash from tb_DrawRecord order by id desc limit 1"));
-    return last->RowCount() > 0 ? last->FieldValByNameAsString(QStringLiteral("Hash")) : QString();
+    const auto last = db.FetchTable(
+        QStringLiteral("select Hash, (select count(*) from tb_DrawRecord) as Rows from tb_DrawRecord "
+                       "order by id desc limit 1"));
+    if (last->RowCount() == 0)
+        return {};
+    return {last->FieldValByNameAsString(QStringLiteral("Hash")),
+            last->FieldValByNameAsString(QStringLiteral("Rows")).toInt()};
+}
+
+QString RecordHeadText(const TRecordHead& head) {
+    if (head.hash.isEmpty())
+        return {};
+    return QStringLiteral("抽奖记录：共 %1 行，最新指纹 %2").arg(head.rows).arg(ShortHash(head.hash));
 }
 
 TRecordCheck VerifyDrawRecord(const QString& databaseFile) {
     TRecordCheck check;
+    const auto fail = [&](qint64 row, const QString& problem) {
+        check.intact = false;
+        check.badRow = row;
+        check.problem = problem;
+        return check;
+    };
     TSQLiteDatabase db(databaseFile, DatabaseKey());
+    // A damaged file first: a record read from it proves nothing.
+    try {
+        const QString integrity = db.FetchTable(QStringLiteral("PRAGMA integrity_check"))->FieldAsString(0);
+        if (integrity != u"ok")
+            return fail(0, QStringLiteral("数据文件已损坏（数据库自检未通过：%1）").arg(integrity.left(200)));
+    } catch (const ESQLiteException& e) {
+        return fail(0, QStringLiteral("数据文件已损坏，无法读完（%1）").arg(e.message().left(300)));
+    }
+    if (!hasTable(db, QStringLiteral("tb_DrawRecord")))
+        return fail(0, QStringLiteral("数据文件中没有抽奖记录，无法证明中奖名单没有被改动"));
     const std::vector<TDrawRecordRow> rows = readRows(db);
     check.rows = static_cast<int>(rows.size());
+    // A record that begins with winners already there was made after them (for a file of an older
+    // version, or made anew after the old one was removed): it cannot vouch for those winners.
+    if (!rows.empty() && rows.front().event.kind == u"start" && !rows.front().event.names.isEmpty())
+        return fail(rows.front().id,
+                    QStringLiteral(
+                        "抽奖记录从第 %1 行开始时已有 %2 名中奖者：记录表是在他们之后才建立（或被重新建立）"
+                        "的，无法证明这些中奖者")
+                        .arg(rows.front().id)
+                        .arg(rows.front().event.names.size()));
     // Each row's hash depends only on its own text and the previous hash it names, so the rows
     // are hashed on every core; the chain is then checked in order.
     std::vector<QString> hashes(rows.size());
@@ -316,12 +362,6 @@ TRecordCheck VerifyDrawRecord(const QString& databaseFile) {
         for (auto& part : running)
             part.get();
     }
-    const auto fail = [&](qint64 row, const QString& problem) {
-        check.intact = false;
-        check.badRow = row;
-        check.problem = problem;
-        return check;
-    };
     // The chain: each row names the hash before it, and its own hash fits its text.
     QString previous;
     QHash<QString, qint64> winners;   // title -> prize, as the record says

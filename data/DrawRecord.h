@@ -73,6 +73,16 @@ std::vector<TDrawRecordRow> ReadDrawRecord(const QString& databasePath);
 QString ShortHash(const QString& hash);
 // The latest hash, or empty when nothing is recorded yet.
 QString LatestRecordHash(const QString& databasePath);
+// The head of the chain: the last row's hash and the number of rows. Shown at the end of an event
+// (the board, the console), so that a photo of the screen can later prove the record was not
+// rewritten.
+struct TRecordHead {
+    QString hash;
+    int rows = 0;
+};
+TRecordHead LatestRecordHead(const QString& databasePath);
+// "抽奖记录：共 N 行，最新指纹 …", empty while nothing is recorded.
+QString RecordHeadText(const TRecordHead& head);
 
 // What --verify-record finds: the chain intact and the stored winners as the record says.
 struct TRecordCheck {

@@ -39,8 +39,8 @@ QString ResultsBoardText(const QString& mainTitle) {
     }
     QString board =
         mainTitle + u'\r' + QStringLiteral("抽奖结果") + u'\r' + QString(26, QChar(0x00A8)) + prizeText;
-    const QString hash = LatestRecordHash(db);
-    if (!hash.isEmpty())
-        board += u'\r' + QStringLiteral("抽奖记录指纹：") + ShortHash(hash) + u'\r';
+    const QString head = RecordHeadText(LatestRecordHead(db));
+    if (!head.isEmpty())
+        board += u'\r' + head + u'\r';
     return board;
 }

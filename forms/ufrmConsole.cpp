@@ -1,5 +1,7 @@
 #include "ufrmConsole.h"
 
+#include "DrawRecord.h"
+
 #include "AppPaths.h"
 #include "DrawModel.h"
 #include "DrawOutcome.h"
@@ -228,6 +230,9 @@ void TfrmConsole::refreshPrizes() {
     const QString next =
         waiting.isEmpty() ? QString() : (descending ? waiting.constLast() : waiting.constFirst());
     ui->lblNext->setText(QStringLiteral("下一个奖项：") + (next.isEmpty() ? QStringLiteral("（无）") : next));
+    // The head of the record, to be photographed at the end: it proves later that the record was
+    // not rewritten.
+    ui->lblRecord->setText(RecordHeadText(LatestRecordHead(QString::fromUtf16(kDatabaseFile))));
 }
 
 void TfrmConsole::LoadScreens() {

@@ -172,7 +172,7 @@ private Q_SLOTS:
                                     nameInsert(QStringLiteral("乙")),
                                     nameInsert(QStringLiteral("丙")),
                                     nameInsert(QStringLiteral("丁"))};
-        QTest::newRow("nothing drawn") << prizes << QString() << QStringLiteral("完整无误");
+        QTest::newRow("nothing drawn") << prizes << QString() << QStringLiteral("没有断开或改动");
         QTest::newRow("first prize and a round of the second drawn")
             << prizes +
                    QStringList{QStringLiteral("update tb_Name set PrizeID = 1 where Title = '甲'"),

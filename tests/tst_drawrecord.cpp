@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "AppWindows.h"
 #include "DrawRecord.h"
+#include "DrawResults.h"
 #include "LuckyHelper.h"
 #include "SqliteHelper.h"
 #include "TStageLabel.h"
@@ -12,6 +13,7 @@
 #include "ufrmMain.h"
 
 #include <QAction>
+#include <QFile>
 #include <QProcess>
 #include <set>
 
@@ -97,7 +99,9 @@ private Q_SLOTS:
         press();
         const QString board = Child<TStageLabel>(stage(), "lblLucky")->text();
         QVERIFY(!board.contains(absent + u'\r'));
-        QVERIFY(board.contains(QStringLiteral("抽奖记录指纹：") + LatestRecordHash(kDb).left(16)));
+        QVERIFY(board.contains(QStringLiteral("抽奖记录：共 %1 行，最新指纹 %2")
+                                   .arg(LatestRecordHead(kDb).rows)
+                                   .arg(LatestRecordHash(kDb).left(16))));
         // Starting again brings the absent back.
         answerNext(ModalHook::Kind::Question, true);
         answerNext(ModalHook::Kind::Info);
@@ -135,6 +139,13 @@ private Q_SLOTS:
                                        << "第 1 行的内容";
         QTest::newRow("a row removed") << "delete from tb_DrawRecord where id = 1"
                                        << "第 2 行记下的上一行指纹";
+        QTest::newRow("a byte flipped in an index page") << "<flip>"
+                                                         << "数据文件已损坏";
+        QTest::newRow("the record dropped") << "drop table tb_DrawRecord"
+                                            << "没有抽奖记录";
+        QTest::newRow("the record dropped, a winner forged, a new start")
+            << "drop table tb_DrawRecord;update tb_Name set PrizeID = 2 where Title = '员工8';<start>"
+            << "无法证明这些中奖者";
     }
     void aChangedWinnerOrRecordRowIsCaught() {
         QFETCH(QString, tamper);
@@ -147,7 +158,30 @@ private Q_SLOTS:
         int result = -1;
         verify(&result);
         QCOMPARE(result, 0);
-        m_folder->exec({tamper});
+        DestroyAppWindows();
+        for (const QString& step : tamper.split(u';')) {
+            if (step == u"<start>") {
+                PrepareDataStore(); // the program started again: the record is made anew
+            } else if (step == u"<flip>") {
+                const int page =
+                    column(QStringLiteral("select rootpage from sqlite_master where name = 'ix_Name_Title'"))
+                        .constFirst()
+                        .toInt();
+                const qint64 pageSize = column(QStringLiteral("PRAGMA page_size")).constFirst().toLongLong();
+                QFile file(DataFilePath(kDb));
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                const qint64 at = qint64(page - 1) * pageSize + pageSize / 2;
+                QVERIFY2(at < file.size(),
+                         qPrintable(QStringLiteral("page %1 of %2 bytes").arg(page).arg(pageSize)));
+                QVERIFY(file.seek(at));
+                char byte = 0;
+                QVERIFY(file.getChar(&byte));
+                QVERIFY(file.seek(at));
+                QVERIFY(file.putChar(static_cast<char>(byte ^ 0x20)));
+            } else {
+                m_folder->exec({step});
+            }
+        }
         const QString report = verify(&result);
         QCOMPARE(result, 1);
         QVERIFY2(report.contains(problem), qPrintable(report));
@@ -214,21 +248,63 @@ private Q_SLOTS:
                  presses * 50);
     }
 
+    // What the check cannot see, the head shown at the end can: the last press deleted with its
+    // winners, or a press's winners replaced and the chain computed again.
+    void aRewriteLeavesTheCheckIntactButNotTheHead_data() {
+        QTest::addColumn<bool>("recompute");
+        QTest::newRow("the last press deleted with its winners") << false;
+        QTest::newRow("the last press's winners replaced, the chain computed again") << true;
+    }
+    void aRewriteLeavesTheCheckIntactButNotTheHead() {
+        QFETCH(bool, recompute);
+        m_folder->exec(setup(8));
+        ShowStageForTest();
+        press();
+        drawRound();
+        drawRound();
+        const QString board = ResultsBoardText(QStringLiteral("年会"));
+        const QString head = RecordHeadText(LatestRecordHead(kDb));
+        QVERIFY(board.contains(head));
+        DestroyAppWindows();
+        const QString last = column(QStringLiteral("select max(id) from tb_DrawRecord")).constFirst();
+        m_folder->exec({QStringLiteral("update tb_Name set PrizeID = null where PrizeID = 2"),
+                        QStringLiteral("delete from tb_DrawRecord where id = ") + last});
+        if (recompute) {
+            m_folder->exec({QStringLiteral("update tb_Name set PrizeID = 2 where Title in "
+                                           "(select Title from tb_Name where PrizeID is null limit 4)")});
+            TSQLiteDatabase db(DataFilePath(kDb), DatabaseKey());
+            TDrawEvent forged;
+            forged.kind = QStringLiteral("draw");
+            forged.prizeId = 2;
+            forged.names = column(QStringLiteral("select Title from tb_Name where PrizeID = 2"));
+            AppendDrawEvent(db, forged);
+        }
+        int result = -1;
+        const QString report = verify(&result);
+        QCOMPARE(result, 0); // the chain is unbroken: the check says what it cannot prove
+        QVERIFY2(report.contains(QStringLiteral("不能证明")), qPrintable(report));
+        const QString now = RecordHeadText(LatestRecordHead(kDb));
+        QVERIFY(now != head);
+        QVERIFY2(report.contains(LatestRecordHash(kDb)), qPrintable(report));
+    }
+
     void winnersOfAnOlderFileStartTheRecord() {
         // A file of a version before the record: winners, and no record's tables.
-        m_folder->exec(setup(8) + QStringList{QStringLiteral(
-                                                  "update tb_Name set PrizeID = 1 where Title in ('员工1', '员工2')"),
-                                              QStringLiteral("drop table tb_DrawRecord"),
-                                              QStringLiteral("drop table tb_Absent")});
+        m_folder->exec(
+            setup(8) +
+            QStringList{QStringLiteral("update tb_Name set PrizeID = 1 where Title in ('员工1', '员工2')"),
+                        QStringLiteral("drop table tb_DrawRecord"), QStringLiteral("drop table tb_Absent")});
         {
             TSQLiteDatabase db(DataFilePath(kDb), DatabaseKey());
             EnsureDrawRecord(db);
         }
         QCOMPARE(column(QStringLiteral("select Kind from tb_DrawRecord")),
                  QStringList{QStringLiteral("start")});
+        // A record made after its winners cannot vouch for them, however whole its chain.
         int result = -1;
-        verify(&result);
-        QCOMPARE(result, 0);
+        const QString report = verify(&result);
+        QCOMPARE(result, 1);
+        QVERIFY2(report.contains(QStringLiteral("已有 2 名中奖者")), qPrintable(report));
     }
 };
 

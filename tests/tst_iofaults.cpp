@@ -319,13 +319,13 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")),
                  QStringLiteral("10"));
         keepAsTemplate(QStringLiteral("drawn"));
-        // As the first versions left it: no record, no absences, the old index of names.
+        // As the first versions left it: no record, no absences, the old index of names (and no
+        // winners, for which a record made after them could not vouch).
         restore(QStringLiteral("draw"));
         m_folder->exec({QStringLiteral("drop table if exists tb_DrawRecord"),
                         QStringLiteral("drop table if exists tb_Absent"),
                         QStringLiteral("drop index ix_Name_TitleNoCase"),
-                        QStringLiteral("create index ix_Name_TitleLower on tb_Name(lower(Title))"),
-                        QStringLiteral("update tb_Name set PrizeID = 1 where id <= 3")});
+                        QStringLiteral("create index ix_Name_TitleLower on tb_Name(lower(Title))")});
         keepAsTemplate(QStringLiteral("old"));
         ModalHook::clear();
     }
