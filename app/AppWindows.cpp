@@ -67,6 +67,9 @@ QString folderIdentity(const QString& folder) {
 }
 
 bool lockIsForThisFolder(const QString& folder) {
+    // A link's target says nothing about who took the lock; as when there is no note.
+    if (IsLink(lockOwnerFile(folder)))
+        return true;
     QFile owner(lockOwnerFile(folder));
     if (!owner.open(QIODevice::ReadOnly))
         return true; // an older lock without it: as before
@@ -93,13 +96,19 @@ bool lockNamesAnotherComputer(const QString& lockFile, const QString& host) {
 
 void noteLockFolder(const QString& folder) {
     QString error;
-    WriteWholeFile(lockOwnerFile(folder), folderIdentity(folder).toUtf8(), &error);
+    WriteOwnNote(lockOwnerFile(folder), folderIdentity(folder).toUtf8(), &error);
 }
 } // namespace
 
 bool ClaimDataFolder(std::unique_ptr<QLockFile>& lock) {
     const QString folder = DataFilePath(QString::fromUtf16(kDataFolder));
     const QString lockFile = folder + QStringLiteral("/luckydraw.lock");
+    if (IsLink(lockFile)) {
+        // Not a lock of ours: whatever it points to is no sign of another program, and is left as it is.
+        ShowError(QStringLiteral("抽奖程序无法锁定数据文件夹 %1，没有启动。\n\n%2")
+                      .arg(QDir::toNativeSeparators(folder), LinkRefusedText(lockFile)));
+        return false;
+    }
     auto candidate = std::make_unique<QLockFile>(lockFile);
     // Only a program that is no longer running leaves a stale lock; a long evening is no reason.
     candidate->setStaleLockTime(0);

@@ -2,6 +2,7 @@
 #include "StartUp.h"
 
 #include "Activity.h"
+#include "FileWriting.h"
 
 #include "BuildSettings.h"
 
@@ -62,10 +63,13 @@ void onTerminate() {
 
 void InstallCrashReporter(const QString& dataFolder) {
     const QString logs = dataFolder + QStringLiteral("/logs");
-    QDir().mkpath(logs);
-    QFile::setPermissions(logs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray path = QFile::encodeName(logs);
-    std::strncpy(g_logFolder, path.constData(), sizeof g_logFolder - 1);
+    // A logs folder that is a link leads elsewhere: no reports are written there, nor its mode changed.
+    if (!IsLink(logs)) {
+        QDir().mkpath(logs);
+        SetOwnPermissions(logs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = QFile::encodeName(logs);
+        std::strncpy(g_logFolder, path.constData(), sizeof g_logFolder - 1);
+    }
     std::snprintf(g_nonce, sizeof g_nonce, "%016llx",
                   static_cast<unsigned long long>(QRandomGenerator::system()->generate64()));
     std::set_terminate(&onTerminate);
@@ -75,6 +79,8 @@ void InstallCrashReporter(const QString& dataFolder) {
 }
 
 QString TakeUnreportedCrash(const QString& dataFolder) {
+    if (IsLink(dataFolder + QStringLiteral("/logs")))
+        return {}; // no report of ours is there
     QDir logs(dataFolder + QStringLiteral("/logs"));
     const QStringList reports = logs.entryList({QStringLiteral("crash-*.txt")}, QDir::Files, QDir::Name);
     if (reports.isEmpty())
@@ -82,10 +88,11 @@ QString TakeUnreportedCrash(const QString& dataFolder) {
     const QString latest = logs.filePath(reports.last());
     const QString told = logs.filePath(QStringLiteral(".told"));
     QFile marker(told);
-    if (marker.open(QIODevice::ReadOnly) && QString::fromUtf8(marker.readAll()) == reports.last())
+    if (!IsLink(told) && marker.open(QIODevice::ReadOnly) &&
+        QString::fromUtf8(marker.readAll()) == reports.last())
         return {};
     marker.close();
-    if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        marker.write(reports.last().toUtf8());
+    QString error;
+    WriteOwnNote(told, reports.last().toUtf8(), &error);
     return latest;
 }

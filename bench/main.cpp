@@ -708,14 +708,15 @@ void hostileFigures(const QString& folder, const char* program) {
     }
 }
 
-void largeConfigFigure(const QString& folder) {
-    // A Config.ini of 50 MB: the settings the stage reads at start, padded with comments.
+void largeConfigFigure(const QString& folder, bool longTitle) {
+    // A Config.ini of 50 MB: the settings the stage reads at start, padded with comments, or with
+    // a title of 50 MB.
     QDir(folder).mkpath(QStringLiteral("big/Data"));
     QFile config(folder + QStringLiteral("/big/Data/Config.ini"));
     if (!config.open(QIODevice::WriteOnly))
         std::abort();
-    config.write("[Main]\nMainTitle=年会抽奖\nLuckyFontSize=40\n");
-    const QByteArray filler = "; " + QByteArray(1000, 'x') + "\n";
+    config.write(longTitle ? "[Main]\nLuckyFontSize=40\nMainTitle=" : "[Main]\nMainTitle=年会抽奖\nLuckyFontSize=40\n");
+    const QByteArray filler = longTitle ? QByteArray(1024, 'x') : "; " + QByteArray(1000, 'x') + "\n";
     for (int i = 0; i < 50 * 1024; ++i)
         config.write(filler);
     config.close();
@@ -728,7 +729,8 @@ void largeConfigFigure(const QString& folder) {
         QCoreApplication::processEvents();
     });
     DestroyAppWindows();
-    report("start with a 50 MB Config.ini", start, 2000, "ms", "limit");
+    report(longTitle ? "start with a 50 MB title in Config.ini" : "start with a 50 MB Config.ini", start, 2000,
+           "ms", "limit");
 }
 
 } // namespace
@@ -763,6 +765,12 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (argc == 2 && qstrcmp(argv[1], "--config") == 0) { // only the starts with a large Config.ini
+        ModalHook::setEnabled(true);
+        largeConfigFigure(dir.path(), false);
+        largeConfigFigure(dir.path(), true);
+        return 0;
+    }
     if (argc == 2 && qstrcmp(argv[1], "--sphere") == 0) { // only the sphere's figures
         ModalHook::setEnabled(true);
         CreateAppWindows();
@@ -793,6 +801,7 @@ int main(int argc, char** argv) {
     participantFigures();
     spreadsheetFigures(dir.path());
     hostileFigures(dir.path(), argv[0]);
-    largeConfigFigure(dir.path());
+    largeConfigFigure(dir.path(), false);
+    largeConfigFigure(dir.path(), true);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "AppPaths.h"
 
+#include "FileWriting.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -59,7 +61,7 @@ void makeOwnFolder(const QString& folder) {
     if (QFileInfo(folder).isDir())
         return;
     QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SetOwnPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void copyMissing(const QString& from, const QString& to) {

@@ -2,6 +2,8 @@
 
 #include "IoFaults.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -17,7 +19,34 @@ QString FileErrorText(const QString& systemText) {
     return systemText;
 }
 
+bool IsLink(const QString& path) {
+    const QFileInfo info(path);
+    return info.isSymLink() || info.isJunction();
+}
+
+QString LinkRefusedText(const QString& path) {
+    return QStringLiteral("%1 是一个链接，指向别处的文件或文件夹。程序不会通过链接写入，以免改动别处的文件。"
+                          "请删除这个链接，或换成普通文件。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+bool SetOwnPermissions(const QString& path, QFileDevice::Permissions permissions) {
+    return !IsLink(path) && QFile::setPermissions(path, permissions);
+}
+
+bool WriteOwnNote(const QString& fileName, const QByteArray& bytes, QString* error) {
+    // Removing a link removes the link alone.
+    if (IsLink(fileName))
+        QFile::remove(fileName);
+    return WriteWholeFile(fileName, bytes, error);
+}
+
 bool WriteWholeFile(const QString& fileName, const QByteArray& bytes, QString* error) {
+    // QSaveFile resolves a link and replaces what it points to.
+    if (IsLink(fileName)) {
+        *error = LinkRefusedText(fileName);
+        return false;
+    }
     const bool existed = QFileInfo::exists(fileName);
     QSaveFile file(fileName);
     // Unbuffered: a write that fails says so at once, not only when a buffer is flushed at commit,

@@ -203,15 +203,25 @@ void TIniDocument::index() {
     }
 }
 
-std::optional<QString> TIniDocument::value(const QString& section, const QString& key) const {
+std::optional<QString> TIniDocument::value(const QString& section, const QString& key, qsizetype longest) const {
     const auto found = m_entries.constFind(entryKey(section, key));
     if (found == m_entries.cend())
         return std::nullopt;
     const Line& line = m_lines[*found];
-    QString value = trimmedBlanks(line.text.sliced(line.valueAt));
+    QStringView value = QStringView(line.text).sliced(line.valueAt);
+    while (!value.isEmpty() && isBlank(value.front()))
+        value = value.sliced(1);
+    while (!value.isEmpty() && isBlank(value.back()))
+        value.chop(1);
     if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
         value = value.sliced(1, value.size() - 2);
-    return value;
+    if (longest >= 0 && value.size() > longest) {
+        qsizetype cut = longest;
+        if (cut > 0 && value[cut - 1].isHighSurrogate())
+            --cut;
+        value = value.first(cut);
+    }
+    return value.toString();
 }
 
 bool TIniDocument::setValue(const QString& section, const QString& key, const QString& value,

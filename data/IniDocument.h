@@ -17,8 +17,9 @@ public:
 
     // The first line of the key in a section of that name, names matched without regard to case;
     // blanks around the value and one pair of enclosing quotes (" or ') are dropped. nullopt when
-    // there is no such line.
-    std::optional<QString> value(const QString& section, const QString& key) const;
+    // there is no such line. With longest not negative, at most that many characters: a
+    // character of two halves is kept whole or left out, and the rest of the line is never copied.
+    std::optional<QString> value(const QString& section, const QString& key, qsizetype longest = -1) const;
     // Replaces the value of the line value() reads, or adds the key at the end of the section's
     // keys (the section at the end of the file when it is missing). False, with *error saying why,
     // when the value cannot be stored in this file; the document is then unchanged.

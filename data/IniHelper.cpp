@@ -66,7 +66,7 @@ std::optional<QString> readValue(const QString& section, const QString& key, con
     const CachedIni& file = loadIni(IniFilePath(path));
     if (file.state != Load::Loaded)
         return std::nullopt;
-    return file.ini->value(section, key);
+    return file.ini->value(section, key, kLongestIniText);
 }
 
 std::optional<int> iniInteger(const QString& text) {

@@ -12,6 +12,9 @@
 // keys, keeps the file's encoding (UTF-8 with or without BOM, UTF-16 with BOM, the Chinese code
 // page) and line ends, and a write that changes nothing leaves the file alone.
 
+// Every text read from the file is cut to kLongestIniText characters: a title of megabytes
+// would stall every paint of the stage and of 系统设置, where it can be mended.
+constexpr qsizetype kLongestIniText = 500;
 QString IniReadString(const QString& section, const QString& key, const QString& defaultValue,
                       const QString& path);
 int IniReadInteger(const QString& section, const QString& key, int defaultValue, const QString& path);

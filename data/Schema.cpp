@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DrawRecord.h"
+#include "FileWriting.h"
 #include "SqliteHelper.h"
 
 #include <QDir>
@@ -78,13 +79,22 @@ bool EnsureDatabase(const QString& fileName) {
     // With the record's tables: a new file is whole or not there.
     CreateKeyedDatabase(fileName, DatabaseKey(), SchemaStatements() + DrawRecordTables());
     // It holds names: for its owner only (SQLite gives its journal the same permissions).
-    QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
+    SetOwnPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
     return true;
 }
 
 QString DatabaseProblem(const QString& fileName) {
     if (const QString refused = RefusedDatabaseReason(fileName); !refused.isEmpty())
         return refused;
+    if (IsLink(fileName)) {
+        // The engine would follow it and write (and make its journal) wherever it points: the
+        // file it leads to is read, never written, in this run.
+        const QString problem = QStringLiteral("数据文件 %1 无法使用，抽奖结果和各项修改将无法保存。"
+                                               "文件未作任何改动。\n\n%2")
+                                    .arg(QDir::toNativeSeparators(fileName), LinkRefusedText(fileName));
+        RefuseDatabaseFile(fileName, problem);
+        return problem;
+    }
     // What the program reads: a prepared statement names a missing table, view or column.
     static const QStringList reads = {
         QStringLiteral("select id, Title, AllNum, PerNum, PrizeTitle, PicName, Sort from tb_Prize limit 0"),

@@ -21,8 +21,8 @@ void UpgradeDataStore(const QString& databasePath);
 // Creates the database file when it is missing, then checks it without changing it: it opens with
 // the key and has every table, view and column the program reads. Returns the problem for the
 // operator, empty when the file can be used. A file that exists and fails is refused for the rest
-// of the run (RefuseDatabaseFile), so it stays as it came; a lock held by another program only
-// fails this check.
+// of the run (RefuseDatabaseFile), so it stays as it came; so is a link, whatever it points to. A
+// lock held by another program only fails this check.
 QString DatabaseProblem(const QString& fileName);
 
 // Checks the data store at start-up: the database (DatabaseProblem), and whether the folder can

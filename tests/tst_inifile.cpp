@@ -131,6 +131,11 @@ private Q_SLOTS:
             << "NotAllowRepeat"
             << "false"
             << "false";
+        // A title of 50 MB would stall every paint, 系统设置's too, where it can be mended.
+        QTest::newRow("a text of 50 MB is cut when read")
+            << QByteArray("[Main]\nMainTitle=") + QByteArray(50 * 1024 * 1024, 'x') + "\nMainTitleTop=3\n" << "string"
+            << "MainTitle"
+            << "d" << QString(kLongestIniText, u'x');
     }
     void readers() {
         QFETCH(QByteArray, file);

@@ -9,6 +9,7 @@
 #include "AppPaths.h"
 #include "AppWindows.h"
 #include "ClearMemoryHelper.h"
+#include "IniHelper.h"
 #include "LuckyHelper.h"
 #include "Schema.h"
 #include "SearchFileHelper.h"
@@ -17,13 +18,16 @@
 #include "SqliteWindowHelper.h"
 #include "SqliteTable3.h"
 #include "StartUp.h"
+#include "uVirtualTreeHelper.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLockFile>
 #include <QProcess>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 #include <sqlite3.h>
@@ -195,6 +199,96 @@ private Q_SLOTS:
         QVERIFY(ReadFile(target) != old);
 #else
         QSKIP("a file size limit per process exists on Unix only");
+#endif
+    }
+
+    // A Data folder copied from a zip or a USB stick can carry links where the program keeps its
+    // own files: what they lead to keeps its content and its mode, and the operator hears of it
+    // where something was not done.
+    void linksInTheDataFolderAreNeverWrittenThrough_data() {
+        QTest::addColumn<QString>("file"); // below the program folder, planted as a link
+        QTest::addColumn<bool>("folder");  // the link leads to a folder
+        QTest::addColumn<QString>("told"); // part of what the operator is told; empty: nothing
+        QTest::newRow("the lock: no start") << "Data/luckydraw.lock" << false << "是一个链接";
+        QTest::newRow("the note beside the lock: replaced") << "Data/luckydraw.lock.folder" << false << "";
+        QTest::newRow("the logs folder: no report") << "Data/logs" << true << "";
+        QTest::newRow("the crash's told marker: replaced") << "Data/logs/.told" << false << "";
+        QTest::newRow("the settings: not saved") << "Data/Config.ini" << false << "是一个链接";
+        QTest::newRow("an export: not written") << "winners.txt" << false << "是一个链接";
+        QTest::newRow("the database: read, never written") << "Data/Data.dll" << false << "是一个链接";
+    }
+    void linksInTheDataFolderAreNeverWrittenThrough() {
+#if defined(Q_OS_WIN)
+        QSKIP("a symbolic link needs rights on Windows that a test run does not have");
+#else
+        QFETCH(QString, file);
+        QFETCH(bool, folder);
+        QFETCH(QString, told);
+        TestDataFolder data;
+        const QString link = data.path(file);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("target"));
+        if (file.endsWith(u"Data.dll"))
+            QVERIFY(QFile::rename(link, target)); // a database of the program's, kept elsewhere
+        else if (folder)
+            QVERIFY(QDir().mkpath(target));
+        else
+            WriteFile(target, "someone else's file\n");
+        const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(target, mode));
+        QDir().mkpath(QFileInfo(link).path());
+        QVERIFY(QFile::link(target, link));
+        const QByteArray before = folder ? QByteArray() : ReadFile(target);
+        const QFile::Permissions modeBefore = QFileInfo(target).permissions();
+
+        QString error; // what a caller shows in its box
+        if (!told.isEmpty() && !file.endsWith(u"Config.ini"))
+            answerNext(ModalHook::Kind::Error);
+        if (file.startsWith(u"Data/luckydraw.lock")) {
+            std::unique_ptr<QLockFile> lock;
+            QCOMPARE(ClaimDataFolder(lock), told.isEmpty());
+            if (lock) // the note is a file of its own now
+                QCOMPARE(ReadFile(link), QFileInfo(data.path(QStringLiteral("Data"))).canonicalFilePath().toUtf8());
+        } else if (file == u"Data/logs") {
+            QProcess child; // crashes with the reporter installed
+            child.start(QStringLiteral(LUCKY_CRASHER), {data.path(QStringLiteral("Data"))});
+            QVERIFY(child.waitForFinished(30000));
+            QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+            QVERIFY(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+            QCOMPARE(TakeUnreportedCrash(data.path(QStringLiteral("Data"))), QString());
+        } else if (file.endsWith(u".told")) {
+            const QString report = data.path(QStringLiteral("Data/logs/crash-20261213-020000.txt"));
+            WriteFile(report, "时间: …");
+            QCOMPARE(TakeUnreportedCrash(data.path(QStringLiteral("Data"))), report);
+            QCOMPARE(TakeUnreportedCrash(data.path(QStringLiteral("Data"))), QString()); // told once
+        } else if (file.endsWith(u"Config.ini")) {
+            QVERIFY(!IniWriteStrings(QStringLiteral("Main"), {{QStringLiteral("MainTitle"), QStringLiteral("年会")}},
+                                     QStringLiteral("Data\\Config.ini"), &error));
+        } else if (file.endsWith(u".txt")) {
+            QTableView view;
+            TVirtualTreeAdapter grid(&view, false);
+            grid.AddColumn(QStringLiteral("姓名"), 100, true);
+            WriteGridText(grid, link);
+        } else {
+            PrepareDataStore();
+            ReportStartupProblems();
+            // Nor later in the run: a change fails and says why.
+            answerNext(ModalHook::Kind::Plain);
+            QVERIFY(!DeleteAllNames());
+            QVERIFY2(ModalHook::shown().constLast().text.contains(told),
+                     qPrintable(ModalHook::shown().constLast().text));
+        }
+
+        if (!told.isEmpty()) {
+            const QString said = error.isEmpty() ? ModalHook::shown().value(0).text : error;
+            QVERIFY2(said.contains(told) && said.contains(QDir::toNativeSeparators(link)), qPrintable(said));
+        } else {
+            QCOMPARE(ModalHook::shown().size(), 0);
+        }
+        QCOMPARE(QFileInfo(target).permissions(), modeBefore);
+        if (!folder)
+            QCOMPARE(ReadFile(target), before);
 #endif
     }
 
