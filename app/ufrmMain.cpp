@@ -29,6 +29,7 @@
 #include "ui_ufrmMain.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
@@ -633,7 +634,22 @@ void TFrmMain::NDrawRecordClick() {
 }
 
 void TFrmMain::NCloseAllClick() {
+    endProgram();
+}
+
+bool TFrmMain::endProgram() {
+    if (!AppWindows().Ending && !MayEndProgram(*m_draw))
+        return false;
+    AppWindows().Ending = true;
     QApplication::exit(0);
+    return true;
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event) {
+    // Also reached when the application is asked to quit (it closes every window first): a
+    // refusal keeps it running.
+    if (!endProgram())
+        event->ignore();
 }
 
 void TFrmMain::tmrTimeTimer() {

@@ -92,6 +92,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Closing the stage ends the program, as "退出程序" does.
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -117,6 +119,9 @@ private:
     void rememberFrame();
     void tellOperator(const QString& text);
     void showNoticesWhenStill();
+    // Every way out of the program: asks first while names on the stage are unsaved. False when
+    // the operator stays.
+    bool endProgram();
 
     std::unique_ptr<Ui::TFrmMain> ui;
     TDrawModel* m_draw;

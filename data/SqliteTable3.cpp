@@ -450,16 +450,17 @@ void TSQLiteDatabase::fail(const QString& base, const QString& sql) const {
                            "请关闭那个程序，再试一次。")
                 .arg(busyTimeout() / 1000.0));
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-    // A disk that refused the write: what failed and what to do, in the operator's words.
-    QString advice;
-    if ((code & 0xFF) == SQLITE_FULL)
-        advice = QStringLiteral("\r\r磁盘已满，这次的修改没有保存。请腾出磁盘空间后再试一次。");
-    else if ((code & 0xFF) == SQLITE_IOERR)
-        advice = QStringLiteral("\r\r写入磁盘时出错，这次的修改没有保存。请检查磁盘后再试一次。");
-    throw ESQLiteException(base +
-                           QStringLiteral(".\rError [%1]: %2.\r\"%3\": %4")
-                               .arg(QString::number(code), SqliteErrorText(code), sql, message) +
-                           advice);
+    const QString technical = base + QStringLiteral(".\rError [%1]: %2.\r\"%3\": %4")
+                                         .arg(QString::number(code), SqliteErrorText(code), sql, message);
+    // A disk that refused the write: what failed and what to do, in the operator's words. A full
+    // disk is also known by the engine's words for it, as a layer over the file or a trigger says it.
+    if ((code & 0xFF) == SQLITE_FULL || message == QLatin1String(sqlite3_errstr(SQLITE_FULL)))
+        throw ESQLiteException(technical,
+                               QStringLiteral("磁盘已满，这次的修改没有保存。请腾出磁盘空间后再试一次。"));
+    if ((code & 0xFF) == SQLITE_IOERR)
+        throw ESQLiteException(technical,
+                               QStringLiteral("写入磁盘时出错，这次的修改没有保存。请检查磁盘后再试一次。"));
+    throw ESQLiteException(technical);
 }
 
 sqlite3_stmt* TSQLiteDatabase::prepare(const QString& sql) const {

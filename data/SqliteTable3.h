@@ -25,7 +25,18 @@ void SetDatabaseWaitHook(std::function<void()> hook);
 class ESQLiteException : public EAppError {
 public:
     using EAppError::EAppError;
+    // A disk that refused the write: the message is the engine's text followed by the advice.
+    ESQLiteException(const QString& technical, const QString& advice)
+        : EAppError(technical + QStringLiteral("\r\r") + advice), m_advice(advice), m_technical(technical) {}
     QString className() const override { return QStringLiteral("ESQLiteException"); }
+    // What failed and what to do, in the operator's words; empty unless the disk refused the write.
+    const QString& advice() const { return m_advice; }
+    // The message without the advice.
+    const QString& technical() const { return m_advice.isEmpty() ? message() : m_technical; }
+
+private:
+    QString m_advice;
+    QString m_technical;
 };
 
 // Another program held the file's lock for longer than the busy time-out: the file itself may be

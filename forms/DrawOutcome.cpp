@@ -32,3 +32,21 @@ void AnswerDrawOutcome(TDrawModel& draw, TDrawOutcome outcome) {
         return;
     }
 }
+
+bool MayEndProgram(const TDrawModel& draw) {
+    const QStringList& names = draw.unsavedNames();
+    if (names.isEmpty())
+        return true;
+    // A press may hold hundreds of names: enough of them to know which press it was.
+    constexpr qsizetype kListed = 20;
+    QString listed = names.mid(0, kListed).join(QStringLiteral("、"));
+    if (names.size() > kListed)
+        listed += QStringLiteral(" 等（另有 %1 个未列出）").arg(names.size() - kListed);
+    return ShowQuestion(
+        QStringLiteral("舞台上的 %1 个中奖名单还没有保存：\n%2\n\n"
+                       "现在退出，这些中奖名单将会丢失：既不在中奖名单里，也不在抽奖记录里。\n"
+                       "要保存它们，请选“否”，排除故障后按空格键。\n\n"
+                       "仍然要退出抽奖程序吗？")
+            .arg(QString::number(names.size()), listed),
+        TQuestionDefault::No);
+}

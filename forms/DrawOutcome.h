@@ -5,3 +5,8 @@
 // Tells the operator what a draw command came to, in the boxes the stage has always shown, and
 // carries out the answer. The stage and the console answer alike.
 void AnswerDrawOutcome(TDrawModel& draw, TDrawOutcome outcome);
+
+// Before the program ends, by any way: while names on the stage are not stored (a stop press the
+// disk refused), asks whether to end anyway and names what would be lost; No is the default.
+// True when the program may end.
+bool MayEndProgram(const TDrawModel& draw);

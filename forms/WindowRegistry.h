@@ -23,6 +23,7 @@ struct TAppWindows {
     TfrmCreateNum* frmCreateNum = nullptr;
     TfrmDrawRecord* frmDrawRecord = nullptr;
     TfrmConsole* frmConsole = nullptr;
+    bool Ending = false; // the operator agreed to end the program: its windows close without asking
 };
 
 // The windows reach one another here; the stage is named only, so no window depends on it.

@@ -11,6 +11,7 @@
 #include "MessageBoxes.h"
 #include "Screens.h"
 #include "SqliteHelper.h"
+#include "WindowRegistry.h"
 
 #include "ui_ufrmConsole.h"
 
@@ -118,15 +119,19 @@ void TfrmConsole::setStageCommands(const QList<QAction*>& commands) {
 }
 
 void TfrmConsole::closeEvent(QCloseEvent* event) {
-    if (!TwoScreensInUse())
+    if (!TwoScreensInUse() || AppWindows().Ending)
         return QWidget::closeEvent(event);
     // On two screens the console is the operator's only way to the draw: closing it is quitting.
-    event->ignore();
-    if (ShowQuestion(
+    // With names on the stage unsaved, 退出程序 asks its own question, which says more.
+    if (m_draw->unsavedNames().isEmpty() &&
+        !ShowQuestion(
             QStringLiteral(
                 "两个屏幕正在使用中，操作台是控制抽奖的唯一窗口。\n关闭操作台将退出抽奖程序，确定要退出吗？"),
             TQuestionDefault::No))
-        trigger("NCloseAll");
+        return event->ignore();
+    trigger("NCloseAll");
+    if (!AppWindows().Ending)
+        event->ignore();
 }
 
 void TfrmConsole::ShowNotice(const QString& text) {

@@ -40,7 +40,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    // While two screens are in use, closing asks whether to quit the program.
+    // While two screens are in use, closing is quitting the program, asked first.
     void closeEvent(QCloseEvent* event) override;
 
 private:

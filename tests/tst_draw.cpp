@@ -5,6 +5,7 @@
 #include "AppWindows.h"
 #include "CueSounds.h"
 #include "IniHelper.h"
+#include "Screens.h"
 #include "SqliteHelper.h"
 #include "TStageLabel.h"
 #include "ufrmConsole.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <cstdlib>
@@ -295,6 +297,91 @@ private Q_SLOTS:
         QCOMPARE(winnersOf(QStringLiteral("一等奖")), expected);
         QCOMPARE(AppWindows().Draw->unsavedNames(), QStringList());
         QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 3, 2, 2, 3, 6));
+    }
+
+    // Every way out of the program, with a stop press the disk refused and without: the names that
+    // would be lost are named first, and No keeps the program and the names.
+    void quittingWithUnsavedWinnersAsksFirst_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<QList<bool>>("answers"); // to the questions shown, in order
+        QTest::addColumn<bool>("ends");
+        for (const char* path : {"退出程序", "the console's 退出程序", "the stage window closed",
+                                 "the console closed on two screens", "the application's quit"}) {
+            const bool consoleAsks = QByteArray(path) == "the console closed on two screens";
+            QTest::addRow("%s, nothing unsaved", path)
+                << path << false << (consoleAsks ? QList<bool>{true} : QList<bool>{}) << true;
+            if (consoleAsks)
+                QTest::addRow("%s, nothing unsaved, No", path)
+                    << path << false << QList<bool>{false} << false;
+            QTest::addRow("%s, unsaved, Yes", path) << path << true << QList<bool>{true} << true;
+            QTest::addRow("%s, unsaved, No", path) << path << true << QList<bool>{false} << false;
+        }
+    }
+    void quittingWithUnsavedWinnersAsksFirst() {
+        QFETCH(QString, path);
+        QFETCH(bool, unsaved);
+        QFETCH(QList<bool>, answers);
+        QFETCH(bool, ends);
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 25, 25, 1)} + nameInserts(numberedNames(30)));
+        press();
+        press();
+        if (unsaved) {
+            TSQLiteDatabase(m_folder->path(kDb), DatabaseKey())
+                .RunSql(QStringLiteral("create trigger full before update of PrizeID on tb_Name begin "
+                                       "select raise(abort, 'database or disk is full'); end"));
+            answerNext(ModalHook::Kind::Error);
+        }
+        press();
+        const QStringList lost = AppWindows().Draw->unsavedNames();
+        QCOMPARE(lost.size(), unsaved ? 25 : 0);
+        ModalHook::clear();
+        for (const bool answer : answers)
+            answerNext(ModalHook::Kind::Question, answer);
+
+        const bool twoScreens = path == u"the console closed on two screens";
+        SetTwoScreensInUse(twoScreens);
+        if (twoScreens)
+            AppWindows().frmConsole->show();
+        // In the program's own event loop, as the operator meets it: the program ends when that
+        // loop is told to end with 0.
+        QTimer::singleShot(0, stage(), [&] {
+            if (path == u"退出程序")
+                Child<QAction>(stage(), "NCloseAll")->trigger();
+            else if (path == u"the console's 退出程序")
+                Child<QPushButton>(AppWindows().frmConsole, "btnCloseAll")->click();
+            else if (path == u"the stage window closed")
+                stage()->close();
+            else if (twoScreens)
+                AppWindows().frmConsole->close();
+            else
+                QApplication::quit();
+            if (!AppWindows().Ending)
+                QApplication::exit(1); // it stays: the test goes on
+        });
+        const bool ended = QApplication::exec() == 0;
+        // A stage that closed asks the application to quit as well; its next loop would drop that.
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
+        SetTwoScreensInUse(false);
+        QCOMPARE(ended, ends);
+
+        QCOMPARE(ModalHook::shown().size(), answers.size());
+        if (unsaved) {
+            const ModalHook::Shown& asked = ModalHook::shown().constFirst();
+            QCOMPARE(asked.kind, ModalHook::Kind::Question);
+            QVERIFY(!asked.yesIsDefault);
+            QVERIFY2(asked.text.startsWith(QStringLiteral("舞台上的 25 个中奖名单还没有保存")),
+                     qPrintable(asked.text));
+            // The first twenty, then how many more.
+            QVERIFY2(asked.text.contains(u'\n' + lost.mid(0, 20).join(QStringLiteral("、")) +
+                                         QStringLiteral(" 等（另有 5 个未列出）\n")),
+                     qPrintable(asked.text));
+        }
+        if (!ends) {
+            QVERIFY(stage()->isVisible());
+            QVERIFY(!twoScreens || AppWindows().frmConsole->isVisible());
+            QCOMPARE(AppWindows().Draw->unsavedNames(), lost);
+        }
     }
 
     void fewerCandidatesThanThePressCount() {

@@ -112,6 +112,34 @@ private Q_SLOTS:
         QCOMPARE(result, 0);
     }
 
+    // A disk that refuses the absence: the box says so in the operator's words first, and the
+    // winners, the absences and the record are as they were.
+    void anAbsenceTheDiskRefusesChangesNothing() {
+        m_folder->exec(setup(8));
+        ShowStageForTest();
+        press();
+        drawRound();
+        const QStringList before = column(
+            QStringLiteral("select n.Title || '/' || ifnull(n.PrizeID, '') from tb_Name n order by n.id"));
+        const QStringList record = column(QStringLiteral("select Hash from tb_DrawRecord order by id"));
+        m_folder->exec({QStringLiteral("create trigger full before insert on tb_Absent begin "
+                                       "select raise(abort, 'database or disk is full'); end")});
+        answerNext(ModalHook::Kind::Dialog, true,
+                   QStringLiteral("names=%1;reason=不在现场").arg(winnersOf(1).constFirst()));
+        answerNext(ModalHook::Kind::Error);
+        stage()->findChild<QAction*>(QStringLiteral("NAbsent"))->trigger();
+        const QString told = ModalHook::shown().constLast().text;
+        QVERIFY2(told.startsWith(QStringLiteral("磁盘已满，这次的修改没有保存。")), qPrintable(told));
+        QVERIFY(told.contains(QStringLiteral("没有标记任何缺席者")));
+        QVERIFY(told.contains(QStringLiteral("database or disk is full"))); // the engine's text follows
+        QCOMPARE(column(QStringLiteral(
+                     "select n.Title || '/' || ifnull(n.PrizeID, '') from tb_Name n order by n.id")),
+                 before);
+        QCOMPARE(column(QStringLiteral("select count(*) from tb_Absent")), QStringList{"0"});
+        QCOMPARE(column(QStringLiteral("select Hash from tb_DrawRecord order by id")), record);
+        QCOMPARE(AppWindows().Draw->currentPrize().Title, QStringLiteral("二等奖")); // no place was freed
+    }
+
     // Left open beside the draw, the record window shows each press as it is stored, and each
     // row written elsewhere (here: the absent window's).
     void theOpenRecordWindowFollowsTheDraw() {

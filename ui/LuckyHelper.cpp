@@ -21,18 +21,22 @@ bool run(const QStringList& lines) {
 using TDescribe = std::function<std::optional<TDrawEvent>(TSQLiteDatabase&)>;
 
 // Runs the statements and the record of what they change in one transaction; describe reads
-// what is about to change. A failure is shown as RunStatement shows it and changes nothing.
+// what is about to change. A failure changes nothing.
+void storeRecorded(const QStringList& statements, const TDescribe& describe) {
+    TStatementBatch batch(db());
+    EnsureDrawRecord(batch.database()); // before the change, so that a new record starts from what was there
+    const auto event = describe(batch.database());
+    for (const QString& sql : statements)
+        batch.Run(sql);
+    if (event)
+        AppendDrawEvent(batch.database(), *event);
+    batch.Commit();
+}
+
+// As storeRecorded; a failure is shown as RunStatement shows it.
 bool runRecorded(const QStringList& statements, const TDescribe& describe) {
     try {
-        TStatementBatch batch(db());
-        EnsureDrawRecord(
-            batch.database()); // before the change, so that a new record starts from what was there
-        const auto event = describe(batch.database());
-        for (const QString& sql : statements)
-            batch.Run(sql);
-        if (event)
-            AppendDrawEvent(batch.database(), *event);
-        batch.Commit();
+        storeRecorded(statements, describe);
         return true;
     } catch (const ESQLiteException& e) {
         ShowPlainMessage(e.message());
@@ -233,7 +237,7 @@ bool DeleteAllPrizesAndWinners() {
 }
 
 bool MarkAbsent(const QList<qint64>& nameIds, const QString& reason) {
-    return runRecorded({}, [&](TSQLiteDatabase& database) -> std::optional<TDrawEvent> {
+    const auto mark = [&](TSQLiteDatabase& database) -> std::optional<TDrawEvent> {
         const QString time = QDateTime::currentDateTime().toString(Qt::ISODate);
         TSQLiteStatement mark(
             database, QStringLiteral("insert or replace into tb_Absent(NameID, Title, PrizeID, PrizeTitle, "
@@ -258,7 +262,19 @@ bool MarkAbsent(const QList<qint64>& nameIds, const QString& reason) {
             AppendDrawEvent(database, event);
         }
         return std::nullopt;
-    });
+    };
+    try {
+        storeRecorded({}, mark);
+        return true;
+    } catch (const ESQLiteException& e) {
+        // Told in the middle of the evening: what happened in the operator's words first, the
+        // engine's text after it.
+        const QString unchanged = QStringLiteral("没有标记任何缺席者，中奖名单保持原样。");
+        ShowError(e.advice().isEmpty()
+                      ? unchanged + QStringLiteral("\n\n") + e.message()
+                      : e.advice() + u'\n' + unchanged + QStringLiteral("\n\n") + e.technical());
+        return false;
+    }
 }
 
 bool AddNameIfNew(const QString& plainText) {

@@ -43,7 +43,8 @@ bool AddNameIfNew(const QString& plainText);
 bool RenameIfNew(const QString& id, const QString& plainText);
 
 // Winners who are not in the room: each loses the prize, is kept out of every later draw until
-// the winners are cleared, and is recorded with the reason; all in one transaction.
+// the winners are cleared, and is recorded with the reason; all in one transaction. A failure
+// changes nothing and is told in an error box that says so in the operator's words first.
 bool MarkAbsent(const QList<qint64>& nameIds, const QString& reason);
 
 // How many participants there are.
