@@ -1,5 +1,8 @@
 #include "AppWindows.h"
 
+#include "HeldLock.h"
+#include "IoFaults.h"
+
 #include "AppPaths.h"
 #include "DrawModel.h"
 #include "DrawRecord.h"
@@ -66,16 +69,6 @@ QString folderIdentity(const QString& folder) {
     return QFileInfo(folder).canonicalFilePath();
 }
 
-bool lockIsForThisFolder(const QString& folder) {
-    // A link's target says nothing about who took the lock; as when there is no note.
-    if (IsLink(lockOwnerFile(folder)))
-        return true;
-    QFile owner(lockOwnerFile(folder));
-    if (!owner.open(QIODevice::ReadOnly))
-        return true; // an older lock without it: as before
-    return QString::fromUtf8(owner.readAll()) == folderIdentity(folder);
-}
-
 // As the lock itself tells computers apart: by the machine's id where the lock has one, else by name.
 bool lockNamesAnotherComputer(const QString& lockFile, const QString& host) {
     QFile file(lockFile);
@@ -100,13 +93,64 @@ void noteLockFolder(const QString& folder) {
 }
 } // namespace
 
-bool ClaimDataFolder(std::unique_ptr<QLockFile>& lock) {
+TDataFolderLock::TDataFolderLock(std::unique_ptr<QLockFile> file, std::unique_ptr<THeldLock> held)
+    : m_held(std::move(held)), m_file(std::move(file)) {}
+
+TDataFolderLock::~TDataFolderLock() = default;
+
+bool TDataFolderLock::isLocked() const {
+    return m_file && m_file->isLocked();
+}
+
+namespace {
+QString inUseText(const QString& folder) {
+    return QStringLiteral("抽奖程序已经在使用这个数据文件夹运行：\n%1\n\n"
+                          "同一个数据文件夹不能同时打开两个抽奖程序，请切换到已经打开的窗口。"
+                          "如果确实没有别的抽奖程序在运行，请重新启动电脑后再打开。")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+// No lock could be made: the program does not run the draw, so that a second copy can never write
+// the same folder beside it.
+void refuseUnlocked(const QString& folder, const QString& cause) {
+    ShowError(QStringLiteral("无法在数据文件夹 %1 中建立锁文件：%2\n\n"
+                             "抽奖程序没有启动，以免两个程序同时改写同一个数据文件夹。"
+                             "请腾出磁盘空间（或检查这个文件夹能否写入）后重新启动程序。")
+                  .arg(QDir::toNativeSeparators(folder), cause));
+}
+
+// Why a lock file could not be written there, in the system's words: tried with a small file.
+QString lockFailureCause(const QString& folder, const QString& lockFile) {
+    QString why;
+    if (!IoFaults::Allow(IoFaults::Call::Write, lockFile, &why))
+        return FileErrorText(why);
+    const QString probe = folder + QStringLiteral("/luckydraw.lock.probe");
+    const bool written = WriteWholeFile(probe, QByteArrayLiteral("lock"), &why);
+    QFile::remove(probe);
+    return written ? QStringLiteral("锁文件无法写入") : why;
+}
+} // namespace
+
+bool ClaimDataFolder(std::unique_ptr<TDataFolderLock>& lock) {
     const QString folder = DataFilePath(QString::fromUtf16(kDataFolder));
     const QString lockFile = folder + QStringLiteral("/luckydraw.lock");
+    if (!QFileInfo(folder).isDir())
+        return true; // no Data folder: the start-up report says so
     if (IsLink(lockFile)) {
         // Not a lock of ours: whatever it points to is no sign of another program, and is left as it is.
         ShowError(QStringLiteral("抽奖程序无法锁定数据文件夹 %1，没有启动。\n\n%2")
                       .arg(QDir::toNativeSeparators(folder), LinkRefusedText(lockFile)));
+        return false;
+    }
+    auto held = std::make_unique<THeldLock>(folder + QStringLiteral("/luckydraw.lock.held"));
+    QString heldError;
+    const THeldLock::TResult heldBy = held->take(&heldError);
+    if (heldBy == THeldLock::TResult::HeldElsewhere) {
+        ShowError(inUseText(folder)); // a program on this computer holds it this very moment
+        return false;
+    }
+    if (heldBy == THeldLock::TResult::Failed) {
+        refuseUnlocked(folder, FileErrorText(heldError));
         return false;
     }
     auto candidate = std::make_unique<QLockFile>(lockFile);
@@ -114,48 +158,49 @@ bool ClaimDataFolder(std::unique_ptr<QLockFile>& lock) {
     candidate->setStaleLockTime(0);
     const auto claimed = [&] {
         noteLockFolder(folder);
-        lock = std::move(candidate);
+        lock = std::make_unique<TDataFolderLock>(std::move(candidate), std::move(held));
         return true;
     };
-    if (candidate->tryLock(0))
+    // Made through the one place a test can make a write fail, as a full disk would.
+    QString refusedWrite;
+    const bool writable = IoFaults::Allow(IoFaults::Call::Write, lockFile, &refusedWrite);
+    if (writable && candidate->tryLock(0))
         return claimed();
-    if (candidate->error() != QLockFile::LockFailedError)
-        return true; // no lock can be made there; the start-up report tells what is wrong
+    if (!writable || candidate->error() != QLockFile::LockFailedError) {
+        refuseUnlocked(folder, writable ? lockFailureCause(folder, lockFile) : FileErrorText(refusedWrite));
+        return false;
+    }
     qint64 pid = 0;
     QString host;
     QString application;
     const bool known = candidate->getLockInfo(&pid, &host, &application);
     const bool otherComputer = known && lockNamesAnotherComputer(lockFile, host);
-    if (known && !otherComputer && !lockIsForThisFolder(folder)) {
-        // Copied with the folder it was made for: not a program working on this one.
+    if (!otherComputer) {
+        // No program on this computer holds the system's lock: the lock file was left by one that
+        // died (its process id may have gone to another process since), or was copied with the
+        // folder. It is taken over.
         if (candidate->removeStaleLockFile() && candidate->tryLock(0))
             return claimed();
-    }
-    if (otherComputer) {
-        // A Data folder on a USB stick, moved to the spare laptop: this computer cannot tell
-        // whether the other one still runs, so the operator decides.
-        const QString since =
-            QLocale(QLocale::Chinese, QLocale::China)
-                .toString(QFileInfo(lockFile).lastModified(), QStringLiteral("yyyy-MM-dd HH:mm"));
-        if (ShowQuestion(
-                QStringLiteral(
-                    "这个数据文件夹被另一台电脑“%1”上的抽奖程序占用，自 %2 起：\n%3\n\n"
-                    "如果那台电脑上的抽奖程序已经关闭（例如那台电脑死机，数据文件夹已拷到这台电脑），"
-                    "可以在这台电脑上接管它继续抽奖。\n"
-                    "如果那台电脑上的抽奖程序还在使用这个文件夹，请不要接管。\n\n"
-                    "要接管这个数据文件夹吗？")
-                    .arg(host, since, QDir::toNativeSeparators(folder)),
-                TQuestionDefault::No)) {
-            if (candidate->removeStaleLockFile() && candidate->tryLock(0))
-                return claimed();
-            ShowError(QStringLiteral("无法接管数据文件夹 %1：锁文件 %2 无法删除。")
-                          .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(lockFile)));
-        }
+        refuseUnlocked(folder, lockFailureCause(folder, lockFile));
         return false;
     }
-    ShowError(QStringLiteral("抽奖程序已经在使用这个数据文件夹运行：\n%1\n\n"
-                             "同一个数据文件夹不能同时打开两个抽奖程序，请切换到已经打开的窗口。")
-                  .arg(QDir::toNativeSeparators(folder)));
+    // A Data folder on a USB stick, moved to the spare laptop: this computer cannot tell whether
+    // the other one still runs, so the operator decides.
+    const QString since =
+        QLocale(QLocale::Chinese, QLocale::China)
+            .toString(QFileInfo(lockFile).lastModified(), QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (ShowQuestion(
+            QStringLiteral("这个数据文件夹被另一台电脑“%1”上的抽奖程序占用，自 %2 起：\n%3\n\n"
+                           "如果那台电脑上的抽奖程序已经关闭（例如那台电脑死机，数据文件夹已拷到这台电脑），"
+                           "可以在这台电脑上接管它继续抽奖。\n"
+                           "如果那台电脑上的抽奖程序还在使用这个文件夹，请不要接管。\n\n"
+                           "要接管这个数据文件夹吗？")
+                .arg(host, since, QDir::toNativeSeparators(folder)),
+            TQuestionDefault::No)) {
+        if (candidate->removeStaleLockFile() && candidate->tryLock(0))
+            return claimed();
+        refuseUnlocked(folder, lockFailureCause(folder, lockFile));
+    }
     return false;
 }
 

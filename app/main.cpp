@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         ShowError(problem);
         return 2;
     }
-    std::unique_ptr<QLockFile> dataLock;
+    std::unique_ptr<TDataFolderLock> dataLock;
     if (!ClaimDataFolder(dataLock))
         return 1; // another program works on this Data folder: touch nothing
     InstallCrashReporter(dataFolder);

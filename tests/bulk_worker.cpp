@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         }
     }
     if (argc == 3) {
-        std::unique_ptr<QLockFile> lock;
+        std::unique_ptr<TDataFolderLock> lock;
         if (!ClaimDataFolder(lock) || !lock)
             return 1;
         std::printf("locked\n");

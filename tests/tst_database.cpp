@@ -3,6 +3,7 @@
 
 #include "AppPaths.h"
 #include "AppWindows.h"
+#include "IoFaults.h"
 #include "Schema.h"
 #include "SqliteHelper.h"
 #include "SqliteTable3.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <sqlite3.h>
@@ -316,7 +318,7 @@ private Q_SLOTS:
         QVERIFY(first.waitForReadyRead(10000));
         QCOMPARE(first.readLine().trimmed(), QByteArray("locked"));
         const QByteArray before = ReadFile(dbFile);
-        std::unique_ptr<QLockFile> lock;
+        std::unique_ptr<TDataFolderLock> lock;
         answerNext(ModalHook::Kind::Error);
         QVERIFY(!ClaimDataFolder(lock));
         QVERIFY(!lock);
@@ -359,7 +361,7 @@ private Q_SLOTS:
         const QByteArray before = ReadFile(lockFile);
         if (answer >= 0)
             answerNext(ModalHook::Kind::Question, answer == 1);
-        std::unique_ptr<QLockFile> lock;
+        std::unique_ptr<TDataFolderLock> lock;
         QCOMPARE(ClaimDataFolder(lock), claimed);
         QCOMPARE(bool(lock), claimed);
         if (answer >= 0) {
@@ -372,6 +374,46 @@ private Q_SLOTS:
             QCOMPARE(ReadFile(lockFile), before);
         else
             QVERIFY(lock->isLocked());
+        VERIFY_BOXES_ANSWERED();
+    }
+
+    // A lock file left by a program that died names a process id the system may have given to
+    // another process since; with no program holding the system's lock it is taken over. A lock
+    // that cannot be made (a full disk) stops the start with the real cause, also over such a lock.
+    void aLockLeftBehindOrNoRoomForOne_data() {
+        QTest::addColumn<bool>("leftBehind");
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("left behind, its id now another process's") << true << false;
+        QTest::newRow("a full disk") << false << true;
+        QTest::newRow("left behind, and a full disk") << true << true;
+    }
+    void aLockLeftBehindOrNoRoomForOne() {
+        QFETCH(bool, leftBehind);
+        QFETCH(bool, diskFull);
+        TestDataFolder folder;
+        const QString lockFile = folder.path(QStringLiteral("Data/luckydraw.lock"));
+        if (leftBehind) // this very test's process id, running, on this computer, as the program
+            WriteFile(lockFile, QStringLiteral("%1\n%2\n%3\n")
+                                    .arg(QCoreApplication::applicationPid())
+                                    .arg(QCoreApplication::applicationName(), QSysInfo::machineHostName())
+                                    .toUtf8());
+        std::unique_ptr<TDataFolderLock> lock;
+        if (diskFull) {
+            answerNext(ModalHook::Kind::Error);
+            IoFaults::FailNth(1, IoFaults::Failure::DiskFull);
+        }
+        const bool claimed = ClaimDataFolder(lock);
+        IoFaults::Off();
+        QCOMPARE(claimed, !diskFull);
+        QCOMPARE(bool(lock), !diskFull);
+        if (diskFull) {
+            const QString told = ModalHook::shown().last().text;
+            QVERIFY2(told.contains(QStringLiteral("磁盘已满")) &&
+                         !told.contains(QStringLiteral("已经在使用")),
+                     qPrintable(told));
+        } else {
+            QVERIFY(lock->isLocked());
+        }
         VERIFY_BOXES_ANSWERED();
     }
 

@@ -112,7 +112,7 @@ class TestIoFaults : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestDataFolder> m_folder;
-    std::unique_ptr<QLockFile> m_lock; // the Data folder's, as a start takes it
+    std::unique_ptr<TDataFolderLock> m_lock; // the Data folder's, as a start takes it
 
     QString saved(const QString& name) const { return m_folder->path(QStringLiteral("saved/") + name); }
 

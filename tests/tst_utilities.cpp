@@ -246,7 +246,7 @@ private Q_SLOTS:
         if (!told.isEmpty() && !file.endsWith(u"Config.ini"))
             answerNext(ModalHook::Kind::Error);
         if (file.startsWith(u"Data/luckydraw.lock")) {
-            std::unique_ptr<QLockFile> lock;
+            std::unique_ptr<TDataFolderLock> lock;
             QCOMPARE(ClaimDataFolder(lock), told.isEmpty());
             if (lock) // the note is a file of its own now
                 QCOMPARE(ReadFile(link), QFileInfo(data.path(QStringLiteral("Data"))).canonicalFilePath().toUtf8());
