@@ -375,6 +375,8 @@ private Q_SLOTS:
         for (size_t i = 0; i < log.size(); ++i) {
             if (log[i].file.contains(QStringLiteral("Data.dll")))
                 continue; // SQLite's own files keep SQLite's order
+            if (log[i].file.endsWith(QStringLiteral("/luckydraw.lock")))
+                continue; // the lock is made anew, never over another file
             const QString file = log[i].file;
             const auto next = [&](IoFaults::Call call) {
                 for (size_t j = i + 1; j < log.size(); ++j)
