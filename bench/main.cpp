@@ -660,6 +660,19 @@ void spreadsheetFigures(const QString& folder) {
     memo->clear();
     const double million = load(big);
     report("load 1,000,000-row .csv into the memo", million, 10000, "ms", "limit");
+    // The same with one Latin-1 line: each line read on its own, the odd one left out.
+    const int millionLines = memo->document()->blockCount();
+    {
+        QFile out(big);
+        if (!out.open(QIODevice::Append))
+            std::abort();
+        out.write("1999999,M\xFCller,Verkauf\r\n");
+    }
+    memo->clear();
+    const double mixed = load(big);
+    if (memo->document()->blockCount() != millionLines)
+        std::abort();
+    report("load 1,000,000-row UTF-8 .csv with a Latin-1 line into the memo", mixed, 10000, "ms", "limit");
     report("peak memory of the benchmark so far", peakMegabytes(), 1024, "MB", "limit");
     DestroyAppWindows();
 }

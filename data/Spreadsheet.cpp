@@ -421,9 +421,76 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet) {
     return rows;
 }
 
-QString DecodeTableText(const QByteArray& bytes) {
+namespace {
+
+// Where the line that starts at `from` ends, and where the next one starts: a line ends at LF,
+// CR LF or a lone CR, as an editor numbers them. These bytes are never part of a character in
+// UTF-8 or GB18030.
+std::pair<qsizetype, qsizetype> lineAt(QByteArrayView bytes, qsizetype from) {
+    const auto end =
+        std::find_if(bytes.begin() + from, bytes.end(), [](char c) { return c == '\n' || c == '\r'; });
+    const qsizetype at = end - bytes.begin();
+    if (at == bytes.size())
+        return {at, at};
+    return {at, at + (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1)};
+}
+
+enum class TFileCharset { Utf8, Gb18030 };
+
+// UTF-8 or GB18030 (what Excel writes on a Chinese Windows), whichever reads more of the lines. A
+// line that reads as UTF-8 counts for UTF-8 alone: GB18030 takes almost any pair of bytes, so
+// UTF-8 names often pass as garbled GB18030, while GB18030 names seldom pass as UTF-8. Lines of
+// ASCII read alike in both and do not count; a tie reads GB18030.
+TFileCharset chooseCharset(QByteArrayView bytes) {
+    TStrictDecoder gb18030(QByteArrayLiteral("GB18030"));
+    qint64 utf8Lines = 0;
+    qint64 gb18030Lines = 0;
+    for (qsizetype from = 0; from < bytes.size();) {
+        const auto [end, next] = lineAt(bytes, from);
+        const QByteArrayView line = bytes.sliced(from, end - from);
+        if (line.isValidUtf8())
+            utf8Lines += std::any_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; });
+        else
+            gb18030Lines += gb18030(line).has_value();
+        from = next;
+    }
+    return utf8Lines > gb18030Lines ? TFileCharset::Utf8 : TFileCharset::Gb18030;
+}
+
+// The lines that read in the character set, with their line breaks; a line that does not is left
+// out, never kept garbled, and named in leftOut.
+QString decodeLines(QByteArrayView bytes, TFileCharset charset, TRowsLeftOut* leftOut) {
+    if (charset == TFileCharset::Utf8 && bytes.isValidUtf8())
+        return QString::fromUtf8(bytes);
+    TStrictDecoder gb18030(QByteArrayLiteral("GB18030"));
+    QString text;
+    text.reserve(bytes.size());
+    qint64 number = 0;
+    for (qsizetype from = 0; from < bytes.size();) {
+        const auto [end, next] = lineAt(bytes, from);
+        const QByteArrayView line = bytes.sliced(from, end - from);
+        ++number;
+        std::optional<QString> read;
+        if (charset == TFileCharset::Gb18030)
+            read = gb18030(line);
+        else if (line.isValidUtf8())
+            read = QString::fromUtf8(line);
+        if (read) {
+            text += *read;
+            text += QLatin1StringView(bytes.sliced(end, next - end));
+        } else if (leftOut && leftOut->undecodable++ < 10) {
+            leftOut->undecodableLines << number;
+        }
+        from = next;
+    }
+    return text;
+}
+
+} // namespace
+
+QString DecodeTableText(const QByteArray& bytes, TRowsLeftOut* leftOut) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+        return decodeLines(QByteArrayView(bytes).sliced(3), TFileCharset::Utf8, leftOut);
     if (bytes.startsWith("\xFF\xFE"))
         return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF"))
@@ -443,7 +510,7 @@ QString DecodeTableText(const QByteArray& bytes) {
     if (bytes.contains('\0'))
         throw ESpreadsheetError(QStringLiteral("无法识别这个文件的文字编码（它含有不是文字的字节）。\n"
                                                "请在 Excel 或记事本中把它另存为 UTF-8 或 .xlsx，再导入。"));
-    return DecodeText(bytes, QByteArrayLiteral("GB18030")); // what Excel writes on a Chinese Windows
+    return decodeLines(bytes, chooseCharset(bytes), leftOut);
 }
 
 QChar DetectSeparator(const QString& text) {
@@ -524,16 +591,16 @@ TTableRows ParseDelimited(const QString& text, QChar separator) {
     return rows;
 }
 
-TTableRows ReadDelimitedFile(const QString& fileName) {
+TTableRows ReadDelimitedFile(const QString& fileName, TRowsLeftOut* leftOut) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ESpreadsheetError(QStringLiteral("无法打开文件 %1：%2")
                                     .arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    const QString text = DecodeTableText(file.readAll());
+    const QString text = DecodeTableText(file.readAll(), leftOut);
     return ParseDelimited(text, DetectSeparator(text));
 }
 
-TTableRows ReadTableFile(const QString& fileName, int sheet) {
+TTableRows ReadTableFile(const QString& fileName, int sheet, TRowsLeftOut* leftOut) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ESpreadsheetError(QStringLiteral("无法打开文件 %1：%2")
@@ -556,7 +623,7 @@ TTableRows ReadTableFile(const QString& fileName, int sheet) {
                     .arg(QFileInfo(fileName).fileName()));
         return ReadXlsxSheet(fileName, sheet);
     }
-    return ReadDelimitedFile(fileName);
+    return ReadDelimitedFile(fileName, leftOut);
 }
 
 int ColumnCount(const TTableRows& rows) {

@@ -22,31 +22,36 @@ QStringList XlsxSheetNames(const QString& fileName);
 // strings whole), dates as yyyy-MM-dd, formulas by their cached value, rich text joined.
 TTableRows ReadXlsxSheet(const QString& fileName, int sheet);
 
-// The text of a .csv or .txt file: UTF-8 with or without BOM, UTF-16 with BOM, else GB18030.
-QString DecodeTableText(const QByteArray& bytes);
+struct TRowsLeftOut;
+// The text of a .csv or .txt file. A BOM decides: UTF-8, UTF-16; UTF-16 without one is told by its
+// zero bytes. Else UTF-8 or GB18030, whichever reads more of the file's lines; a line that is no
+// text in the chosen one is left out (never kept garbled) and counted in leftOut.
+QString DecodeTableText(const QByteArray& bytes, TRowsLeftOut* leftOut = nullptr);
 // Comma, tab or semicolon: whichever splits the first lines most consistently.
 QChar DetectSeparator(const QString& text);
 // RFC 4180: quoted fields may hold separators, quotes (doubled) and line breaks.
 TTableRows ParseDelimited(const QString& text, QChar separator);
-// A .csv or .txt file as rows.
-TTableRows ReadDelimitedFile(const QString& fileName);
+// A .csv or .txt file as rows; lines that do not decode are left out and counted in leftOut.
+TTableRows ReadDelimitedFile(const QString& fileName, TRowsLeftOut* leftOut = nullptr);
 
 // The rows of any supported file (.xlsx, .csv, .txt); the sheet counts for .xlsx only. An old
 // .xls, a damaged or password-protected workbook or an empty file throws a clear message.
-TTableRows ReadTableFile(const QString& fileName, int sheet = 0);
+TTableRows ReadTableFile(const QString& fileName, int sheet = 0, TRowsLeftOut* leftOut = nullptr);
 
 // The number of columns of the widest row.
 int ColumnCount(const TTableRows& rows);
 // The rows of a file that gave no name, by reason, and the rows whose name came from a column
 // that was not chosen.
 struct TRowsLeftOut {
+    qint64 undecodable = 0;         // lines that are no text in the file's encoding
+    QList<qint64> undecodableLines; // the first 10, numbered from 1 as an editor does
     qint64 header = 0;
     qint64 empty = 0;           // no text in any column
     qint64 scattered = 0;       // nothing in the chosen columns, text in several others
     qint64 tooLong = 0;         // a name longer than any real one
     QStringList tooLongLines;   // the first 20, their rows named
     qint64 fromOtherColumn = 0; // read, but from a column that was not chosen
-    qint64 total() const { return header + empty + scattered + tooLong; }
+    qint64 total() const { return undecodable + header + empty + scattered + tooLong; }
 };
 // One name per row: the chosen columns joined with a blank, blank cells left out (TrimText). A
 // row whose only text stands in another column gives that text, as the line would give it when

@@ -249,3 +249,59 @@ QString DecodeText(const QByteArray& bytes, const QByteArray& charset) {
                                               [](unsigned char) -> size_t { return 1; }));
 #endif
 }
+
+#if defined(Q_OS_WIN)
+TStrictDecoder::TStrictDecoder(const QByteArray& charset) : m_codePage(windowsCodePage(charset)) {}
+
+TStrictDecoder::~TStrictDecoder() = default;
+
+std::optional<QString> TStrictDecoder::operator()(QByteArrayView bytes) {
+    const int length = static_cast<int>(bytes.size());
+    if (length == 0)
+        return QString();
+    int size = MultiByteToWideChar(m_codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    if (size == 0 && m_codePage == 54936 && GetLastError() != ERROR_NO_UNICODE_TRANSLATION) {
+        // A system without GB18030 (some Wine versions): GBK, its older part, still reads it.
+        m_codePage = 936;
+        size = MultiByteToWideChar(m_codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    }
+    if (size == 0)
+        return std::nullopt;
+    QString out(size, Qt::Uninitialized);
+    MultiByteToWideChar(m_codePage, MB_ERR_INVALID_CHARS, bytes.data(), length,
+                        reinterpret_cast<wchar_t*>(out.data()), size);
+    return out;
+}
+#else
+TStrictDecoder::TStrictDecoder(const QByteArray& charset)
+    : m_converter(iconv_open("UTF-8", charset.constData())) {}
+
+TStrictDecoder::~TStrictDecoder() {
+    if (m_converter != reinterpret_cast<void*>(-1))
+        iconv_close(static_cast<iconv_t>(m_converter));
+}
+
+std::optional<QString> TStrictDecoder::operator()(QByteArrayView bytes) {
+    if (m_converter == reinterpret_cast<void*>(-1))
+        return std::nullopt;
+    const auto cd = static_cast<iconv_t>(m_converter);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr); // a fresh start for each text
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    QByteArray out;
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        out.append(buffer, static_cast<qsizetype>(dst - buffer));
+        if (rc == static_cast<size_t>(-1) && errno != E2BIG)
+            return std::nullopt; // a byte that is no character, or a character cut off at the end
+    }
+    char* dst = buffer;
+    size_t dstLeft = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    out.append(buffer, static_cast<qsizetype>(dst - buffer));
+    return QString::fromUtf8(out);
+}
+#endif

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 #include <stdexcept>
@@ -48,3 +49,21 @@ QByteArray SystemAnsiCharset();
 QByteArray EncodeText(const QString& text, const QByteArray& charset);
 // Bytes in a character set as text; a byte that is no character there becomes U+FFFD.
 QString DecodeText(const QByteArray& bytes, const QByteArray& charset);
+
+// Reads texts in one character set, one after another, strictly: a text holding a byte that is
+// no character there gives nothing, so a caller can tell which of its lines are the set's text.
+class TStrictDecoder {
+public:
+    explicit TStrictDecoder(const QByteArray& charset);
+    ~TStrictDecoder();
+    TStrictDecoder(const TStrictDecoder&) = delete;
+    TStrictDecoder& operator=(const TStrictDecoder&) = delete;
+    std::optional<QString> operator()(QByteArrayView bytes);
+
+private:
+#if defined(Q_OS_WIN)
+    unsigned m_codePage;
+#else
+    void* m_converter; // an iconv_t, (void*)-1 when the set is unknown here
+#endif
+};

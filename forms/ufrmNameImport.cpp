@@ -26,6 +26,14 @@ QString rowsLeftOutText(const TRowsLeftOut& leftOut) {
     QString text;
     if (leftOut.total() > 0) {
         QStringList reasons;
+        if (leftOut.undecodable > 0) {
+            QStringList numbers;
+            for (const qint64 line : leftOut.undecodableLines)
+                numbers << QString::number(line);
+            reasons << QStringLiteral("%1 行的文字无法识别（第 %2 行%3）")
+                           .arg(QString::number(leftOut.undecodable), numbers.join(u'、'),
+                                leftOut.undecodable > numbers.size() ? QStringLiteral("等") : QString());
+        }
         if (leftOut.header > 0)
             reasons << QStringLiteral("%1 行是表头").arg(leftOut.header);
         if (leftOut.empty > 0)
@@ -36,6 +44,8 @@ QString rowsLeftOutText(const TRowsLeftOut& leftOut) {
             reasons << QStringLiteral("%1 行的名字超过 %2 个字").arg(leftOut.tooLong).arg(kMaxNameLength);
         text += QStringLiteral("有 %1 行没有读入：%2。")
                     .arg(QString::number(leftOut.total()), reasons.join(u'，'));
+        if (leftOut.undecodable > 0)
+            text += QStringLiteral("请在记事本中改好这些行，把文件另存为 UTF-8 编码，再从文件导入一次。");
     }
     if (leftOut.fromOtherColumn > 0)
         text += QStringLiteral("有 %1 行的名字不在所选的列，已按整行读入。").arg(leftOut.fromOtherColumn);
@@ -122,7 +132,8 @@ void TfrmNameImport::btnFromFileClick() {
     try {
         const bool workbook =
             QFileInfo(*file).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
-        TTableRows rows = ReadTableFile(*file, 0);
+        TRowsLeftOut leftOut;
+        TTableRows rows = ReadTableFile(*file, 0, &leftOut);
         const QStringList sheets = workbook ? XlsxSheetNames(*file) : QStringList();
         TNameColumns chosen;
         chosen.columns = {0};
@@ -135,10 +146,9 @@ void TfrmNameImport::btnFromFileClick() {
             chosen = *answer;
         }
         // A name longer than any real one stays out of the memo, where it would only burden it.
-        TRowsLeftOut leftOut;
         const QStringList names = NamesFromRows(rows, chosen.columns, chosen.firstRowIsHeader, &leftOut);
         rows = TTableRows();
-        if (names.isEmpty() && leftOut.tooLong == 0) {
+        if (names.isEmpty() && leftOut.tooLong == 0 && leftOut.undecodable == 0) {
             ShowError(QStringLiteral("文件 %1 里没有名单。").arg(QFileInfo(*file).fileName()));
             return;
         }

@@ -265,6 +265,30 @@ private Q_SLOTS:
         QTest::newRow("one column, no chooser")
             << "名单.txt" << QStringLiteral("甲\r\n\r\n  乙  \r\n").toUtf8() << "" << QStringList{"甲", "乙"}
             << "有 1 行没有读入：1 行是空行。";
+        // Read in the encoding that reads most lines; a line that is no text in it is named and
+        // left out, never stored garbled.
+        const QString resave =
+            QStringLiteral("请在记事本中改好这些行，把文件另存为 UTF-8 编码，再从文件导入一次。");
+        QTest::newRow("wholly GB18030")
+            << "名单.txt" << EncodeText(QStringLiteral("张三\r\n李四\r\n王五\r\n"), "GB18030") << ""
+            << QStringList{"张三", "李四", "王五"} << "";
+        // Every line of it passes as GB18030 too, garbled: the UTF-8 lines outweigh it.
+        QTest::newRow("UTF-8 with one Latin-1 line")
+            << "名单.txt" << QByteArray("张三\n李四\nM\xFCller\n王五\n赵六\n孙七\n") << ""
+            << QStringList{"张三", "李四", "王五", "赵六", "孙七"}
+            << "有 1 行没有读入：1 行的文字无法识别（第 3 行）。" + resave;
+        QTest::newRow("GB18030 with a character cut off")
+            << "名单.csv"
+            << EncodeText(QStringLiteral("张三\r\n李四\r\n王"), "GB18030") + "\xCD\r\n" +
+                   EncodeText(QStringLiteral("赵六\r\n"), "GB18030")
+            << "" << QStringList{"张三", "李四", "赵六"}
+            << "有 1 行没有读入：1 行的文字无法识别（第 3 行）。" + resave;
+        QTest::newRow("UTF-8 with BOM, twelve Latin-1 lines")
+            << "名单.txt" << QByteArray("\xEF\xBB\xBF甲\n\n") + QByteArray("Jos\xE9\n").repeated(12) + "乙\n"
+            << "" << QStringList{"甲", "乙"}
+            << "有 13 行没有读入：12 行的文字无法识别（第 3、4、5、6、7、8、9、10、11、12 行等），1 "
+               "行是空行。" +
+                   resave;
     }
     void everyLineIsANameOrCountedInTheNote() {
         QFETCH(QString, name);
