@@ -106,6 +106,30 @@ QString TrimText(const QString& text) {
 
 #if !defined(Q_OS_WIN)
 namespace {
+// Runs the bytes through iconv into out. Where a byte is no character, invalid(in, inLeft) may pass
+// over it and give true to go on, or give false: the conversion stops and gives false.
+template <typename Invalid>
+bool runIconv(iconv_t cd, const char* data, size_t size, QByteArray& out, Invalid invalid) {
+    char* in = const_cast<char*>(data);
+    size_t inLeft = size;
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        out.append(buffer, static_cast<qsizetype>(dst - buffer));
+        if (rc != static_cast<size_t>(-1) || errno == E2BIG)
+            continue;
+        if (!invalid(in, inLeft))
+            return false;
+    }
+    char* dst = buffer;
+    size_t dstLeft = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    out.append(buffer, static_cast<qsizetype>(dst - buffer));
+    return true;
+}
+
 // Converts with iconv; where the input cannot be converted, the replacement is written and
 // skip(first byte) bytes of input are passed over. Unknown character sets leave the bytes as
 // they are.
@@ -117,25 +141,13 @@ QByteArray convertWithIconv(const QByteArray& input, const char* to, const char*
         return input;
     QByteArray out;
     out.reserve(input.size() * 2 + 16);
-    char* in = const_cast<char*>(input.constData());
-    size_t inLeft = static_cast<size_t>(input.size());
-    char buffer[4096];
-    while (inLeft > 0) {
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
-        out.append(buffer, static_cast<qsizetype>(dst - buffer));
-        if (rc != static_cast<size_t>(-1) || errno == E2BIG)
-            continue;
+    runIconv(cd, input.constData(), static_cast<size_t>(input.size()), out, [&](char*& in, size_t& inLeft) {
         out.append(replacement);
         const size_t passed = std::min<size_t>(skip(static_cast<unsigned char>(*in)), inLeft);
         in += passed;
         inLeft -= passed;
-    }
-    char* dst = buffer;
-    size_t dstLeft = sizeof buffer;
-    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-    out.append(buffer, static_cast<qsizetype>(dst - buffer));
+        return true;
+    });
     iconv_close(cd);
     return out;
 }
@@ -286,22 +298,11 @@ std::optional<QString> TStrictDecoder::operator()(QByteArrayView bytes) {
         return std::nullopt;
     const auto cd = static_cast<iconv_t>(m_converter);
     iconv(cd, nullptr, nullptr, nullptr, nullptr); // a fresh start for each text
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = static_cast<size_t>(bytes.size());
     QByteArray out;
-    char buffer[4096];
-    while (inLeft > 0) {
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
-        out.append(buffer, static_cast<qsizetype>(dst - buffer));
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG)
-            return std::nullopt; // a byte that is no character, or a character cut off at the end
-    }
-    char* dst = buffer;
-    size_t dstLeft = sizeof buffer;
-    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-    out.append(buffer, static_cast<qsizetype>(dst - buffer));
+    // A byte that is no character, or a character cut off at the end: no text.
+    if (!runIconv(cd, bytes.data(), static_cast<size_t>(bytes.size()), out,
+                  [](char*&, size_t&) { return false; }))
+        return std::nullopt;
     return QString::fromUtf8(out);
 }
 #endif
