@@ -601,6 +601,11 @@ TTableRows ReadDelimitedFile(const QString& fileName, TRowsLeftOut* leftOut) {
 }
 
 TTableRows ReadTableFile(const QString& fileName, int sheet, TRowsLeftOut* leftOut) {
+    // A pipe or a device would keep the reading waiting for ever, a folder has nothing to read.
+    if (!QFileInfo(fileName).isFile())
+        throw ESpreadsheetError(
+            QStringLiteral("%1 不是普通的文件（可能是文件夹、管道或设备），不能从它导入名单。")
+                .arg(QDir::toNativeSeparators(fileName)));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ESpreadsheetError(QStringLiteral("无法打开文件 %1：%2")

@@ -10,6 +10,13 @@
 
 namespace {
 constexpr int kPreviewRows = 20;
+// A row of ten million fields or a cell of ten megabytes is shown as far as anybody reads it.
+constexpr int kMostColumnsShown = 300;
+constexpr int kLongestCellShown = 60;
+
+QString readable(const QString& cell) {
+    return cell.size() > kLongestCellShown ? cell.left(kLongestCellShown) + QStringLiteral("…") : cell;
+}
 
 QString columnLetters(int column) {
     QString letters;
@@ -54,7 +61,8 @@ void TfrmNameColumns::cbbSheetChange() {
 }
 
 void TfrmNameColumns::ShowRows() {
-    const int columns = ColumnCount(m_rows);
+    const int allColumns = ColumnCount(m_rows);
+    const int columns = std::min(allColumns, kMostColumnsShown);
     const bool header = ui->chkHeader->isChecked();
     const QList<int> checked = choice().columns;
     {
@@ -63,12 +71,19 @@ void TfrmNameColumns::ShowRows() {
         for (int c = 0; c < columns; ++c) {
             QString caption = QStringLiteral("%1 列").arg(columnLetters(c));
             if (header && !m_rows.empty() && c < m_rows.front().size())
-                caption += QStringLiteral("：") + m_rows.front()[c];
+                caption += QStringLiteral("：") + readable(m_rows.front()[c]);
             auto* item = new QListWidgetItem(caption, ui->lstColumns);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(checked.contains(c) || (checked.isEmpty() && c == m_defaultColumn)
                                     ? Qt::Checked
                                     : Qt::Unchecked);
+        }
+        if (allColumns > columns) {
+            auto* more = new QListWidgetItem(QStringLiteral("……另有 %1 列没有列出（只列出前 %2 列）")
+                                                 .arg(allColumns - columns)
+                                                 .arg(columns),
+                                             ui->lstColumns);
+            more->setFlags(Qt::NoItemFlags);
         }
     }
     const int shown = static_cast<int>(std::min<size_t>(m_rows.size(), kPreviewRows));
@@ -80,8 +95,8 @@ void TfrmNameColumns::ShowRows() {
         captions << columnLetters(c);
     ui->tblPreview->setHorizontalHeaderLabels(captions);
     for (int r = 0; r < shown; ++r)
-        for (int c = 0; c < m_rows[r].size(); ++c)
-            ui->tblPreview->setItem(r, c, new QTableWidgetItem(m_rows[r][c]));
+        for (int c = 0; c < std::min<int>(columns, static_cast<int>(m_rows[r].size())); ++c)
+            ui->tblPreview->setItem(r, c, new QTableWidgetItem(readable(m_rows[r][c])));
     UpdateSample();
 }
 

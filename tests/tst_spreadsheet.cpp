@@ -14,11 +14,16 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTableWidget>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 namespace {
 
 // Workbooks made at build time (make_fixture_workbooks.cpp): "shared.xlsx" and "inline.xlsx".
@@ -84,6 +89,44 @@ private Q_SLOTS:
         const TfrmNameColumns chooser({}, rows, [&](int) { return rows; });
         QCOMPARE(chooser.choice().firstRowIsHeader, header);
         QCOMPARE(chooser.choice().columns, QList<int>{std::max(0, nameColumn)});
+    }
+
+    // A row of ten thousand fields, one of them a megabyte long: the chooser lists the first few
+    // hundred columns and shows every cell cut to a readable width.
+    void theChooserStaysReadableWhateverTheRow() {
+        QStringList row;
+        for (int c = 0; c < 10000; ++c)
+            row << QStringLiteral("字段%1").arg(c);
+        row[1] = QString(1 << 20, QChar(u'长'));
+        const TTableRows rows = {row, row};
+        const TfrmNameColumns chooser({}, rows, [&](int) { return rows; });
+        const auto* list = Child<QListWidget>(&chooser, "lstColumns");
+        const auto* preview = Child<QTableWidget>(&chooser, "tblPreview");
+        QCOMPARE(list->count(), 301); // and a line for the rest
+        QVERIFY(list->item(300)->text().contains(QStringLiteral("另有 9700 列")));
+        QCOMPARE(preview->columnCount(), 300);
+        QVERIFY(preview->item(0, 1)->text().size() <= 61);
+        for (int c = 0; c < list->count(); ++c)
+            QVERIFY(list->item(c)->text().size() < 100);
+    }
+
+    // What is no regular file is refused before it is opened: a pipe would keep the reading
+    // waiting for ever.
+    void onlyARegularFileIsRead() {
+        const QString pipe = file(QStringLiteral("names.csv"));
+#ifdef Q_OS_WIN
+        QSKIP("named pipes are not files in a folder on Windows");
+#else
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+#endif
+        for (const QString& path : {pipe, m_files.path()}) {
+            try {
+                ReadTableFile(path);
+                QFAIL("read");
+            } catch (const ESpreadsheetError& e) {
+                QVERIFY2(e.message().contains(QStringLiteral("不是普通的文件")), qPrintable(e.message()));
+            }
+        }
     }
 
     void workbookCellsReadAsShown_data() {
