@@ -363,12 +363,8 @@ TStageSphere::TStageSphere(TDrawModel* draw, TStageLabel* names, std::function<b
         });
     });
     // Names that could not be stored stay on the stage as they are, for the next press to store.
-    const auto standAsTheyAre = [this] {
-        if (std::exchange(m_awaitingStore, false) && m_names)
-            m_names->setVeiled(false);
-    };
-    connect(draw, &TDrawModel::problem, this, standAsTheyAre);
-    connect(draw, &TDrawModel::failed, this, standAsTheyAre);
+    connect(draw, &TDrawModel::problem, this, &TStageSphere::standAsTheyAre);
+    connect(draw, &TDrawModel::failed, this, &TStageSphere::standAsTheyAre);
     connect(draw, &TDrawModel::poolChanged, this, [this] {
         m_sampled = false;
         if (m_on && m_draw->DrawState() != TDrawState::Rolling && m_mode != TMode::Behind)
@@ -473,6 +469,11 @@ void TStageSphere::follow() {
     if (was == TMode::Hidden && m_mode == TMode::Turning && !m_draw->candidatePool().isEmpty())
         sampleNames(); // back from the board or the prompt: none of the winners since
     show();
+}
+
+void TStageSphere::standAsTheyAre() {
+    if (std::exchange(m_awaitingStore, false) && m_names)
+        m_names->setVeiled(false);
 }
 
 void TStageSphere::takeOff() {

@@ -111,6 +111,9 @@ public:
     void follow();
     // The cards' flight to the front is over at once (the stage changed under it).
     void land();
+    // The names of a stop press could not be stored: they stand on the stage as they are, no card
+    // flies. Called before the box that says so, which would otherwise stand over veiled names.
+    void standAsTheyAre();
     bool flying() const { return !m_flights.empty(); }
     // The names whose cards flew to the front at the last stop press, until the next roll.
     const QStringList& frontNames() const { return m_front; }

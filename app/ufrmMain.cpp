@@ -152,8 +152,15 @@ void TFrmMain::watchDraw() {
         ui->NShowLuckyName->setEnabled(true); // nothing rolls
     });
     connect(m_sounds, &TCueSounds::problem, this, &TFrmMain::tellOperator);
-    connect(m_draw, &TDrawModel::problem, this, [](const QString& text) { ShowError(text); });
-    connect(m_draw, &TDrawModel::failed, this, [](const QString& text) { ShowExceptionBox(text); });
+    // The names stand unveiled before a box says they were not stored.
+    connect(m_draw, &TDrawModel::problem, this, [this](const QString& text) {
+        m_sphere->standAsTheyAre();
+        ShowError(text);
+    });
+    connect(m_draw, &TDrawModel::failed, this, [this](const QString& text) {
+        m_sphere->standAsTheyAre();
+        ShowExceptionBox(text);
+    });
 }
 
 void TFrmMain::buildMenu() {

@@ -153,7 +153,14 @@ private Q_SLOTS:
         m_folder->exec({QStringLiteral("create trigger full before update of PrizeID on tb_Name "
                                        "begin select raise(abort, 'database or disk is full'); end")});
         answerNext(ModalHook::Kind::Error);
+        bool veiledAtTheBox = true; // the box stands over the names, never over veiled ones
+        ModalHook::setIgnored([&](ModalHook::Kind, const QString&) {
+            veiledAtTheBox = names()->veiled();
+            return false;
+        });
         press();
+        ModalHook::setIgnored({});
+        QVERIFY(!veiledAtTheBox);
         QCOMPARE(AppWindows().Draw->unsavedNames(), shown);
         QVERIFY(!names()->veiled());
         QVERIFY(!sphere().flying());
