@@ -260,10 +260,6 @@ void TSphereCards::takeOut(int card) {
         m_cards[static_cast<size_t>(card)].out = true;
 }
 
-QRect TSphereCards::reach() const {
-    return m_area;
-}
-
 qint64 TSphereCards::imageBytes() const {
     qint64 bytes = 0;
     for (const QImage& image : m_images)

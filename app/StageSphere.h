@@ -53,8 +53,6 @@ public:
     int cardOf(const QString& name) const;
     // A card taken out of the sphere is not drawn until the cards get new names.
     void takeOut(int card);
-    // Where the cards can stand at most: the sphere with its cards' half sizes.
-    QRect reach() const;
     // Bytes held by the card images.
     qint64 imageBytes() const;
     double namePixels() const { return m_pixels; }
@@ -131,7 +129,6 @@ private:
     TMode wantedMode() const;
     void sampleNames();
     void takeOff();
-    void repaintArea();
 
     struct TFlight {
         QRectF from;
@@ -161,6 +158,5 @@ private:
     double m_flightTime = 0;
     bool m_takeOffPending = false;
     bool m_awaitingStore = false;                  // the roll stopped: its names fly once they are stored
-    QRect m_painted;                               // what the last frame covered
     std::mt19937 m_random{std::random_device{}()}; // which names the cards show: no part of the draw
 };
