@@ -97,9 +97,12 @@ QString RecordCheckText(const QString& databaseFile) {
     try {
         const TRecordCheck check = VerifyDrawRecord(databaseFile);
         if (!check.intact)
-            return QStringLiteral("抽奖记录已检查，发现问题：%1。请在“抽奖记录”中查看第 %2 行。")
-                .arg(check.problem)
-                .arg(check.badRow);
+            // A damaged file has no row to point at: integrity_check failed before any row was read.
+            return check.badRow > 0
+                       ? QStringLiteral("抽奖记录已检查，发现问题：%1。请在“抽奖记录”中查看第 %2 行。")
+                             .arg(check.problem)
+                             .arg(check.badRow)
+                       : QStringLiteral("抽奖记录已检查，发现问题：%1。").arg(check.problem);
         return QStringLiteral("抽奖记录已检查：从第一行起环环相扣，没有断开或改动（共 %1 "
                               "行），已保存的中奖名单与记录相符。")
             .arg(check.rows);
@@ -117,9 +120,9 @@ int RunVerifyRecord(const QString& dataFolder, QString* report) {
     try {
         const TRecordCheck check = VerifyDrawRecord(file);
         if (!check.intact) {
-            *report = QStringLiteral("抽奖记录不完整：%1\n第一个有问题的行：%2\n")
-                          .arg(check.problem)
-                          .arg(check.badRow);
+            *report = QStringLiteral("抽奖记录不完整：%1\n").arg(check.problem);
+            if (check.badRow > 0)
+                *report += QStringLiteral("第一个有问题的行：%1\n").arg(check.badRow);
             return 1;
         }
         *report = QStringLiteral(

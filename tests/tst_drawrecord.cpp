@@ -213,6 +213,8 @@ private Q_SLOTS:
         const QString report = verify(&result);
         QCOMPARE(result, 1);
         QVERIFY2(report.contains(problem), qPrintable(report));
+        // A row is pointed at only when there is one to point at.
+        QVERIFY2(!report.contains(QStringLiteral("行：0")), qPrintable(report));
     }
 
     void theCommandLineNeedsNoDisplay() {
