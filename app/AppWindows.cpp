@@ -91,6 +91,28 @@ void noteLockFolder(const QString& folder) {
     QString error;
     WriteOwnNote(lockOwnerFile(folder), folderIdentity(folder).toUtf8(), &error);
 }
+
+// The note beside a lock from another computer names the folder that computer locked. Another
+// folder means this one is a copy (from a USB stick, a zip, a Windows laptop to a Linux one), and
+// nothing runs on a copy. The same folder, or no note to tell, may be a folder both computers
+// reach over the network: only then the operator is asked.
+bool lockWasTakenForAnotherFolder(const QString& folder) {
+    const QString note = lockOwnerFile(folder);
+    if (IsLink(note))
+        return false; // not the program's note: it tells nothing
+    QFile file(note);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString lockedFolder = QString::fromUtf8(file.read(4096)).trimmed();
+    if (lockedFolder.isEmpty())
+        return false;
+#if defined(Q_OS_WIN)
+    const Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
+#endif
+    return lockedFolder.compare(folderIdentity(folder), sensitivity) != 0;
+}
 } // namespace
 
 TDataFolderLock::TDataFolderLock(std::unique_ptr<QLockFile> file, std::unique_ptr<THeldLock> held)
@@ -175,10 +197,10 @@ bool ClaimDataFolder(std::unique_ptr<TDataFolderLock>& lock) {
     QString application;
     const bool known = candidate->getLockInfo(&pid, &host, &application);
     const bool otherComputer = known && lockNamesAnotherComputer(lockFile, host);
-    if (!otherComputer) {
+    if (!otherComputer || lockWasTakenForAnotherFolder(folder)) {
         // No program on this computer holds the system's lock: the lock file was left by one that
         // died (its process id may have gone to another process since), or was copied with the
-        // folder. It is taken over.
+        // folder, from this computer or another. It is taken over.
         if (candidate->removeStaleLockFile() && candidate->tryLock(0))
             return claimed();
         refuseUnlocked(folder, lockFailureCause(folder, lockFile));
@@ -200,7 +222,12 @@ bool ClaimDataFolder(std::unique_ptr<TDataFolderLock>& lock) {
         if (candidate->removeStaleLockFile() && candidate->tryLock(0))
             return claimed();
         refuseUnlocked(folder, lockFailureCause(folder, lockFile));
+        return false;
     }
+    ShowWarning(QStringLiteral("抽奖程序没有启动，数据文件夹保持原样，仍由电脑“%1”上的抽奖程序使用：\n%2\n\n"
+                               "请在那台电脑上继续抽奖；或者先关闭那台电脑上的抽奖程序，"
+                               "再在这台电脑上重新启动抽奖程序，问到是否接管时选择“是”。")
+                    .arg(host, QDir::toNativeSeparators(folder)));
     return false;
 }
 

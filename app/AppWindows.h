@@ -29,8 +29,9 @@ void DestroyAppWindows();
 
 // One program per Data folder: takes the lock in it, or shows one box and gives false when another
 // running program holds it or no lock can be made (a full disk): the box says which, and how to go
-// on. A lock left by a program that died is taken over, whatever process has its id now. Without a
-// Data folder to lock in, the program goes on unlocked and the start-up report tells why.
+// on. A lock left by a program that died is taken over, whatever process has its id now, and so is
+// one another computer took on the folder this one was copied from. Without a Data folder to lock
+// in, the program goes on unlocked and the start-up report tells why.
 bool ClaimDataFolder(std::unique_ptr<TDataFolderLock>& lock);
 
 // Creates a missing database before the windows read it, and brings the file up to date (the draw

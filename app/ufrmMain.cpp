@@ -483,13 +483,19 @@ void TFrmMain::setMenuOn(bool on) {
 }
 
 void TFrmMain::FormKeyDown(int key) {
-    if (key == Qt::Key_Space)
+    // A clicker's PageDown turns a large press's pages while there is one more, and only after
+    // the last one goes on with the draw.
+    const bool nextPage = key == Qt::Key_PageDown || key == Qt::Key_Right;
+    const bool pageAhead = m_namesOnStage && ui->lblLucky->page() + 1 < ui->lblLucky->pageCount();
+    const bool asSpace = IsSpaceKey(key) && !(nextPage && pageAhead);
+    if (asSpace)
         AnswerDrawOutcome(*m_draw, m_draw->SpacePress());
     if (key == Qt::Key_Escape)
         ToggleFullWindow();
     if (m_namesOnStage) { // a press larger than the stage holds is shown in pages
         m_sphere->land();
-        TurnNamesPage(*ui->lblLucky, key);
+        if (!asSpace) // a press the key just brought starts at its first page
+            TurnNamesPage(*ui->lblLucky, key);
     }
 }
 

@@ -370,6 +370,11 @@ TStageEffect StageEffectSetting() {
                : TStageEffect::Classic;
 }
 
+bool ClickerKeysOn() {
+    return IniReadBool(QStringLiteral("Main"), QStringLiteral("ClickerKeys"), false,
+                       QString::fromUtf16(kConfigFile));
+}
+
 QString StageEffectValue(TStageEffect effect) {
     return effect == TStageEffect::Sphere ? QStringLiteral("sphere") : QStringLiteral("classic");
 }

@@ -42,6 +42,9 @@ enum class TStageEffect : quint8 { Classic, Sphere };
 TStageEffect StageEffectSetting();
 // The value the file stores for an effect: "classic" or "sphere".
 QString StageEffectValue(TStageEffect effect);
+// Whether a presenter's clicker drives the draw: its PageDown and right arrow count as space. Off
+// when unset, so an older file keeps those keys to turning pages.
+bool ClickerKeysOn();
 
 // The file's full name: "Data\Config.ini" (or "Data/Config.ini") below the program's folder,
 // any other path unchanged.

@@ -1,6 +1,13 @@
 #include "DrawOutcome.h"
 
+#include "IniHelper.h"
 #include "MessageBoxes.h"
+
+bool IsSpaceKey(int key) {
+    if (key == Qt::Key_Space)
+        return true;
+    return (key == Qt::Key_PageDown || key == Qt::Key_Right) && ClickerKeysOn();
+}
 
 void AnswerDrawOutcome(TDrawModel& draw, TDrawOutcome outcome) {
     switch (outcome) {

@@ -6,6 +6,10 @@
 // carries out the answer. The stage and the console answer alike.
 void AnswerDrawOutcome(TDrawModel& draw, TDrawOutcome outcome);
 
+// The keys that press space for the draw: space, and with a clicker (ClickerKeys in Config.ini) its
+// PageDown and right arrow. Every one of them goes through the same press guard and minimum roll.
+bool IsSpaceKey(int key);
+
 // Before the program ends, by any way: while names on the stage are not stored (a stop press the
 // disk refused), asks whether to end anyway and names what would be lost; No is the default.
 // True when the program may end.

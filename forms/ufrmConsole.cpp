@@ -146,7 +146,7 @@ void TfrmConsole::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (key == Qt::Key_Space) {
+    if (IsSpaceKey(key)) {
         event->accept();
         Guarded([&] {
             AnswerDrawOutcome(*m_draw, m_draw->SpacePress());

@@ -104,7 +104,8 @@ TfrmSetting::TfrmSetting(QWidget* parent) : QDialog(parent), ui(std::make_unique
           ui->cbbSubTitleFontSize, ui->clrbxSubTitleFontColor, ui->cbbLuckyFont, ui->cbbLuckyFontSize,
           ui->clrbxLuckyFontColor, ui->cbbMinRollSeconds, ui->cbbStageEffect})
         ConnectHandler(box, &QComboBox::currentIndexChanged, this, &TfrmSetting::ContentChange);
-    ConnectHandler(ui->chkPrizeAnnouncement, &QCheckBox::toggled, this, &TfrmSetting::ContentChange);
+    for (QCheckBox* box : {ui->chkPrizeAnnouncement, ui->chkClickerKeys})
+        ConnectHandler(box, &QCheckBox::toggled, this, &TfrmSetting::ContentChange);
     ConnectHandler(ui->cbbBackgroundPicList, &QComboBox::activated, this,
                    &TfrmSetting::cbbBackgroundPicListSelect);
     ConnectHandler(ui->btnSave, &QPushButton::clicked, this, &TfrmSetting::btnSaveClick);
@@ -215,6 +216,7 @@ void TfrmSetting::LoadDisplaySettings() {
     ui->cbbMinRollSeconds->setCurrentText(QString::number(MinRollSeconds()));
     ui->cbbStageEffect->setCurrentIndex(ui->cbbStageEffect->findData(StageEffectValue(StageEffectSetting())));
     ui->chkPrizeAnnouncement->setChecked(PrizeAnnouncementOn());
+    ui->chkClickerKeys->setChecked(ClickerKeysOn());
     selectFont(ui->cbbLuckyFont, read("LuckyFont", QStringLiteral("宋体")));
     selectExact(ui->cbbLuckyFontSize, read("LuckyFontSize", QStringLiteral("30")));
     color(ui->clrbxLuckyFontColor, read("LuckyFontColor", QStringLiteral("clYellow")));
@@ -249,7 +251,8 @@ void TfrmSetting::SaveDisplaySettings() {
              {QStringLiteral("MinRollSeconds"), ui->cbbMinRollSeconds->currentText()},
              {QStringLiteral("PrizeAnnouncement"),
               ui->chkPrizeAnnouncement->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
-             {QStringLiteral("StageEffect"), ui->cbbStageEffect->currentData().toString()}});
+             {QStringLiteral("StageEffect"), ui->cbbStageEffect->currentData().toString()},
+             {QStringLiteral("ClickerKeys"), ui->chkClickerKeys->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}});
         QString error;
         if (!IniWriteStrings(kMain, values, iniFile(), &error)) {
             ui->lblMsg->setText(QStringLiteral("没有保存"));

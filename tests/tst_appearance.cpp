@@ -394,6 +394,51 @@ private Q_SLOTS:
                  QStringList{QString::number(count)});
     }
 
+    // A clicker's next key turns a large press's pages; after the last one, with ClickerKeys on,
+    // it goes on with the draw as space does, and off it stays there. Back a page is PageUp.
+    void aClickerTurnsThePagesThenGoesOn_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("PageDown") << int(Qt::Key_PageDown) << true;
+        QTest::newRow("right arrow") << int(Qt::Key_Right) << true;
+        QTest::newRow("PageDown, ClickerKeys off") << int(Qt::Key_PageDown) << false;
+    }
+    void aClickerTurnsThePagesThenGoesOn() {
+        QFETCH(int, key);
+        QFETCH(bool, on);
+        QStringList setup{QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, Sort) "
+                                         "values(1, '一等奖', 600, 600, '', 1), (2, '二等奖', 1, 1, '', 2)"),
+                          QStringLiteral("begin")};
+        for (int i = 0; i < 601; ++i)
+            setup << QStringLiteral("insert into tb_Name(Title) values('员工%1')").arg(i, 4, 10, QLatin1Char('0'));
+        setup << QStringLiteral("commit");
+        m_folder->exec(setup);
+        show({QStringLiteral("ClickerKeys=%1").arg(on ? 1 : 0)});
+        stage()->showNormal();
+        stage()->resize(1024, 768);
+        for (int i = 0; i < 3; ++i) // the prize, the roll, the stop
+            QTest::keyClick(stage(), Qt::Key_Space);
+        TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
+        const int pages = lucky->pageCount();
+        QVERIFY(pages > 1);
+        const TDrawState stopped = AppWindows().Draw->DrawState();
+        const auto turn = [&](int with, int page) {
+            QTest::keyClick(stage(), Qt::Key(with));
+            QCOMPARE(lucky->page(), page);
+            QCOMPARE(AppWindows().Draw->DrawState(), stopped);
+        };
+        for (int page = 1; page < pages; ++page)
+            turn(key, page);
+        turn(Qt::Key_PageUp, pages - 2);
+        turn(key, pages - 1);
+        QTest::keyClick(stage(), Qt::Key(key));
+        QCOMPARE(AppWindows().Draw->DrawState(), on ? TDrawState::Rolling : stopped);
+        if (!on)
+            QCOMPARE(lucky->page(), pages - 1);
+        QCOMPARE(QueryColumn(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")),
+                 QStringList{QStringLiteral("600")});
+    }
+
     // The bottom line beside the clock and the tip: centred as designed when it fits, never under
     // either, and always the whole line.
     void theBottomLineNeverRunsUnderTheTip_data() {

@@ -332,16 +332,24 @@ private Q_SLOTS:
         QVERIFY(lock && lock->isLocked());
     }
 
+    // A lock that names another computer: a copy of the folder is taken over without a word; the
+    // folder that computer locked (over the network), or one with no note to tell, is the
+    // operator's to decide, and a No says why nothing started and how to go on.
     void aLockFromElsewhere_data() {
-        QTest::addColumn<QString>("holder"); // "other computer", or "copied folder"
+        QTest::addColumn<QString>("holder"); // "other computer", "copied folder" (this computer's)
+        QTest::addColumn<QString>("note");   // the note beside the lock: "", "this folder", "another folder"
         QTest::addColumn<int>("answer");     // the question's answer: 1 yes, 0 no, -1 no question
         QTest::addColumn<bool>("claimed");
-        QTest::newRow("another computer's lock, taken over") << "other computer" << 1 << true;
-        QTest::newRow("another computer's lock, left alone") << "other computer" << 0 << false;
-        QTest::newRow("a lock copied with the folder") << "copied folder" << -1 << true;
+        QTest::newRow("another computer's lock, taken over") << "other computer" << "" << 1 << true;
+        QTest::newRow("another computer's lock, left alone") << "other computer" << "" << 0 << false;
+        QTest::newRow("another computer's lock on this very folder, left alone")
+            << "other computer" << "this folder" << 0 << false;
+        QTest::newRow("a folder copied from another computer") << "other computer" << "another folder" << -1 << true;
+        QTest::newRow("a lock copied with the folder") << "copied folder" << "another folder" << -1 << true;
     }
     void aLockFromElsewhere() {
         QFETCH(QString, holder);
+        QFETCH(QString, note);
         QFETCH(int, answer);
         QFETCH(bool, claimed);
         TestDataFolder folder;
@@ -349,26 +357,39 @@ private Q_SLOTS:
         QTemporaryDir original;
         std::unique_ptr<QLockFile> running;
         if (holder == u"other computer") {
-            // A USB stick from the laptop that crashed: its lock names that laptop.
-            WriteFile(lockFile, "4242\nluckydraw\nspare-laptop-1\n");
+            // A Windows laptop's lock, as that laptop's program left it when it was killed.
+            WriteFile(lockFile, "4242\nluckydraw\nspare-laptop-1\n1d3cc842-004b-4ae6-93ac-da6b70c2eb5d\n\n");
         } else {
             // This very process runs on the original folder; the copy carries its lock along.
             running = std::make_unique<QLockFile>(original.filePath(QStringLiteral("luckydraw.lock")));
             QVERIFY(running->tryLock(0));
             WriteFile(lockFile, ReadFile(original.filePath(QStringLiteral("luckydraw.lock"))));
-            WriteFile(folder.path(QStringLiteral("Data/luckydraw.lock.folder")), original.path().toUtf8());
         }
+        if (note == u"this folder")
+            WriteFile(folder.path(QStringLiteral("Data/luckydraw.lock.folder")),
+                      QFileInfo(folder.path(QStringLiteral("Data"))).canonicalFilePath().toUtf8());
+        else if (note == u"another folder")
+            WriteFile(folder.path(QStringLiteral("Data/luckydraw.lock.folder")), "C:/Users/event/LuckyDraw/Data");
         const QByteArray before = ReadFile(lockFile);
         if (answer >= 0)
             answerNext(ModalHook::Kind::Question, answer == 1);
+        if (answer == 0)
+            answerNext(ModalHook::Kind::Warning);
         std::unique_ptr<TDataFolderLock> lock;
         QCOMPARE(ClaimDataFolder(lock), claimed);
         QCOMPARE(bool(lock), claimed);
         if (answer >= 0) {
-            const ModalHook::Shown& asked = ModalHook::shown().last();
+            const ModalHook::Shown& asked = ModalHook::shown().first();
             QVERIFY2(asked.text.contains(u"spare-laptop-1") && asked.text.contains(u"接管"),
                      qPrintable(asked.text));
             QVERIFY(!asked.yesIsDefault);
+        }
+        if (answer == 0) {
+            const QString told = ModalHook::shown().last().text;
+            QVERIFY2(told.contains(u"没有启动") && told.contains(u"spare-laptop-1") && told.contains(u"选择“是”"),
+                     qPrintable(told));
+        } else {
+            QCOMPARE(ModalHook::shown().size(), answer >= 0 ? 1 : 0);
         }
         if (!claimed)
             QCOMPARE(ReadFile(lockFile), before);

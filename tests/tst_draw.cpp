@@ -21,6 +21,7 @@
 #include <QMediaPlayer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <cstdlib>
@@ -549,6 +550,11 @@ private Q_SLOTS:
                 << "console" << int(Qt::Key_Space) << true << State::Ready << 3 << false << as;
             QTest::addRow("stage, Esc held while rolling, %s", as)
                 << "stage" << int(Qt::Key_Escape) << true << State::Rolling << 0 << true << as;
+            // A clicker's keys, with ClickerKeys on
+            QTest::addRow("stage, PageDown held in Ready, %s", as)
+                << "stage" << int(Qt::Key_PageDown) << false << State::Rolling << 0 << false << as;
+            QTest::addRow("console, right arrow held while rolling, %s", as)
+                << "console" << int(Qt::Key_Right) << true << State::Ready << 3 << false << as;
         }
     }
     void aHeldKeyIsOnePress() {
@@ -559,13 +565,17 @@ private Q_SLOTS:
         QFETCH(int, stored);
         QFETCH(bool, fullWindow);
         QFETCH(QString, repeats);
-        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 9, 3, 1)} + nameInserts(numberedNames(30)));
+        const bool clicker = key != Qt::Key_Space && key != Qt::Key_Escape;
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 9, 3, 1)} + nameInserts(numberedNames(30)),
+              clicker ? QStringList{QStringLiteral("ClickerKeys=1")} : QStringList{});
         press(); // the prize is loaded
         if (rollingFirst)
             press();
         QWidget* target = where == u"stage" ? static_cast<QWidget*>(stage())
                                             : static_cast<QWidget*>(AppWindows().frmConsole);
-        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString(QChar(0x1b));
+        const QString text = key == Qt::Key_Space    ? QStringLiteral(" ")
+                             : key == Qt::Key_Escape ? QString(QChar(0x1b))
+                                                     : QString();
         // Three seconds of a held key: the press, then the keyboard's repeats after half a second,
         // 30 a second.
         const bool marked = repeats == u"marked";
@@ -585,6 +595,62 @@ private Q_SLOTS:
         QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID = 1")),
                  QStringList{QString::number(stored)});
         QCOMPARE(stage()->IsFullWindow(), fullWindow);
+    }
+
+    // A presenter's clicker: with ClickerKeys on, its PageDown and right arrow press space on the
+    // stage and on the console, under the same guards as space (half a second between presses
+    // taken, a second of rolling before a stop). Off, and its PageUp always, leave the draw alone.
+    void aClickerKeyPressesSpace_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("rollingFirst");
+        QTest::addColumn<int>("gapMs"); // since the press before
+        QTest::addColumn<State>("after");
+        QTest::addColumn<int>("stored");
+        const int down = Qt::Key_PageDown;
+        const int right = Qt::Key_Right;
+        QTest::newRow("stage, PageDown in Ready") << "stage" << down << true << false << 10000 << State::Rolling << 0;
+        QTest::newRow("stage, right arrow while rolling") << "stage" << right << true << true << 1200 << State::Ready << 3;
+        QTest::newRow("console, PageDown while rolling") << "console" << down << true << true << 1200 << State::Ready << 3;
+        QTest::newRow("console, right arrow in Ready") << "console" << right << true << false << 10000 << State::Rolling << 0;
+        QTest::newRow("off: stage, PageDown in Ready") << "stage" << down << false << false << 10000 << State::Ready << 0;
+        QTest::newRow("off: stage, right arrow while rolling")
+            << "stage" << right << false << true << 1200 << State::Rolling << 0;
+        QTest::newRow("off: console, PageDown while rolling")
+            << "console" << down << false << true << 1200 << State::Rolling << 0;
+        QTest::newRow("stage, PageUp in Ready") << "stage" << int(Qt::Key_PageUp) << true << false << 10000 << State::Ready << 0;
+        QTest::newRow("stage, PageDown 0.3 s after the press before")
+            << "stage" << down << true << false << 300 << State::Ready << 0;
+        QTest::newRow("console, PageDown 0.6 s into the roll")
+            << "console" << down << true << true << 600 << State::Rolling << 0;
+    }
+    void aClickerKeyPressesSpace() {
+        QFETCH(QString, where);
+        QFETCH(int, key);
+        QFETCH(bool, on);
+        QFETCH(bool, rollingFirst);
+        QFETCH(int, gapMs);
+        QFETCH(State, after);
+        QFETCH(int, stored);
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 9, 3, 1)} + nameInserts(numberedNames(30)),
+              {QStringLiteral("ClickerKeys=%1").arg(on ? 1 : 0)});
+        static qint64 now;
+        now = 100000;
+        TDrawModel::setClock([] { return now; });
+        const auto unhurried = qScopeGuard([] { UseUnhurriedPresses(); });
+        press(); // the prize is loaded
+        if (rollingFirst) {
+            now += 10000;
+            press();
+        }
+        now += gapMs;
+        QWidget* target = where == u"stage" ? static_cast<QWidget*>(stage())
+                                            : static_cast<QWidget*>(AppWindows().frmConsole);
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(AppWindows().Draw->DrawState(), after);
+        QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID = 1")),
+                 QStringList{QString::number(stored)});
     }
 
     // The prize on the stage deleted, cleared away or cut down, while it waits or while its names

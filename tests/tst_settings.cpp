@@ -121,7 +121,7 @@ private Q_SLOTS:
                                     "SubTitleFontColor", "SubTitleTop", "SubTitlebottom", "SubTitleLeft",
                                     "SubTitleRight", "LuckyFont", "LuckyFontSize", "LuckyFontColor",
                                     // the draw's own, after the display's
-                                    "MinRollSeconds", "PrizeAnnouncement", "StageEffect"}));
+                                    "MinRollSeconds", "PrizeAnnouncement", "StageEffect", "ClickerKeys"}));
 
         Child<QComboBox>(settings(), "clrbxMainTitleFontColor")->setCurrentText(QStringLiteral("clRed"));
         QCOMPARE(stored("MainTitleFontColor"), QStringLiteral("clRed"));
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY2(text.startsWith(QStringLiteral("[Main]\r\nNotAllowRepeat=False\r\nMainTitle=新年晚会\r\n")),
                  qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral("\r\n") + notes), qPrintable(text));
-        QCOMPARE(text.count(u'='), 24); // the prize list's key and the 23 of this window
+        QCOMPARE(text.count(u'='), 25); // the prize list's key and the 24 of this window
         QCOMPARE(stored("NotAllowRepeat"), QStringLiteral("False"));
         QCOMPARE(stored("SubTitle"), QStringLiteral("抽奖仪式"));
     }
@@ -236,6 +236,31 @@ private Q_SLOTS:
         settings()->hide();
         settings()->show();
         QCOMPARE(effect->currentText(), choice);
+    }
+
+    // The clicker's keys: off in a file without the key, on as the Data folder we ship has it.
+    void clickerKeysRoundTrip_data() {
+        QTest::addColumn<QStringList>("config");
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<QString>("written"); // after the box is clicked once
+        QTest::newRow("no key, switched on") << QStringList{"MinRollSeconds=2"} << false << "1";
+        QTest::newRow("on, switched off") << QStringList{"ClickerKeys=1"} << true << "0";
+    }
+    void clickerKeysRoundTrip() {
+        QFETCH(QStringList, config);
+        QFETCH(bool, before);
+        QFETCH(QString, written);
+        open(config);
+        QCheckBox* clicker = Child<QCheckBox>(settings(), "chkClickerKeys");
+        QCOMPARE(clicker->isChecked(), before);
+        QCOMPARE(ClickerKeysOn(), before);
+        clicker->click();
+        click(QStringLiteral("btnSave"));
+        QCOMPARE(stored("ClickerKeys"), written);
+        QCOMPARE(ClickerKeysOn(), !before);
+        settings()->hide();
+        settings()->show();
+        QCOMPARE(clicker->isChecked(), !before);
     }
 
     void paddings() {
