@@ -158,13 +158,16 @@ bool ClaimDataFolder(std::unique_ptr<TDataFolderLock>& lock) {
     const QString lockFile = folder + QStringLiteral("/luckydraw.lock");
     if (!QFileInfo(folder).isDir())
         return true; // no Data folder: the start-up report says so
-    if (IsLink(lockFile)) {
-        // Not a lock of ours: whatever it points to is no sign of another program, and is left as it is.
-        ShowError(QStringLiteral("抽奖程序无法锁定数据文件夹 %1，没有启动。\n\n%2")
-                      .arg(QDir::toNativeSeparators(folder), LinkRefusedText(lockFile)));
-        return false;
+    const QString heldFile = folder + QStringLiteral("/luckydraw.lock.held");
+    for (const QString& file : {lockFile, heldFile}) {
+        if (IsLink(file)) {
+            // Not a lock of ours: whatever it points to is no sign of another program, and is left as it is.
+            ShowError(QStringLiteral("抽奖程序无法锁定数据文件夹 %1，没有启动。\n\n%2")
+                          .arg(QDir::toNativeSeparators(folder), LinkRefusedText(file)));
+            return false;
+        }
     }
-    auto held = std::make_unique<THeldLock>(folder + QStringLiteral("/luckydraw.lock.held"));
+    auto held = std::make_unique<THeldLock>(heldFile);
     QString heldError;
     const THeldLock::TResult heldBy = held->take(&heldError);
     if (heldBy == THeldLock::TResult::HeldElsewhere) {

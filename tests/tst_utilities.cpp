@@ -15,8 +15,8 @@
 #include "SearchFileHelper.h"
 #include "ShellHelper.h"
 #include "SqliteHelper.h"
-#include "SqliteWindowHelper.h"
 #include "SqliteTable3.h"
+#include "SqliteWindowHelper.h"
 #include "StartUp.h"
 #include "uVirtualTreeHelper.h"
 
@@ -210,6 +210,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("folder");  // the link leads to a folder
         QTest::addColumn<QString>("told"); // part of what the operator is told; empty: nothing
         QTest::newRow("the lock: no start") << "Data/luckydraw.lock" << false << "是一个链接";
+        QTest::newRow("the system's lock: no start") << "Data/luckydraw.lock.held" << false << "是一个链接";
         QTest::newRow("the note beside the lock: replaced") << "Data/luckydraw.lock.folder" << false << "";
         QTest::newRow("the logs folder: no report") << "Data/logs" << true << "";
         QTest::newRow("the crash's told marker: replaced") << "Data/logs/.told" << false << "";
@@ -235,7 +236,8 @@ private Q_SLOTS:
         else
             WriteFile(target, "someone else's file\n");
         const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                        QFile::ExeOther;
         QVERIFY(QFile::setPermissions(target, mode));
         QDir().mkpath(QFileInfo(link).path());
         QVERIFY(QFile::link(target, link));
@@ -249,7 +251,8 @@ private Q_SLOTS:
             std::unique_ptr<TDataFolderLock> lock;
             QCOMPARE(ClaimDataFolder(lock), told.isEmpty());
             if (lock) // the note is a file of its own now
-                QCOMPARE(ReadFile(link), QFileInfo(data.path(QStringLiteral("Data"))).canonicalFilePath().toUtf8());
+                QCOMPARE(ReadFile(link),
+                         QFileInfo(data.path(QStringLiteral("Data"))).canonicalFilePath().toUtf8());
         } else if (file == u"Data/logs") {
             QProcess child; // crashes with the reporter installed
             child.start(QStringLiteral(LUCKY_CRASHER), {data.path(QStringLiteral("Data"))});
@@ -263,7 +266,8 @@ private Q_SLOTS:
             QCOMPARE(TakeUnreportedCrash(data.path(QStringLiteral("Data"))), report);
             QCOMPARE(TakeUnreportedCrash(data.path(QStringLiteral("Data"))), QString()); // told once
         } else if (file.endsWith(u"Config.ini")) {
-            QVERIFY(!IniWriteStrings(QStringLiteral("Main"), {{QStringLiteral("MainTitle"), QStringLiteral("年会")}},
+            QVERIFY(!IniWriteStrings(QStringLiteral("Main"),
+                                     {{QStringLiteral("MainTitle"), QStringLiteral("年会")}},
                                      QStringLiteral("Data\\Config.ini"), &error));
         } else if (file.endsWith(u".txt")) {
             QTableView view;
