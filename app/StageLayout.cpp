@@ -21,6 +21,7 @@
 
 namespace {
 const int kBottomLinePixels = 17;
+const int kNoticePixels = 16; // as the tip it stands in for
 const double kSmallestPrizePixels = 14;
 } // namespace
 
@@ -246,28 +247,38 @@ bool TurnNamesPage(TStageLabel& label, int key) {
     }
 }
 
+namespace {
+// The label on one line in the strip's type, smaller where it is wider than the room.
+void fitInto(QLabel* label, int pixels, int room) {
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    label->setFont(font);
+    label->adjustSize();
+    if (label->width() <= room)
+        return;
+    pixels = std::max(1, pixels * room / label->width());
+    for (; pixels >= 1; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(label->text()) <= room)
+            break;
+    }
+    label->setFont(font);
+    label->adjustSize();
+}
+} // namespace
+
 void PlaceBottomLine(QLabel* line, const QWidget* clock, const QWidget* tips, const QSize& stage) {
     const int gap = 8;
     const int left = clock->geometry().right() + 1 + gap;
     const int right = tips->x() - gap;
-    const int room = std::max(1, right - left);
-    QFont font = line->font();
-    int pixels = kBottomLinePixels;
-    font.setPixelSize(pixels);
-    line->setFont(font);
-    line->adjustSize();
-    if (line->width() > room) {
-        pixels = std::max(1, pixels * room / line->width());
-        for (; pixels >= 1; --pixels) {
-            font.setPixelSize(pixels);
-            if (QFontMetrics(font).horizontalAdvance(line->text()) <= room)
-                break;
-        }
-        line->setFont(font);
-        line->adjustSize();
-    }
+    fitInto(line, kBottomLinePixels, std::max(1, right - left));
     const int centred = (stage.width() - line->width()) / 2;
     line->move(std::max(left, std::min(centred, right - line->width())), stage.height() - 5 - line->height());
+}
+
+void PlaceNoticeLine(QLabel* notice, const QSize& stage) {
+    fitInto(notice, kNoticePixels, std::max(1, stage.width() * 2 / 5));
+    notice->move(stage.width() - 7 - notice->width(), stage.height() - 8 - notice->height());
 }
 
 void ApplyTitleSetting(QLabel* label, const QString& prefix, const QString& defaultText, int designTop,
@@ -350,7 +361,9 @@ void StyleStageLabels(Ui::TFrmMain& ui, const QSize& stage) {
     styleLabel(ui.lblCurrentPrize, QStringLiteral("Tahoma"), kBottomLinePixels, false, yellow);
     styleLabel(ui.lblTime, QStringLiteral("Tahoma"), 16, false, window);
     styleLabel(ui.lblPrizeTitle, QStringLiteral("Tekton Pro"), 19, false, yellow);
-    styleLabel(ui.lblTips, QStringLiteral("Tahoma"), 16, false, window);
+    styleLabel(ui.lblTips, QStringLiteral("Tahoma"), kNoticePixels, false, window);
+    // Orange: the operator's eye finds a notice in the strip among the clock and the prize line.
+    styleLabel(ui.lblNotice, QStringLiteral("Tahoma"), kNoticePixels, false, QColor(255, 170, 60));
     // Keep the stated distances to the edges with this platform's font metrics.
     const int w = stage.width();
     const int h = stage.height();

@@ -115,6 +115,9 @@ bool TurnNamesPage(TStageLabel& label, int key);
 // The bottom line between the clock and the tip: centred on the stage where it fits, else in the
 // room between them, in smaller type where it is wider than that room.
 void PlaceBottomLine(QLabel* line, const QWidget* clock, const QWidget* tips, const QSize& stage);
+// A notice for the operator in the tip's place at the right end of the bottom strip: at most two
+// fifths of the stage wide, in smaller type where it is wider. The bottom line then keeps clear of it.
+void PlaceNoticeLine(QLabel* notice, const QSize& stage);
 
 // A title of the stage as Config.ini sets it (text, margins, font, size, colour), centred on the
 // screen's width at its designed height. applySetting runs what may fail on a bad value.

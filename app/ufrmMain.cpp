@@ -7,7 +7,6 @@
 #include "CueSounds.h"
 #include "DrawOutcome.h"
 #include "DrawResults.h"
-#include "EventPump.h"
 #include "HandlerGuard.h"
 #include "HeldKeys.h"
 #include "IniHelper.h"
@@ -98,6 +97,14 @@ void TFrmMain::FormCreate() {
     tmrClearMemory = makeTimer("tmrClearMemory", 5000, &TFrmMain::tmrClearMemoryTimer);
     tmrTime->start();
     tmrClearMemory->start();
+    tmrNotice = new QTimer(this);
+    tmrNotice->setObjectName(QStringLiteral("tmrNotice"));
+    tmrNotice->setSingleShot(true);
+    tmrNotice->setInterval(60000);
+    connect(tmrNotice, &QTimer::timeout, this, [this] {
+        ui->lblNotice->setVisible(false);
+        showTipOrNotice();
+    });
 
     for (QObject* w : std::initializer_list<QObject*>{ui->imgBg, ui->lblLucky, ui->lblMainTitle,
                                                       ui->lblSubTitle, ui->imgPrizePic})
@@ -125,8 +132,6 @@ void TFrmMain::watchDraw() {
             if (std::exchange(m_onBoard, false))
                 leaveBoard();
         }
-        if (state != TDrawState::Rolling)
-            showNoticesWhenStill();
         // The results so far can be shown at any time outside a roll.
         ui->NShowLuckyName->setEnabled(state != TDrawState::Rolling);
     });
@@ -215,7 +220,7 @@ void TFrmMain::resizeEvent(QResizeEvent* event) {
         placeShownNames();
     m_announcement->place();
     m_sphere->place(freeArea());
-    PlaceBottomLine(ui->lblCurrentPrize, ui->lblTime, ui->lblTips, now);
+    placeBottomStrip();
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {
@@ -332,7 +337,7 @@ void TFrmMain::LoadCurrentPrize() {
 
 void TFrmMain::showPrizeLine() {
     ui->lblCurrentPrize->setText(m_draw->prizeLine());
-    PlaceBottomLine(ui->lblCurrentPrize, ui->lblTime, ui->lblTips, size());
+    placeBottomStrip();
     showTitles(!m_onBoard);
 }
 
@@ -351,29 +356,33 @@ void TFrmMain::leaveBoard() {
     showTitles(true);
 }
 
-// A notice (a sound that cannot be played) never stops a roll nor stands in front of the rolling
-// names: on two screens the console shows it, else a box comes once the names stand still.
-void TFrmMain::tellOperator(const QString& text) {
+// A notice (a sound that cannot be played) never stops a roll, never stands in front of the
+// names and never takes a key: the operator reads it on the console when the console is open,
+// else for a while in the bottom strip. The console keeps the whole text for later.
+void TFrmMain::tellOperator(const QString& text, const QString& line) {
     TfrmConsole* console = AppWindows().frmConsole;
+    if (console)
+        console->ShowNotice(text);
     if (console && console->isVisible())
-        return console->ShowNotice(text);
-    if (!m_notices.contains(text))
-        m_notices << text;
-    showNoticesWhenStill();
+        return;
+    ui->lblNotice->setText(line);
+    ui->lblNotice->setVisible(true);
+    tmrNotice->start();
+    showTipOrNotice();
 }
 
-void TFrmMain::showNoticesWhenStill() {
-    if (m_notices.isEmpty() || m_draw->DrawState() == TDrawState::Rolling)
-        return;
-    // After the handler that is running, and after the long work of a press (the winners are
-    // stored first): a box never holds up a press.
-    QTimer::singleShot(0, this, [this] {
-        if (m_notices.isEmpty() || m_draw->DrawState() == TDrawState::Rolling)
-            return;
-        if (InsideLongWork())
-            return QTimer::singleShot(50, this, [this] { showNoticesWhenStill(); });
-        ShowError(std::exchange(m_notices, {}).join(QStringLiteral("\n\n")));
-    });
+// The tip and a notice share the right end of the bottom strip; the notice comes first.
+void TFrmMain::showTipOrNotice() {
+    const bool notice = !ui->lblNotice->isHidden();
+    ui->lblTips->setVisible(!notice && contextMenuPolicy() == Qt::CustomContextMenu);
+    placeBottomStrip();
+}
+
+void TFrmMain::placeBottomStrip() {
+    const bool notice = !ui->lblNotice->isHidden();
+    if (notice)
+        PlaceNoticeLine(ui->lblNotice, size());
+    PlaceBottomLine(ui->lblCurrentPrize, ui->lblTime, notice ? ui->lblNotice : ui->lblTips, size());
 }
 
 void TFrmMain::showDrawnNames() {
@@ -479,7 +488,7 @@ void TFrmMain::keyPressEvent(QKeyEvent* event) {
 
 void TFrmMain::setMenuOn(bool on) {
     setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::NoContextMenu);
-    ui->lblTips->setVisible(on); // the tip speaks of the menu
+    showTipOrNotice(); // the tip speaks of the menu
 }
 
 void TFrmMain::FormKeyDown(int key) {

@@ -117,8 +117,9 @@ private:
     void leaveBoard();
     void releaseSize();
     void rememberFrame();
-    void tellOperator(const QString& text);
-    void showNoticesWhenStill();
+    void tellOperator(const QString& text, const QString& line);
+    void placeBottomStrip();
+    void showTipOrNotice();
     // Every way out of the program: asks first while names on the stage are unsaved. False when
     // the operator stays.
     bool endProgram();
@@ -136,6 +137,7 @@ private:
     QTimer* tmrLucky = nullptr;
     QTimer* tmrTime = nullptr;
     QTimer* tmrClearMemory = nullptr;
+    QTimer* tmrNotice = nullptr; // how long a notice stands in the bottom strip
     QSet<QString> m_reportedSettings;
     QFont m_luckyFont;
     bool m_namesOnStage = false;
@@ -150,5 +152,4 @@ private:
     int m_boardHeadTop = 0;
     bool m_onBoard = false;
     QMargins m_frame; // of the stage in a window, as the window manager draws it
-    QStringList m_notices;      // waiting for the names to stand still
 };

@@ -180,13 +180,6 @@ int RunLuckyTest(QObject* test, int argc, char** argv) {
     LoadSqliteLibrary(QStringLiteral("Data/tovra.dll"));
     ModalHook::setEnabled(true);
     UseUnhurriedPresses();
-    if (runningUnderWine()) {
-        // Wine plays no sound file: the program's one box per unplayable cue is Wine's doing there.
-        ModalHook::setIgnored([](ModalHook::Kind kind, const QString& text) {
-            return kind == ModalHook::Kind::Error && text.startsWith(u"声音文件") &&
-                   text.endsWith(u"抽奖照常进行。");
-        });
-    }
     int result;
     const QStringList functions = argc == 1 && runningUnderWine() ? selectedFunctions(test) : QStringList();
     if (!functions.isEmpty())

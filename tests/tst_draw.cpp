@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -845,7 +846,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cue");
         QTest::addColumn<QByteArray>("bytes"); // "<missing>" removes the file
         QTest::addColumn<bool>("builtIn");
-        QTest::addColumn<bool>("console"); // open: the notice is a line there, never a box
+        QTest::addColumn<bool>("console"); // open: the notice is a line there, else in the bottom strip
         QTest::newRow("end cue missing") << TCueSounds::kEndCue << QByteArray("<missing>") << true << false;
         QTest::newRow("rolling cue empty") << TCueSounds::kRollingCue << QByteArray() << true << false;
         QTest::newRow("rolling cue undecodable")
@@ -867,22 +868,12 @@ private Q_SLOTS:
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), 3, 1, 1)} + nameInserts(numberedNames(5)));
         if (console)
             Child<QAction>(stage(), "NConsole")->trigger();
-        else
-            answerNext(ModalHook::Kind::Error); // reported once, however often the cue is asked for
-        // No box ever stands in front of rolling names.
-        QList<State> statesAtBoxes;
-        int boxesWhileStoring = 0; // the press's names are stored before any box comes
-        ModalHook::setIgnored([&](ModalHook::Kind, const QString&) {
-            statesAtBoxes << AppWindows().Draw->DrawState();
-            boxesWhileStoring += !AppWindows().Draw->unsavedNames().isEmpty();
-            return false;
-        });
         QSignalSpy reported(&stage()->sounds(), &TCueSounds::problem);
         press();
         for (int round = 1; round <= 3; ++round) {
             press();
             QCOMPARE(AppWindows().Draw->DrawState(), State::Rolling);
-            if (round == 1 && cue == TCueSounds::kRollingCue) // the notice waits while the names roll
+            if (round == 1 && cue == TCueSounds::kRollingCue) // told while the names roll
                 QTRY_VERIFY_WITH_TIMEOUT(reported.count() > 0, 10000);
             const QStringList shown = AppWindows().Draw->shownNames();
             press();
@@ -890,11 +881,6 @@ private Q_SLOTS:
                      QStringList{QString::number(round)});
             QVERIFY(winnersOf(QStringLiteral("一等奖")).contains(shown.constFirst()));
         }
-        QLabel* notice = Child<QLabel>(AppWindows().frmConsole, "lblNotice");
-        if (console)
-            QTRY_VERIFY_WITH_TIMEOUT(notice->text().contains(QFileInfo(cue).fileName()), 10000);
-        else
-            QTRY_VERIFY_WITH_TIMEOUT(ModalHook::pending() == 0, 10000);
         // The last play asked for has been tried once the cue's player has stopped or has failed
         // (a play clears the failure before); a report of a failure is posted as it comes.
         QMediaPlayer* player = stage()->sounds().cuePlayer(cue);
@@ -902,17 +888,25 @@ private Q_SLOTS:
                                      player->error() != QMediaPlayer::NoError,
                                  10000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        ModalHook::setIgnored({});
-        int reports = 0;
-        for (const ModalHook::Shown& box : ModalHook::shown())
-            reports += box.kind == ModalHook::Kind::Error && box.text.contains(QFileInfo(cue).fileName());
-        QCOMPARE(reports, console ? 0 : 1);
-        QVERIFY(!statesAtBoxes.contains(State::Rolling));
-        QCOMPARE(boxesWhileStoring, 0);
-        QCOMPARE(notice->isVisibleTo(AppWindows().frmConsole), console);
+        QTRY_VERIFY_WITH_TIMEOUT(reported.count() > 0, 10000);
+        // Told once, however often the cue is asked for, and never in a box.
+        const QString name = QFileInfo(cue).fileName();
+        QCOMPARE(reported.count(), 1);
+        QCOMPARE(ModalHook::shown().size(), 0);
+        // The console has the whole text, whether it is open now or later.
+        QLabel* notice = Child<QLabel>(AppWindows().frmConsole, "lblNotice");
+        QVERIFY(notice->text().contains(QDir::toNativeSeparators(file)));
+        QVERIFY(notice->text().contains(QStringLiteral("抽奖照常进行")));
+        QVERIFY(notice->isVisibleTo(AppWindows().frmConsole));
+        // Without it, the bottom strip says it in short, in the tip's place.
+        QLabel* line = Child<QLabel>(stage(), "lblNotice");
+        QCOMPARE(line->isVisible(), !console);
+        QCOMPARE(Child<QLabel>(stage(), "lblTips")->isVisible(), console);
+        if (!console)
+            QCOMPARE(line->text(), QStringLiteral("声音文件 %1 无法播放，抽奖照常进行。详情见操作台。").arg(name));
         const QString source = stage()->sounds().cuePlayer(cue)->source().toLocalFile();
         QCOMPARE(source != file, builtIn);
-        QVERIFY(source.endsWith(QFileInfo(cue).fileName()));
+        QVERIFY(source.endsWith(name));
     }
 
     void fiveHundredBackToBackPressesWithTheRealPlayer() {

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "AppWindows.h"
+#include "CueSounds.h"
 #include "ufrmDrawRecord.h"
 #include "ufrmMain.h"
 #include "ufrmPrize.h"
@@ -9,6 +10,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -291,6 +295,71 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), stage, kManagerDeadline);
         QVERIFY(waitForTheManager(window));
         QVERIFY(above(window, stage));
+    }
+
+    // A cue that cannot play, found out at the start, at a start press or at a stop press while the
+    // stage fills the screen: nothing comes over the stage, the notice stands in its bottom strip,
+    // and the operator's next presses, from the keyboard, are the draw's.
+    void aNoticeTakesNoPressMeantForTheDraw_data() {
+        QTest::addColumn<QString>("cue");
+        QTest::addColumn<QByteArray>("bytes"); // "<missing>" removes the file
+        QTest::addColumn<int>("toldAfter");    // the press after which it is told
+        QTest::newRow("start-up cue missing") << TCueSounds::kStartCue << QByteArray("<missing>") << 0;
+        QTest::newRow("rolling music missing") << TCueSounds::kRollingCue << QByteArray("<missing>") << 2;
+        QTest::newRow("rolling music undecodable") << TCueSounds::kRollingCue << QByteArray(4000, 'x') << 2;
+        QTest::newRow("end cue undecodable") << TCueSounds::kEndCue << QByteArray(4000, 'x') << 3;
+    }
+    void aNoticeTakesNoPressMeantForTheDraw() {
+        QFETCH(QString, cue);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, toldAfter);
+        const QString file = m_folder->path(QStringLiteral("Data/抽奖音乐") + cue);
+        QVERIFY(QFile::remove(file));
+        if (bytes != "<missing>")
+            WriteFile(file, bytes);
+        m_folder->exec({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                                       "values('一等奖', 2, 1, '', '', 1)"),
+                        QStringLiteral("insert into tb_Name(Title) values('甲')"),
+                        QStringLiteral("insert into tb_Name(Title) values('乙')"),
+                        QStringLiteral("insert into tb_Name(Title) values('丙')")});
+        ShowStageForTest();
+        TFrmMain* stage = AppWindows().FrmMain;
+        QVERIFY(showStage(stage, true));
+        QLabel* line = Child<QLabel>(stage, "lblNotice");
+        const auto told = [&] {
+            return line->isVisible() && line->text().contains(QFileInfo(file).fileName());
+        };
+        const auto winners = [] {
+            return QueryColumn(QStringLiteral("select count(*) from tb_Name where PrizeID is not null"))
+                .value(0)
+                .toInt();
+        };
+        // Each press, through the X server to whatever has the keyboard: the prize, then two rolls,
+        // each stored at its second press.
+        const QList<std::pair<TDrawState, int>> after = {{TDrawState::Ready, 0},
+                                                         {TDrawState::Rolling, 0},
+                                                         {TDrawState::Ready, 1},
+                                                         {TDrawState::Rolling, 1},
+                                                         {TDrawState::Finished, 2}};
+        for (int press = 0; press <= after.size(); ++press) {
+            if (press > 0) {
+                QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("space")}),
+                         0);
+                const auto [state, stored] = after[press - 1];
+                QTRY_COMPARE_WITH_TIMEOUT(AppWindows().Draw->DrawState(), state, kManagerDeadline);
+                QCOMPARE(winners(), stored);
+            }
+            if (press == toldAfter)
+                QTRY_VERIFY_WITH_TIMEOUT(told(), kManagerDeadline);
+        }
+        QVERIFY(told()); // for a while, once
+        QCOMPARE(ModalHook::shown().size(), 0);
+        QVERIFY(hasKeyboard(stage));
+        // In the bottom strip, clear of the prize line and the clock.
+        QVERIFY(Child<QWidget>(stage, "imgBottom")->geometry().contains(line->geometry()));
+        QVERIFY(!line->geometry().intersects(Child<QWidget>(stage, "lblCurrentPrize")->geometry()));
+        QVERIFY(!line->geometry().intersects(Child<QWidget>(stage, "lblTime")->geometry()));
+        QVERIFY(!Child<QWidget>(stage, "lblTips")->isVisible()); // it stands in the tip's place
     }
 };
 

@@ -34,7 +34,9 @@ void TCueSounds::reportCueProblem(const QString& file, const QString& problem) {
     // and whoever shows the notice decides when the operator can read it.
     const QString text = QStringLiteral("声音文件 %1 无法播放：%2\n抽奖照常进行。")
                              .arg(QDir::toNativeSeparators(file), problem);
-    QTimer::singleShot(0, this, [this, text] { Q_EMIT this->problem(text); });
+    const QString line =
+        QStringLiteral("声音文件 %1 无法播放，抽奖照常进行。详情见操作台。").arg(QFileInfo(file).fileName());
+    QTimer::singleShot(0, this, [this, text, line] { Q_EMIT this->problem(text, line); });
 }
 
 QString TCueSounds::builtInCueCopy(const QString& cue) {

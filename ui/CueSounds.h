@@ -36,8 +36,9 @@ public:
     QMediaPlayer* cuePlayer(const QString& cue) const;
 
 Q_SIGNALS:
-    // A cue file cannot be played (told once per file); the draw goes on without it.
-    void problem(const QString& text);
+    // A cue file cannot be played (told once per file); the draw goes on without it. The text says
+    // which file and why; the line says it short enough for a status line.
+    void problem(const QString& text, const QString& line);
 
 private:
     struct TCue {

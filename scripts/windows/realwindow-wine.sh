@@ -45,6 +45,7 @@ PRAGMA key='$KEY';
 insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) values('三等奖', 3, 3, '保温杯', '保温杯.jpg', 1);
 insert into tb_Name(Title) values('张三'), ('李四'), ('王五'), ('赵六'), ('钱七'), ('孙八');
 SQL
+rm "$app/Data/抽奖音乐/Start/worldcup.mp3"
 convert -size 64x64 xc:orange "$app/Data/奖品图片/保温杯.jpg"
 convert -size 320x200 gradient:navy-black "$app/Data/背景图片/舞台 背景.jpg"
 printf '[Main]\r\nMainTitle=二〇二六年会抽奖\r\nSubTitle=三等奖\r\nBackgroundPic=舞台 背景.jpg\r\n' |
@@ -61,28 +62,20 @@ until win=$(shown 瑞澜抽奖软件 | head -n 1); [ -n "$win" ]; do
   [ "$SECONDS" -lt "$deadline" ] || { kill $pid; fail "no window titled 瑞澜抽奖软件 under Wine"; }
   sleep 0.2
 done
-# Wine plays no sound file: the program says so once per cue, in a box that is closed here: Enter
-# to each box once it has the keyboard, until none is left (one over another takes it first).
-close_boxes() {
-  local box until=$((SECONDS + 30))
-  while [ -n "$(shown 错误)" ] && [ "$SECONDS" -lt "$until" ]; do
-    for box in $(shown 错误); do
-      { timeout 10 xdotool windowfocus --sync "$box" && xdotool key Return; } 2>/dev/null || true
-    done
-    sleep 0.2
-  done
-}
+# Wine plays no sound file, and the rolling music is missing besides: the program says so in the
+# stage's bottom strip, never in a box, so each press below is the draw's.
+no_box() { [ -z "$(shown 错误)" ] || { kill $pid; fail "an error box came over the stage"; }; }
 # The operator's pace: the slide-in has ended before the first press, and a stop is taken only
 # once the names have rolled for the minimum time.
 sleep 3
 import -window root "$WIN/wine-stage.png" 2>/dev/null || true
 for press in 1 2 3; do # the prize, start, stop
-  close_boxes
+  no_box
   timeout 10 xdotool windowfocus --sync "$win" 2>/dev/null || true
   xdotool key space
   sleep 2
 done
-close_boxes
+no_box
 import -window root "$WIN/wine-winners.png" 2>/dev/null || true
 kill $pid 2>/dev/null || true
 /usr/lib/wine/wineserver -k 2>/dev/null || true
