@@ -46,7 +46,8 @@ void AddAbsentees(TSheetData& sheet, int prizeColumn) {
     }
     for (; !absent->AtEnd(); absent->Advance()) {
         QStringList row(width);
-        row[prizeColumn] = absent->FieldValByNameAsString(QStringLiteral("PrizeTitle"));
+        if (prizeColumn >= 0 && prizeColumn < width)
+            row[prizeColumn] = absent->FieldValByNameAsString(QStringLiteral("PrizeTitle"));
         row[nameColumn] = absent->FieldValByNameAsString(QStringLiteral("Title"));
         row[nameColumn + 1] = absent->FieldValByNameAsString(QStringLiteral("Reason"));
         sheet.rows.push_back(std::move(row));

@@ -377,7 +377,6 @@ void writeText(const QString& text, const QString& fileName) {
         ShowError(QStringLiteral("导出失败，文件 %1 没有写成，原有的文件保持不变：%2")
                       .arg(QDir::toNativeSeparators(fileName), error));
 }
-
 } // namespace
 
 void WriteGridText(const TVirtualTreeAdapter& grid, const QString& fileName) {
