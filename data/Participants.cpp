@@ -30,20 +30,28 @@ TSheetData WinnersSheet() {
     return sheet;
 }
 
-TSheetData AbsentSheet() {
-    TSheetData sheet;
-    sheet.name = QStringLiteral("缺席未领奖");
-    sheet.header = {QStringLiteral("奖项"), QStringLiteral("缺席者"), QStringLiteral("原因")};
-    sheet.countColumns = {false, false, false};
+void AddAbsentees(TSheetData& sheet, int prizeColumn) {
     if (!HasAbsentees(db()))
-        return sheet;
-    const auto rows = RunQuery(
+        return;
+    const auto absent = RunQuery(
         QStringLiteral("select PrizeTitle, Title, Reason from tb_Absent order by Time, NameID"), db());
-    for (; !rows->AtEnd(); rows->Advance())
-        sheet.rows.push_back({rows->FieldValByNameAsString(QStringLiteral("PrizeTitle")),
-                              rows->FieldValByNameAsString(QStringLiteral("Title")),
-                              rows->FieldValByNameAsString(QStringLiteral("Reason"))});
-    return sheet;
+    const qsizetype nameColumn = sheet.header.size();
+    sheet.header << QStringLiteral("缺席未领奖") << QStringLiteral("缺席原因");
+    while (sheet.countColumns.size() < sheet.header.size())
+        sheet.countColumns << false;
+    const qsizetype width = sheet.header.size();
+    for (QStringList& row : sheet.rows) {
+        while (row.size() < width)
+            row << QString();
+    }
+    for (; !absent->AtEnd(); absent->Advance()) {
+        QStringList row(width);
+        if (prizeColumn >= 0 && prizeColumn < width)
+            row[prizeColumn] = absent->FieldValByNameAsString(QStringLiteral("PrizeTitle"));
+        row[nameColumn] = absent->FieldValByNameAsString(QStringLiteral("Title"));
+        row[nameColumn + 1] = absent->FieldValByNameAsString(QStringLiteral("Reason"));
+        sheet.rows.push_back(std::move(row));
+    }
 }
 
 TNameBulkWriter::TNameBulkWriter()

@@ -45,5 +45,7 @@ private:
 // The winners as a sheet: 奖项, 奖品, 中奖人, by prize position, then name.
 TSheetData WinnersSheet();
 
-// The absent, for the winners export: 奖项, 缺席者, 原因.
-TSheetData AbsentSheet();
+// Winners marked absent, added to a winners table so that it stays one table: when there are any,
+// the columns 缺席未领奖 (the name) and 缺席原因 follow, every row is filled out to them, and one
+// row per absence holds the prize in prizeColumn, the name and the reason, in the order marked.
+void AddAbsentees(TSheetData& sheet, int prizeColumn);

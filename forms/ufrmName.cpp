@@ -242,17 +242,22 @@ void TfrmName::exportList(const QString& what, bool winners) {
         what + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")), true);
     if (!fileName)
         return;
-    // Winners who were absent and replaced follow in a section (a sheet) of their own.
-    const TSheetData absent = winners ? AbsentSheet() : TSheetData();
-    if (!IsXlsxFileName(*fileName)) {
-        WriteGridText(*m_grid, *fileName, &absent);
+    const bool xlsx = IsXlsxFileName(*fileName);
+    if (!winners && !xlsx) {
+        WriteGridText(*m_grid, *fileName); // everybody, straight from the grid
+        return;
+    }
+    TSheetData sheet = winners && xlsx ? WinnersSheet() : GridSheet(*m_grid, what);
+    // Winners who were absent and replaced are rows of the same table, in columns of their own.
+    if (winners)
+        AddAbsentees(sheet, static_cast<int>(sheet.header.indexOf(xlsx ? QStringLiteral("奖项")
+                                                                        : QStringLiteral("中奖奖项"))));
+    if (!xlsx) {
+        WriteSheetText(sheet, *fileName);
         return;
     }
     try {
-        std::vector<TSheetData> sheets = {winners ? WinnersSheet() : GridSheet(*m_grid, what)};
-        if (!absent.rows.empty())
-            sheets.push_back(absent);
-        WriteXlsx(*fileName, sheets);
+        WriteXlsx(*fileName, {sheet});
     } catch (const ESpreadsheetError& e) {
         ShowError(e.message());
     }

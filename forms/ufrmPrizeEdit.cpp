@@ -28,14 +28,22 @@ public:
     using EConvertError::EConvertError;
 };
 
-int countOf(const QString& text) {
-    bool digitsOnly = !text.isEmpty();
-    for (const QChar c : text)
-        digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
-    if (digitsOnly && !TryStrToInt(text))
-        throw ECountTooLarge(QStringLiteral("%1 太大，名额最多为 2147483647！").arg(text));
-    return StrToInt(text);
+// A count field's whole number; what it cannot be is said in the operator's words (field: the
+// count's name, as "中奖名额").
+int countOf(const QString& text, const QString& field) {
+    if (text.isEmpty())
+        throw EConvertError(QStringLiteral("%1不能为空！").arg(field));
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            throw EConvertError(QStringLiteral("%1只能填写数字！").arg(field));
+    }
+    if (const auto count = TryStrToInt(text))
+        return *count;
+    throw ECountTooLarge(QStringLiteral("%1 太大，名额最多为 2147483647！").arg(text));
 }
+
+const QString kAllCount = QStringLiteral("中奖名额");
+const QString kPerCount = QStringLiteral("每次抽取名额");
 } // namespace
 
 TfrmPrizeEdit::TfrmPrizeEdit(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmPrizeEdit>()) {
@@ -124,8 +132,8 @@ void TfrmPrizeEdit::UpdatePressDescription() {
     int all = 0;
     int per = 0;
     try {
-        all = countOf(ui->edtAllNum->text());
-        per = countOf(ui->edtPerNum->text());
+        all = countOf(ui->edtAllNum->text(), kAllCount);
+        per = countOf(ui->edtPerNum->text(), kPerCount);
     } catch (const ECountTooLarge& e) {
         ui->lblMsg->setText(e.message());
         ui->lblPrizeTimes->setText(QStringLiteral("设置有误"));
@@ -178,12 +186,12 @@ bool TfrmPrizeEdit::ValidateFields() {
     int allCount = 0;
     int perCount = 0;
     try {
-        if (all.isEmpty() || countOf(all) == 0)
+        if (all.isEmpty() || countOf(all, kAllCount) == 0)
             return refuse(QStringLiteral("请输入中奖名额！"), ui->edtAllNum);
-        if (per.isEmpty() || countOf(per) == 0)
+        if (per.isEmpty() || countOf(per, kPerCount) == 0)
             return refuse(QStringLiteral("请输入每次抽取名额！"), ui->edtPerNum);
-        allCount = countOf(all);
-        perCount = countOf(per);
+        allCount = countOf(all, kAllCount);
+        perCount = countOf(per, kPerCount);
         if (allCount < perCount)
             return refuse(QStringLiteral("总中奖名额不能小于每次抽取名额！"), ui->edtAllNum);
     } catch (const ECountTooLarge& e) {

@@ -9,12 +9,45 @@
 #include <cstdio>
 #include <xlsxwriter.h>
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 int displayWidth(const QString& text) {
     int width = 0;
     for (const QChar c : text)
         width += c.unicode() >= 0x1100 ? 2 : 1; // CJK and other wide characters count double
     return width;
+}
+
+// What a cell can hold: XML has no place for control characters but TAB and the line break, nor
+// for U+FFFE, U+FFFF and half a surrogate pair; a cell's line break is LF. Those are left out, CR LF
+// and a lone CR become LF, and a cell is cut to its limit between whole characters.
+QString cellText(const QString& text) {
+    constexpr qsizetype kMaxCellText = 32767;
+    QString cell;
+    cell.reserve(std::min(text.size(), kMaxCellText + 1));
+    for (qsizetype i = 0; i < text.size() && cell.size() < kMaxCellText; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            cell += u'\n';
+        } else if (c.isHighSurrogate()) {
+            if (i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                cell += c;
+                cell += text[++i];
+            }
+        } else if (c == u'\t' || c == u'\n' ||
+                   (c.unicode() >= 0x20 && !c.isLowSurrogate() && c.unicode() < 0xFFFE)) {
+            cell += c;
+        }
+    }
+    if (cell.size() > kMaxCellText)
+        cell.chop(2); // a pair that would cross the limit
+    return cell;
 }
 
 int fail(const QString& message) {
@@ -27,6 +60,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc != 3)
         return fail(QStringLiteral("usage: luckydraw-xlsx OUT.xlsx TMPDIR < sheets"));
+#ifdef Q_OS_WIN
+    // A standard input opened as text would end at the byte 0x1A and drop the CR of CR LF: the
+    // sheets are binary.
+    if (_setmode(_fileno(stdin), _O_BINARY) == -1)
+        return fail(QStringLiteral("cannot read the sheets as binary data"));
+#endif
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         return fail(QStringLiteral("no input"));
@@ -42,7 +81,6 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("cannot create the workbook"));
     lxw_format* bold = workbook_add_format(book);
     format_set_bold(bold);
-    constexpr int kMaxCellText = 32767; // what one cell of a workbook can hold
     for (qint32 s = 0; s < sheetCount; ++s) {
         QString name;
         QStringList header;
@@ -63,8 +101,7 @@ int main(int argc, char** argv) {
             if (ok)
                 worksheet_write_number(ws, r, static_cast<lxw_col_t>(c), number, format);
             else
-                worksheet_write_string(ws, r, static_cast<lxw_col_t>(c), text.left(kMaxCellText).toUtf8().constData(),
-                                       format);
+                worksheet_write_string(ws, r, static_cast<lxw_col_t>(c), cellText(text).toUtf8().constData(), format);
         };
         for (int c = 0; c < header.size(); ++c)
             cell(0, c, header[c], false, bold);

@@ -6,6 +6,7 @@
 #include "DrawRecord.h"
 #include "DrawResults.h"
 #include "LuckyHelper.h"
+#include "Spreadsheet.h"
 #include "SqliteHelper.h"
 #include "TStageLabel.h"
 #include "uVirtualTreeHelper.h"
@@ -93,8 +94,33 @@ private Q_SLOTS:
         const QString report = verify(&result);
         QCOMPARE(result, 0);
         QVERIFY2(report.contains(QStringLiteral("最新指纹：")), qPrintable(report));
-        // The absent one is in the export's own section, never on the board.
-        QCOMPARE(AbsentSheet().rows, TTableRows({{"一等奖", absent, "不在现场"}}));
+        // The absent one is in the winners export, a row of the same table with columns of its
+        // own, and never on the board.
+        answerNext(ModalHook::Kind::SaveFile, true, m_folder->path(QStringLiteral("中奖名单.txt")));
+        stage()->findChild<QAction*>(QStringLiteral("NExportLucky"))->trigger();
+        const QStringList lines =
+            DecodeText(ReadFile(m_folder->path(QStringLiteral("中奖名单.txt"))), SystemAnsiCharset())
+                .split(QStringLiteral("\r\n"));
+        const QStringList winners = column(QStringLiteral("select Title from tb_Name where PrizeID is not null"));
+        QCOMPARE(lines.size(), 1 + winners.size() + 1 + 1); // header, winners, the absent, the last line's end
+        QCOMPARE(lines.constFirst(), QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t缺席未领奖\t缺席原因\t"));
+        QStringList exported;
+        for (int i = 1; i <= winners.size(); ++i) {
+            const QStringList fields = lines[i].split(u'\t');
+            QCOMPARE(fields, QStringList({QString::number(i), fields[1], fields[2], "", "", ""}));
+            exported << fields[1];
+        }
+        QCOMPARE(std::set<QString>(exported.begin(), exported.end()), std::set<QString>(winners.begin(), winners.end()));
+        QCOMPARE(lines[winners.size() + 1], QStringLiteral("\t\t一等奖\t%1\t不在现场\t").arg(absent));
+        QCOMPARE(lines.constLast(), QString());
+        // The workbook the same way.
+        answerNext(ModalHook::Kind::SaveFile, true, m_folder->path(QStringLiteral("中奖名单.xlsx")));
+        stage()->findChild<QAction*>(QStringLiteral("NExportLucky"))->trigger();
+        const TTableRows book = ReadTableFile(m_folder->path(QStringLiteral("中奖名单.xlsx")));
+        QCOMPARE(static_cast<qsizetype>(book.size()), 1 + winners.size() + 1);
+        QCOMPARE(book.front(), QStringList({"奖项", "奖品", "中奖人", "缺席未领奖", "缺席原因"}));
+        QCOMPARE(book[1].mid(0, 3), QStringList({"一等奖", "", after.constFirst()}));
+        QCOMPARE(book.back(), QStringList({"一等奖", "", "", absent, "不在现场"}));
         answerNext(ModalHook::Kind::Question, true);
         press();
         const QString board = Child<TStageLabel>(stage(), "lblLucky")->text();

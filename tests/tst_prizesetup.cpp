@@ -214,6 +214,33 @@ private Q_SLOTS:
         QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(), message);
     }
 
+    // A count emptied with Backspace, on the way to another: the box says so in Chinese, and the
+    // description and the message keep what they showed.
+    void anEmptiedCountIsToldInChinese_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("total") << "edtAllNum" << "中奖名额不能为空！";
+        QTest::newRow("per press") << "edtPerNum" << "每次抽取名额不能为空！";
+    }
+    void anEmptiedCountIsToldInChinese() {
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        open();
+        Child<QLineEdit>(editor(), "edtAllNum")->setText(QStringLiteral("10"));
+        Child<QLineEdit>(editor(), "edtPerNum")->setText(QStringLiteral("3"));
+        const QString description = Child<QLabel>(editor(), "lblPrizeTimes")->text();
+        QLineEdit* count = editor()->findChild<QLineEdit*>(field);
+        QVERIFY(count);
+        count->selectAll();
+        answerNext(ModalHook::Kind::Exception);
+        QTest::keyClick(count, Qt::Key_Backspace);
+        QCOMPARE(count->text(), QString());
+        QCOMPARE(ModalHook::shown().last().kind, ModalHook::Kind::Exception);
+        QCOMPARE(ModalHook::shown().last().text, message);
+        QCOMPARE(Child<QLabel>(editor(), "lblPrizeTimes")->text(), description);
+        QCOMPARE(Child<QLabel>(editor(), "lblMsg")->text(), QString());
+    }
+
     void countFieldsTakeDigitsAndStepWithinTheirRange() {
         open();
         editor()->show();

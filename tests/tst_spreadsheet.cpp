@@ -20,6 +20,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTableWidget>
+#include <set>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -355,6 +356,65 @@ private Q_SLOTS:
                 .arg(note));
         QTest::mouseClick(Child<QPushButton>(importer(), "btnImport"), Qt::LeftButton);
         QCOMPARE(storedNames(), names);
+    }
+
+    // The writer program gets the sheets through a pipe: on Windows a pipe read as text ended at
+    // the byte 0x1A (in 刚 and 业) and changed CR LF. A cell keeps TAB and the line break; the
+    // other control characters are left out, and CR LF or a lone CR becomes a line break.
+    void workbookTextsArriveWhateverTheirBytes_data() {
+        QTest::addColumn<TTableRows>("rows");
+        QTest::addColumn<TTableRows>("expected");
+        const TTableRows names = {{"冯建刚"}, {"王业"}, {"陈刚"}, {"王强"}};
+        QTest::newRow("names") << names << names;
+
+        QString controls;
+        for (char16_t c = 0; c < 0x20; ++c)
+            controls += QChar(c);
+        QString narrow; // ASCII and every two-byte UTF-8 sequence
+        for (char16_t c = 0x20; c < 0x800; ++c)
+            narrow += QChar(c);
+        QString wide; // every first byte of a UTF-16 unit, every lead byte E0..EF, and 0x1A
+        for (int high = 0x08; high <= 0xFF; ++high) {
+            if (high < 0xD8 || high > 0xDF)
+                wide += QChar(static_cast<char16_t>(high << 8 | 0x1A));
+        }
+        QString beyond; // surrogate pairs D8..DF and the lead bytes F0..F4
+        for (const char32_t c : {0x20000U, 0x20100U, 0x20200U, 0x20300U, 0x50000U, 0x90000U, 0xF0000U, 0x10FFFDU})
+            beyond += QString::fromUcs4(&c, 1);
+        const QStringList row = {controls, narrow, wide, beyond, QStringLiteral("甲\r\n乙\r丙")};
+
+        // The row covers every byte value as the pipe carries it (UTF-16) and every byte UTF-8 has.
+        const QString all = row.join(QString());
+        std::set<int> pipeBytes;
+        for (const QChar c : all) {
+            pipeBytes.insert(c.unicode() >> 8);
+            pipeBytes.insert(c.unicode() & 0xFF);
+        }
+        QCOMPARE(static_cast<int>(pipeBytes.size()), 256);
+        std::set<int> utf8Bytes;
+        for (const char b : all.toUtf8())
+            utf8Bytes.insert(static_cast<unsigned char>(b));
+        QCOMPARE(static_cast<int>(utf8Bytes.size()), 256 - 2 - 11); // never C0, C1, F5..FF
+
+        QTest::newRow("every byte value")
+            << TTableRows{row, {"王业"}}
+            << TTableRows{{QStringLiteral("\t\n\n"), narrow, wide, beyond, QStringLiteral("甲\n乙\n丙")}, {"王业"}};
+    }
+    void workbookTextsArriveWhateverTheirBytes() {
+        QFETCH(TTableRows, rows);
+        QFETCH(TTableRows, expected);
+        TSheetData sheet;
+        sheet.name = QStringLiteral("中奖名单");
+        sheet.header = {QStringLiteral("中奖人")};
+        sheet.countColumns = {false};
+        sheet.rows = rows;
+        try {
+            WriteXlsx(file(QStringLiteral("bytes.xlsx")), {sheet});
+        } catch (const ESpreadsheetError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        expected.insert(expected.begin(), sheet.header);
+        QCOMPARE(ReadTableFile(file(QStringLiteral("bytes.xlsx"))), expected);
     }
 
     void winnersAndParticipantsRoundTripThroughXlsx() {

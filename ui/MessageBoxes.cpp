@@ -1,11 +1,13 @@
 #include "MessageBoxes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QWidget>
 
 namespace ModalHook {
@@ -158,6 +160,15 @@ QString filterSuffix(const QString& filter) {
     const qsizetype end = suffix.indexOf(QRegularExpression(QStringLiteral("[ );]")));
     return end < 0 ? suffix : suffix.left(end);
 }
+
+// Where a file dialog opens: the folder last used, else the user's documents. Never the working
+// folder, which on Windows is the program's own.
+QString dialogFolder(const QString& last) {
+    if (!last.isEmpty())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 } // namespace
 
 std::optional<QString> AskSaveFileName(const QString& filter, const QString& defaultSuffix,
@@ -173,7 +184,7 @@ std::optional<QString> AskSaveFileName(const QString& filter, const QString& def
         // The folder and the type of the last save of the same kind, for the next export.
         static QHash<QString, std::pair<QString, QString>> lastSaves; // filter -> folder, type
         const auto last = lastSaves.value(filter);
-        QFileDialog dialog(QApplication::activeWindow(), QString(), last.first, filter);
+        QFileDialog dialog(QApplication::activeWindow(), QString(), dialogFolder(last.first), filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         QString proposed = proposedName;
@@ -206,10 +217,12 @@ std::optional<QString> AskOpenFileName(const QString& filter) {
             return std::nullopt;
         return answer->text;
     }
+    static QString lastFolder;
     const QString name =
-        QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
+        QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), dialogFolder(lastFolder), filter);
     if (name.isEmpty())
         return std::nullopt;
+    lastFolder = QFileInfo(name).absolutePath();
     return name;
 }
 

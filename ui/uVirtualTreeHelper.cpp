@@ -362,32 +362,49 @@ bool IsXlsxFileName(const QString& fileName) {
     return QFileInfo(fileName).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
 }
 
-void WriteGridText(const TVirtualTreeAdapter& grid, const QString& fileName, const TSheetData* appendix) {
-    QString text;
-    for (int column = 0; column < grid.ColumnCount(); ++column) {
-        if (grid.ColumnAt(column).shown)
-            text += grid.ColumnAt(column).caption + u'\t';
-    }
+namespace {
+void appendLine(QString& text, const QStringList& fields) {
+    for (const QString& field : fields)
+        text += field + u'\t';
     text += QLatin1String("\r\n");
-    for (int row = 0; row < grid.RowCount(); ++row) {
-        const TGridData* data = grid.RowData(row);
-        for (int column = 0; column < grid.ColumnCount(); ++column) {
-            if (grid.ColumnAt(column).shown)
-                text += data->text(column) + u'\t';
-        }
-        text += QLatin1String("\r\n");
-    }
-    if (appendix && !appendix->rows.empty()) {
-        text += QLatin1String("\r\n") + appendix->name + QLatin1String("\r\n") + appendix->header.join(u'\t') + QLatin1String("\t\r\n");
-        for (const QStringList& row : appendix->rows)
-            text += row.join(u'\t') + QLatin1String("\t\r\n");
-    }
+}
+
+void writeText(const QString& text, const QString& fileName) {
     // Written beside the target and moved over it only when complete: a full disk or a refused
     // write leaves an existing file as it was.
     QString error;
     if (!WriteWholeFile(fileName, EncodeText(text, SystemAnsiCharset()), &error))
         ShowError(QStringLiteral("导出失败，文件 %1 没有写成，原有的文件保持不变：%2")
                       .arg(QDir::toNativeSeparators(fileName), error));
+}
+} // namespace
+
+void WriteGridText(const TVirtualTreeAdapter& grid, const QString& fileName) {
+    QString text;
+    QStringList fields;
+    for (int column = 0; column < grid.ColumnCount(); ++column) {
+        if (grid.ColumnAt(column).shown)
+            fields << grid.ColumnAt(column).caption;
+    }
+    appendLine(text, fields);
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        const TGridData* data = grid.RowData(row);
+        fields.clear();
+        for (int column = 0; column < grid.ColumnCount(); ++column) {
+            if (grid.ColumnAt(column).shown)
+                fields << data->text(column);
+        }
+        appendLine(text, fields);
+    }
+    writeText(text, fileName);
+}
+
+void WriteSheetText(const TSheetData& sheet, const QString& fileName) {
+    QString text;
+    appendLine(text, sheet.header);
+    for (const QStringList& row : sheet.rows)
+        appendLine(text, row);
+    writeText(text, fileName);
 }
 
 TSheetData GridSheet(const TVirtualTreeAdapter& grid, const QString& sheetName) {

@@ -123,8 +123,11 @@ void ExportGridToText(const TVirtualTreeAdapter& grid, const QString& proposedNa
 // chosen filter); asks before an existing file is replaced. Empty when the operator backs out.
 std::optional<QString> AskExportFileName(const QString& proposedName, bool offerXlsx);
 bool IsXlsxFileName(const QString& fileName);
-// The grid as tab-separated text; a failure is one box and leaves an existing file as it was.
-// A sheet given as appendix follows after an empty line: its name, its header and its rows.
-void WriteGridText(const TVirtualTreeAdapter& grid, const QString& fileName, const TSheetData* appendix = nullptr);
+// The grid's shown columns as tab-separated text: a header line, then one line per row, every
+// field followed by a TAB, lines ended with CR LF, in the system's narrow encoding. A failure is
+// one box and leaves an existing file as it was.
+void WriteGridText(const TVirtualTreeAdapter& grid, const QString& fileName);
+// A sheet as the same text: its header line, then one line per row.
+void WriteSheetText(const TSheetData& sheet, const QString& fileName);
 // The grid's visible columns as a sheet; the first column, the running number, as numbers.
 TSheetData GridSheet(const TVirtualTreeAdapter& grid, const QString& sheetName);
