@@ -370,10 +370,10 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet, TReadProgress* prog
     // Cells as they come, by row and column: nothing is allocated by a reference's value.
     struct Cell {
         int column;
+        bool own; // a text of its own, not a shared string
         QString text;
-        qint64 length; // in the file; more than the text's when it was cut
-        bool own;      // a text of its own, not a shared string
     };
+    std::map<std::pair<int, int>, qint64> cutLengths; // of cells cut, by row number and column
     struct Row {
         int number; // from 0
         std::vector<Cell> cells;
@@ -407,7 +407,11 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet, TReadProgress* prog
         return cells.back();
     };
     // A later cell of the same place takes the place of the earlier one.
-    const auto put = [&](Row& row, Cell cell) {
+    const auto put = [&](Row& row, Cell cell, qint64 length) {
+        if (length > cell.text.size())
+            cutLengths[{row.number, cell.column}] = length;
+        else if (!cutLengths.empty())
+            cutLengths.erase({row.number, cell.column});
         std::vector<Cell>& in = row.cells;
         Cell* same = nullptr;
         if (!in.empty() && in.back().column == cell.column) {
@@ -477,7 +481,8 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet, TReadProgress* prog
             }
             if (!hasValue)
                 continue;
-            Cell cell{column, QString(), value.length, true};
+            Cell cell{column, true, QString()};
+            qint64 length = value.length;
             if (type == u"s") {
                 bool ok = false;
                 const qint64 index = value.text.trimmed().toLongLong(&ok);
@@ -485,7 +490,7 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet, TReadProgress* prog
                     throw ESpreadsheetError(
                         damaged(fileName, QStringLiteral("共享文字的编号“%1”不存在").arg(value.text.left(20))));
                 cell.text = shared.strings[index]; // shared, not copied
-                cell.length = shared.cutLengths.value(index, cell.text.size());
+                length = shared.cutLengths.value(index, cell.text.size());
                 cell.own = false;
             } else if (type == u"inlineStr" || type == u"str" || type == u"e") {
                 cell.text = std::move(value.text);
@@ -497,8 +502,8 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet, TReadProgress* prog
                 cell.text = numberText(value.text);
             }
             if (type != u"s" && type != u"inlineStr" && type != u"str" && type != u"e")
-                cell.length = cell.text.size();
-            put(rowOf(currentRow), std::move(cell));
+                length = cell.text.size();
+            put(rowOf(currentRow), std::move(cell), length);
             lastColumn = column;
             width = std::max(width, column + 1);
         }
@@ -560,8 +565,11 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet, TReadProgress* prog
                 continue;
             while (out.size() < c)
                 out.append(QString());
-            if (cell.length > cell.text.size())
-                rows.cutCells[{row.number, c}] = cell.length;
+            if (!cutLengths.empty()) {
+                const auto cut = cutLengths.find({row.number, cell.column});
+                if (cut != cutLengths.end())
+                    rows.cutCells[{row.number, c}] = cut->second;
+            }
             out.append(std::move(cell.text));
         }
         std::vector<Cell>().swap(in);
