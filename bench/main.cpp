@@ -681,13 +681,14 @@ void spreadsheetFigures(const QString& folder) {
 int loadTableAlone(const QString& file) {
     QElapsedTimer clock;
     clock.start();
+    bool refused = false;
     try {
         ReadTableFile(file);
     } catch (const EAppError&) {
-        // refused: what is measured is how soon and at what cost
+        refused = true; // what is measured is how soon and at what cost
     }
-    std::printf("%lld %lld\n", static_cast<long long>(clock.elapsed()),
-                static_cast<long long>(PeakMemoryMB()));
+    std::printf("%lld %lld%s\n", static_cast<long long>(clock.elapsed()),
+                static_cast<long long>(PeakMemoryMB()), refused ? " refused" : "");
     return 0;
 }
 
@@ -714,11 +715,91 @@ void hostileFigures(const QString& folder, const char* program) {
         child.start(QString::fromLocal8Bit(program), {QStringLiteral("--load-table"), file});
         child.waitForFinished(120000);
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 2)
+        if (figures.size() < 2)
             continue;
         report((std::string(name) + ", time").c_str(), figures[0].toDouble(), 2000, "ms", "limit");
         report((std::string(name) + ", peak").c_str(), figures[1].toDouble(), 200, "MB", "limit");
     }
+}
+
+// Each shape a hostile or merely large file of names can take, read fresh in a process of its
+// own: how long, and the process's peak memory against the 500 MB any input must stay under.
+void importShapeFigures(const QString& folder, const char* program) {
+    std::mt19937 random(29);
+    const auto coin = [&] { return std::uniform_int_distribution<int>(0, 1)(random) == 1; };
+    const auto write = [&](const QString& name, const std::function<void(QFile&)>& fill) {
+        const QString path = folder + u'/' + name;
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        fill(out);
+        return path;
+    };
+    const auto measureFile = [&](const char* name, const QString& path) {
+        QProcess child;
+        child.start(QString::fromLocal8Bit(program), {QStringLiteral("--load-table"), path});
+        child.waitForFinished(600000);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        QFile::remove(path);
+        if (figures.size() < 2)
+            return;
+        const std::string what = std::string(name) + (figures.size() > 2 ? " (refused)" : "");
+        report((what + ", time").c_str(), figures[0].toDouble(), 10000, "ms", "limit");
+        report((what + ", peak").c_str(), figures[1].toDouble(), 500, "MB", "limit");
+    };
+    measureFile("one-line .csv, 20 MB, 10,000,000 fields", write(QStringLiteral("line.csv"), [](QFile& out) {
+                    const QByteArray piece = QByteArray("a,").repeated(1 << 20);
+                    for (int i = 0; i < 10; ++i)
+                        out.write(piece);
+                }));
+    measureFile(".csv of names, 200 MB", write(QStringLiteral("names200.csv"), [](QFile& out) {
+                    QByteArray chunk;
+                    for (qint64 i = 0; out.size() + chunk.size() < (200LL << 20); ++i) {
+                        chunk += QStringLiteral("%1,参选人%1,市场部\r\n").arg(1000000 + i).toUtf8();
+                        if (chunk.size() > (1 << 20)) {
+                            out.write(chunk);
+                            chunk.clear();
+                        }
+                    }
+                    out.write(chunk);
+                }));
+    measureFile(".csv with a 10 MB cell", write(QStringLiteral("cell.csv"), [](QFile& out) {
+                    out.write("姓名\n");
+                    out.write(QByteArray(10 << 20, 'x'));
+                    out.write("\n张三\n");
+                }));
+    // Within the workbook limits: each part packs at most 1 : 200, as a coin decides its bytes.
+    measureFile(".xlsx, 16,000,000 rows of r=\"1\"", write(QStringLiteral("same.xlsx"), [&](QFile& out) {
+                    QByteArray rows;
+                    rows.reserve(16000000LL * 13);
+                    for (int i = 0; i < 16000000; ++i)
+                        rows += coin() ? "<row r=\"1\"/>" : "<row r=\"1\" />";
+                    out.write(MakeWorkbook(rows));
+                }));
+    measureFile(".xlsx, 28,000,000 shared strings", write(QStringLiteral("shared.xlsx"), [&](QFile& out) {
+                    QByteArray strings;
+                    strings.reserve(28000000LL * 17);
+                    for (int i = 0; i < 28000000; ++i)
+                        strings += coin() ? "<si><t>x</t></si>" : "<si><t>y</t></si>";
+                    out.write(MakeWorkbook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", strings));
+                }));
+    // The same reading for the lists it is made for.
+    measureFile(".csv of 1,000,000 names", write(QStringLiteral("million.csv"), [](QFile& out) {
+                    QByteArray chunk;
+                    for (int i = 0; i < 1000000; ++i)
+                        chunk += QStringLiteral("%1,参选人%1,市场部\r\n").arg(1000000 + i).toUtf8();
+                    out.write(chunk);
+                }));
+    TSheetData sheet;
+    sheet.name = QStringLiteral("名单");
+    sheet.header = {QStringLiteral("工号"), QStringLiteral("姓名"), QStringLiteral("部门")};
+    sheet.countColumns = {true, false, false};
+    for (int i = 0; i < 1000000; ++i)
+        sheet.rows.push_back({QString::number(1000000 + i), QStringLiteral("参选人%1").arg(i), QStringLiteral("市场部")});
+    const QString book = folder + QStringLiteral("/million.xlsx");
+    WriteXlsx(book, {sheet});
+    sheet.rows = TTableRows();
+    measureFile(".xlsx of 1,000,000 names", book);
 }
 
 void largeConfigFigure(const QString& folder, bool longTitle) {
@@ -790,6 +871,10 @@ int main(int argc, char** argv) {
         sphereFigures(AppWindows().FrmMain);
         return 0;
     }
+    if (argc == 2 && qstrcmp(argv[1], "--import") == 0) { // only the shapes of files of names
+        importShapeFigures(dir.path(), argv[0]);
+        return 0;
+    }
     // --million: only the participant windows and the idle program at a million names.
     const bool millionOnly = argc == 2 && qstrcmp(argv[1], "--million") == 0;
     ModalHook::setEnabled(true); // no box may stop the figures
@@ -814,6 +899,7 @@ int main(int argc, char** argv) {
     participantFigures();
     spreadsheetFigures(dir.path());
     hostileFigures(dir.path(), argv[0]);
+    importShapeFigures(dir.path(), argv[0]);
     largeConfigFigure(dir.path(), false);
     largeConfigFigure(dir.path(), true);
     return 0;

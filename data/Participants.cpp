@@ -95,6 +95,9 @@ QString StripNul(const QString& text) {
     return clean;
 }
 
-QString LongNameLine(qint64 line, const QString& name) {
-    return QStringLiteral("第 %1 行（%2…，共 %3 个字）").arg(line).arg(name.left(12)).arg(name.size());
+QString LongNameLine(qint64 line, const QString& name, qint64 length) {
+    return QStringLiteral("第 %1 行（%2…，共 %3 个字）")
+        .arg(line)
+        .arg(name.left(12))
+        .arg(length < 0 ? name.size() : length);
 }

@@ -12,8 +12,9 @@
 // The longest name taken: far above any real name with its number and department, far below
 // what would make the stage or the database suffer.
 inline constexpr int kMaxNameLength = 200;
-// "第 3 行（张三张三…，共 250 个字）": a line refused as too long, for a message.
-QString LongNameLine(qint64 line, const QString& name);
+// "第 3 行（张三张三…，共 250 个字）": a line refused as too long, for a message; length, when
+// given, is the name's length in its file (a cell read only in part).
+QString LongNameLine(qint64 line, const QString& name, qint64 length = -1);
 
 // The text without NUL characters, which no participant's name may hold.
 QString StripNul(const QString& text);

@@ -18,6 +18,8 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <memory>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -32,6 +34,31 @@ QString damaged(const QString& fileName, const QString& why) {
                           ".csv 再导入。")
         .arg(QDir::toNativeSeparators(fileName), why);
 }
+
+[[noreturn]] void tooMuch(const QString& fileName) {
+    throw ESpreadsheetError(QStringLiteral("文件 %1 的内容太多，超出了一份名单的正常大小，没有读入。\n"
+                                           "请只保留名单所在的列（如工号、姓名），另存为 .csv 再导入；"
+                                           "名单特别长时，请分成几个文件分别导入。")
+                                .arg(QDir::toNativeSeparators(fileName)));
+}
+
+// What a table being read takes, counted against kMostTableBytes.
+class TTableBudget {
+public:
+    explicit TTableBudget(QString fileName) : m_fileName(std::move(fileName)) {}
+    void spend(qint64 bytes) {
+        m_spent += bytes;
+        if (m_spent > kMostTableBytes)
+            tooMuch(m_fileName);
+    }
+    void row() { spend(kRowBytes); }
+    // A cell and its text, when it has one of its own.
+    void cell(qsizetype ownChars) { spend(kCellBytes + (ownChars > 0 ? kTextBytes + kCharBytes * ownChars : 0)); }
+
+private:
+    QString m_fileName;
+    qint64 m_spent = 0;
+};
 
 // Limits that no real workbook reaches: a part that unpacks to more, or a reference past the
 // sheet's edges, is a damaged (or hostile) file, refused before anything is allocated by it.
@@ -69,17 +96,23 @@ std::unique_ptr<QuaZipFile> openPart(QuaZip& zip, const QString& fileName, const
 // Reads the XML of a part as it unpacks, never more than the limit whatever its header says.
 class PartReader {
 public:
-    PartReader(QuaZip& zip, const QString& fileName, const QString& name, bool required)
-        : m_fileName(fileName), m_name(name), m_part(openPart(zip, fileName, name, required)) {
+    // Progress, when given, goes from base by the bytes unpacked.
+    PartReader(QuaZip& zip, const QString& fileName, const QString& name, bool required,
+               TReadProgress* progress = nullptr, qint64 base = 0)
+        : m_fileName(fileName), m_name(name), m_part(openPart(zip, fileName, name, required)),
+          m_progress(progress), m_base(base) {
         if (m_part)
             m_xml.setDevice(m_part.get());
     }
     bool exists() const { return m_part != nullptr; }
     QXmlStreamReader& xml() { return m_xml; }
-    // Call in the reading loop: stops a part that unpacks past the limit.
+    // Call in every reading loop: stops a part that unpacks past the limit, or a read that was
+    // cancelled.
     bool atEnd() {
         if (!m_part)
             return true;
+        if (m_progress && ++m_steps % 1024 == 0)
+            m_progress->Advance(m_base + m_part->pos());
         if (m_part->pos() > kMaxPartBytes)
             throw ESpreadsheetError(damaged(m_fileName, QStringLiteral("%1 解压后超过 %2 MB，不是正常的表格")
                                                             .arg(m_name)
@@ -100,6 +133,28 @@ private:
     QString m_name;
     std::unique_ptr<QuaZipFile> m_part;
     QXmlStreamReader m_xml;
+    TReadProgress* m_progress;
+    qint64 m_base;
+    quint32 m_steps = 0;
+};
+
+// The unpacked size of a part, 0 when it is missing.
+qint64 partSize(QuaZip& zip, const QString& name) {
+    QuaZipFileInfo64 info;
+    if (!zip.setCurrentFile(name, QuaZip::csInsensitive) || !zip.getCurrentFileInfo(&info))
+        return 0;
+    return static_cast<qint64>(info.uncompressedSize);
+}
+
+// A text as far as it is kept, and its length in the file.
+struct TCellText {
+    QString text;
+    qint64 length = 0;
+    void add(QStringView more) {
+        if (text.size() < kLongestCellKept)
+            text += more.left(kLongestCellKept - text.size());
+        length += more.size();
+    }
 };
 
 struct TWorkbook {
@@ -148,17 +203,18 @@ TWorkbook readWorkbook(QuaZip& zip, const QString& fileName) {
 }
 
 // The text of a string item: plain, or rich text runs joined; phonetic guides left out.
-QString readStringItem(QXmlStreamReader& xml) {
+TCellText readStringItem(PartReader& part) {
+    QXmlStreamReader& xml = part.xml();
     const QString end = xml.name().toString();
-    QString text;
+    TCellText text;
     int phonetic = 0;
-    while (!xml.atEnd()) {
+    while (!part.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
             if (xml.name() == u"rPh")
                 ++phonetic;
             else if (xml.name() == u"t" && phonetic == 0)
-                text += xml.readElementText();
+                text.add(xml.readElementText());
         } else if (xml.isEndElement()) {
             if (xml.name() == u"rPh")
                 --phonetic;
@@ -169,17 +225,30 @@ QString readStringItem(QXmlStreamReader& xml) {
     return text;
 }
 
-QStringList readSharedStrings(QuaZip& zip, const QString& fileName) {
+// The shared strings, each kept as a cell is; their lengths when cut, by index. Each counts
+// against the table's budget, so millions of them are refused before memory runs out.
+struct TSharedStrings {
     QStringList strings;
-    PartReader part(zip, fileName, QStringLiteral("xl/sharedStrings.xml"), false);
+    QHash<qint64, qint64> cutLengths;
+};
+
+TSharedStrings readSharedStrings(QuaZip& zip, const QString& fileName, TTableBudget& budget,
+                                 TReadProgress* progress) {
+    TSharedStrings shared;
+    PartReader part(zip, fileName, QStringLiteral("xl/sharedStrings.xml"), false, progress);
     QXmlStreamReader& xml = part.xml();
     while (!part.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"si")
-            strings << readStringItem(xml);
+        if (xml.isStartElement() && xml.name() == u"si") {
+            TCellText item = readStringItem(part);
+            budget.cell(item.text.size());
+            if (item.length > item.text.size())
+                shared.cutLengths.insert(shared.strings.size(), item.length);
+            shared.strings << std::move(item.text);
+        }
     }
     part.finish();
-    return strings;
+    return shared;
 }
 
 bool isDateFormatCode(QString code) {
@@ -283,25 +352,86 @@ QStringList XlsxSheetNames(const QString& fileName) {
     return readWorkbook(zip, fileName).names;
 }
 
-TTableRows ReadXlsxSheet(const QString& fileName, int sheet) {
+TTableRows ReadXlsxSheet(const QString& fileName, int sheet, TReadProgress* progress) {
     QuaZip zip(fileName);
     if (!zip.open(QuaZip::mdUnzip))
         throw ESpreadsheetError(damaged(fileName, QStringLiteral("不是完整的 .xlsx 文件")));
     const TWorkbook book = readWorkbook(zip, fileName);
     if (sheet < 0 || sheet >= book.parts.size())
         sheet = 0;
-    const QStringList shared = readSharedStrings(zip, fileName);
+    const qint64 sharedSize = partSize(zip, QStringLiteral("xl/sharedStrings.xml"));
+    if (progress)
+        progress->SetTotal(sharedSize + partSize(zip, book.parts[sheet]));
+    TTableBudget budget(fileName);
+    const TSharedStrings shared = readSharedStrings(zip, fileName, budget, progress);
     const std::vector<bool> dateStyles = readDateStyles(zip, fileName);
-    PartReader part(zip, fileName, book.parts[sheet], true);
+    PartReader part(zip, fileName, book.parts[sheet], true, progress, sharedSize);
     QXmlStreamReader& xml = part.xml();
     // Cells as they come, by row and column: nothing is allocated by a reference's value.
     struct Cell {
         int column;
+        bool own; // a text of its own, not a shared string
         QString text;
     };
-    std::vector<std::pair<int, std::vector<Cell>>> cells; // row number from 0, its cells
+    std::map<std::pair<int, int>, qint64> cutLengths; // of cells cut, by row number and column
+    struct Row {
+        int number; // from 0
+        std::vector<Cell> cells;
+        bool sorted = true; // by column
+    };
+    std::vector<Row> cells; // a row only once it has a cell
+    // Where each row number's cells are, once a row comes after a later one (a file that repeats
+    // r="1"): a number met again adds to its row and costs nothing for being repeated.
+    std::vector<int> rowAt;
+    int currentRow = -1;
+    int lastColumn = -1; // of the row element in hand
     int nextRow = 0;
+    int height = 0;
     int width = 0;
+    const auto rowOf = [&](int number) -> Row& {
+        if (!cells.empty() && cells.back().number == number)
+            return cells.back();
+        if (!cells.empty() && number < cells.back().number && rowAt.empty()) {
+            rowAt.assign(static_cast<size_t>(kMaxRows), -1);
+            for (size_t i = 0; i < cells.size(); ++i)
+                rowAt[static_cast<size_t>(cells[i].number)] = static_cast<int>(i);
+        }
+        if (!rowAt.empty()) {
+            int& at = rowAt[static_cast<size_t>(number)];
+            if (at >= 0)
+                return cells[static_cast<size_t>(at)];
+            at = static_cast<int>(cells.size());
+        }
+        budget.row();
+        cells.push_back(Row{number, {}, true});
+        return cells.back();
+    };
+    // A later cell of the same place takes the place of the earlier one.
+    const auto put = [&](Row& row, Cell cell, qint64 length) {
+        if (length > cell.text.size())
+            cutLengths[{row.number, cell.column}] = length;
+        else if (!cutLengths.empty())
+            cutLengths.erase({row.number, cell.column});
+        std::vector<Cell>& in = row.cells;
+        Cell* same = nullptr;
+        if (!in.empty() && in.back().column == cell.column) {
+            same = &in.back();
+        } else if (!in.empty() && cell.column < in.back().column && row.sorted) {
+            const auto at = std::lower_bound(in.begin(), in.end(), cell.column,
+                                             [](const Cell& c, int column) { return c.column < column; });
+            if (at->column == cell.column)
+                same = &*at;
+            else
+                row.sorted = false;
+        }
+        if (same) {
+            budget.spend(kCharBytes * ((cell.own ? cell.text.size() : 0) - (same->own ? same->text.size() : 0)));
+            *same = std::move(cell);
+            return;
+        }
+        budget.cell(cell.own ? cell.text.size() : 0);
+        in.push_back(std::move(cell));
+    };
     while (!part.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
@@ -316,14 +446,15 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet) {
             const int row = ok ? static_cast<int>(number) - 1 : nextRow;
             if (row >= kMaxRows)
                 throw ESpreadsheetError(damaged(fileName, QStringLiteral("行数超出了表格的范围")));
-            cells.emplace_back(row, std::vector<Cell>());
+            currentRow = row;
+            lastColumn = -1;
             nextRow = row + 1;
-        } else if (xml.name() == u"c" && !cells.empty()) {
-            std::vector<Cell>& row = cells.back().second;
+            height = std::max(height, row + 1);
+        } else if (xml.name() == u"c" && currentRow >= 0) {
             const QXmlStreamAttributes a = xml.attributes();
             const QString type = a.value(QLatin1String("t")).toString();
             const int style = a.value(QLatin1String("s")).toInt();
-            const int next = row.empty() ? 0 : row.back().column + 1;
+            const int next = lastColumn + 1;
             int column = a.hasAttribute(QLatin1String("r")) ? columnOf(a.value(QLatin1String("r"))) : next;
             if (column < 0)
                 column = next;
@@ -331,71 +462,69 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet) {
                 throw ESpreadsheetError(damaged(
                     fileName,
                     QStringLiteral("单元格 %1 超出了表格的范围").arg(a.value(QLatin1String("r")).left(20))));
-            QString value;
+            TCellText value;
             bool hasValue = false;
-            while (!xml.atEnd()) {
+            while (!part.atEnd()) {
                 xml.readNext();
                 if (xml.isEndElement() && xml.name() == u"c")
                     break;
                 if (!xml.isStartElement())
                     continue;
                 if (xml.name() == u"v") {
-                    value = xml.readElementText();
+                    value = TCellText();
+                    value.add(xml.readElementText());
                     hasValue = true;
                 } else if (xml.name() == u"is") {
-                    value = readStringItem(xml);
+                    value = readStringItem(part);
                     hasValue = true;
                 }
             }
             if (!hasValue)
                 continue;
-            QString text;
+            Cell cell{column, true, QString()};
+            qint64 length = value.length;
             if (type == u"s") {
                 bool ok = false;
-                const qint64 index = value.trimmed().toLongLong(&ok);
-                if (!ok || index < 0 || index >= shared.size())
+                const qint64 index = value.text.trimmed().toLongLong(&ok);
+                if (!ok || index < 0 || index >= shared.strings.size())
                     throw ESpreadsheetError(
-                        damaged(fileName, QStringLiteral("共享文字的编号“%1”不存在").arg(value.left(20))));
-                text = shared[index];
+                        damaged(fileName, QStringLiteral("共享文字的编号“%1”不存在").arg(value.text.left(20))));
+                cell.text = shared.strings[index]; // shared, not copied
+                length = shared.cutLengths.value(index, cell.text.size());
+                cell.own = false;
             } else if (type == u"inlineStr" || type == u"str" || type == u"e") {
-                text = value;
+                cell.text = std::move(value.text);
             } else if (type == u"b") {
-                text = value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                cell.text = value.text == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
             } else if (style >= 0 && style < static_cast<int>(dateStyles.size()) && dateStyles[style]) {
-                text = dateText(value, book.date1904);
+                cell.text = dateText(value.text, book.date1904);
             } else {
-                text = numberText(value);
+                cell.text = numberText(value.text);
             }
-            if (!row.empty() && row.back().column == column)
-                row.back().text = text;
-            else
-                row.push_back({column, text});
+            if (type != u"s" && type != u"inlineStr" && type != u"str" && type != u"e")
+                length = cell.text.size();
+            put(rowOf(currentRow), std::move(cell), length);
+            lastColumn = column;
             width = std::max(width, column + 1);
         }
     }
     part.finish();
+    rowAt = std::vector<int>();
 
     // As rows of columns. A sheet whose used cells lie far apart keeps only its used columns
     // rather than millions of empty cells.
-    const int height = cells.empty() ? 0
-                                     : std::max_element(
-                                           cells.begin(), cells.end(),
-                                           [](const auto& a, const auto& b) {
-                                               return a.first < b.first;
-                                           })->first +
-                                           1;
     std::vector<int> place(static_cast<size_t>(width), -1);
     int used = width;
     if (qint64(height) * width > kMaxTableCells) {
         std::vector<bool> filled(static_cast<size_t>(width), false);
-        for (const auto& [number, row] : cells)
-            for (const Cell& cell : row)
+        for (const Row& row : cells)
+            for (const Cell& cell : row.cells)
                 filled[static_cast<size_t>(cell.column)] = true;
         used = 0;
         for (int c = 0; c < width; ++c)
             if (filled[static_cast<size_t>(c)])
                 place[static_cast<size_t>(c)] = used++;
-        if (qint64(height) * used > kMaxTableCells)
+        if (qint64(height) * std::min(used, kMostColumnsKept) > kMaxTableCells)
             throw ESpreadsheetError(QStringLiteral("文件 %1 的表格太大（%2 行 × %3 列），无法读取。\n"
                                                    "请只保留名单所在的列，另存为 .csv 再导入。")
                                         .arg(QDir::toNativeSeparators(fileName))
@@ -405,113 +534,249 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet) {
         for (int c = 0; c < width; ++c)
             place[static_cast<size_t>(c)] = c;
     }
+    budget.spend(qint64(height) * kRowBytes);
     TTableRows rows(static_cast<size_t>(height));
-    for (auto& [number, row] : cells) {
-        QStringList& out = rows[static_cast<size_t>(number)];
-        for (Cell& cell : row) {
+    rows.columns = used; // a row keeps its first kMostColumnsKept of them
+    for (Row& row : cells) {
+        std::vector<Cell>& in = row.cells;
+        if (!row.sorted) { // the last of a column's cells counts
+            std::stable_sort(in.begin(), in.end(), [](const Cell& a, const Cell& b) { return a.column < b.column; });
+            std::vector<Cell> merged;
+            for (Cell& cell : in) {
+                if (!merged.empty() && merged.back().column == cell.column)
+                    merged.back() = std::move(cell);
+                else
+                    merged.push_back(std::move(cell));
+            }
+            in = std::move(merged);
+        }
+        int kept = 0;
+        for (const Cell& cell : in) {
             const int c = place[static_cast<size_t>(cell.column)];
+            if (c >= 0 && c < kMostColumnsKept)
+                kept = c + 1;
+        }
+        QStringList& out = rows[static_cast<size_t>(row.number)];
+        budget.spend(qint64(kept - static_cast<int>(in.size())) * kCellBytes); // the empty cells between
+        out.reserve(kept);
+        for (Cell& cell : in) {
+            const int c = place[static_cast<size_t>(cell.column)];
+            if (c < 0 || c >= kMostColumnsKept)
+                continue;
             while (out.size() < c)
                 out.append(QString());
-            if (out.size() == c)
-                out.append(std::move(cell.text));
-            else
-                out[c] = std::move(cell.text);
+            if (!cutLengths.empty()) {
+                const auto cut = cutLengths.find({row.number, cell.column});
+                if (cut != cutLengths.end())
+                    rows.cutCells[{row.number, c}] = cut->second;
+            }
+            out.append(std::move(cell.text));
         }
+        std::vector<Cell>().swap(in);
     }
     return rows;
 }
 
 namespace {
 
-// Where the line that starts at `from` ends, and where the next one starts: a line ends at LF,
-// CR LF or a lone CR, as an editor numbers them. These bytes are never part of a character in
-// UTF-8 or GB18030.
-std::pair<qsizetype, qsizetype> lineAt(QByteArrayView bytes, qsizetype from) {
-    const auto end =
-        std::find_if(bytes.begin() + from, bytes.end(), [](char c) { return c == '\n' || c == '\r'; });
-    const qsizetype at = end - bytes.begin();
-    if (at == bytes.size())
-        return {at, at};
-    return {at, at + (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1)};
+// Splits text into rows as it comes, in pieces cut anywhere (RFC 4180), keeping what the bounds
+// allow: the first kMostColumnsKept fields of a row, the first kLongestCellKept characters of a
+// field.
+class TDelimitedParser {
+public:
+    TDelimitedParser(QChar separator, TTableBudget& budget) : m_separator(separator), m_budget(budget) {}
+
+    void feed(QStringView text) {
+        for (const QChar c : text) {
+            if (m_afterCr) {
+                m_afterCr = false;
+                if (c == u'\n')
+                    continue; // CR LF ends one row
+            }
+            if (m_quoted) {
+                if (!m_quoteSeen) {
+                    if (c == u'"')
+                        m_quoteSeen = true;
+                    else
+                        add(c);
+                    continue;
+                }
+                m_quoteSeen = false;
+                if (c == u'"') { // a doubled quote is one
+                    add(c);
+                    continue;
+                }
+                m_quoted = false; // the quote ended the quoted part; c is read outside it
+            }
+            if (c == u'"' && m_fieldLength == 0) {
+                m_quoted = true;
+                m_rowStarted = true;
+            } else if (c == m_separator) {
+                endField();
+                m_rowStarted = true;
+            } else if (c == u'\r' || c == u'\n') {
+                m_afterCr = c == u'\r';
+                endRow();
+            } else {
+                add(c);
+                m_rowStarted = true;
+            }
+        }
+    }
+
+    TTableRows finish() {
+        if (m_rowStarted || m_fieldLength > 0 || m_fields > 0)
+            endRow();
+        return std::move(m_rows);
+    }
+
+private:
+    void add(QChar c) {
+        if (m_fieldLength++ < kLongestCellKept)
+            m_field += c;
+    }
+    void endField() {
+        if (m_fields < kMostColumnsKept) {
+            if (m_fieldLength > m_field.size())
+                m_rows.cutCells[{static_cast<qint64>(m_rows.size()), m_fields}] = m_fieldLength;
+            m_budget.cell(m_field.size());
+            // A text of its own size: the field's buffer is used again for the next one.
+            m_row.append(m_field.isEmpty() ? QString() : QString(m_field.constData(), m_field.size()));
+        }
+        ++m_fields;
+        m_field.resize(0);
+        m_fieldLength = 0;
+    }
+    void endRow() {
+        endField();
+        m_rows.columns = std::max<qint64>(m_rows.columns, m_fields);
+        m_budget.row();
+        QStringList row;
+        row.reserve(m_row.size());
+        for (QString& field : m_row)
+            row.append(std::move(field));
+        m_rows.push_back(std::move(row));
+        m_row.clear();
+        m_fields = 0;
+        m_rowStarted = false;
+    }
+
+    QChar m_separator;
+    TTableBudget& m_budget;
+    TTableRows m_rows;
+    QStringList m_row;
+    int m_fields = 0; // of the row, those not kept included
+    QString m_field;
+    qint64 m_fieldLength = 0;
+    bool m_quoted = false;
+    bool m_quoteSeen = false; // in a quoted field: a quote, which the next character explains
+    bool m_afterCr = false;
+    bool m_rowStarted = false;
+};
+
+constexpr qint64 kChunkBytes = 1 << 20;
+// A line decoded on its own (GB18030, or UTF-8 with lines that are not) is at most this long.
+constexpr qint64 kLongestLineBytes = 16 << 20;
+// The text the separator is told from: the first 20 lines that are not empty, or this much.
+constexpr qsizetype kSampleChars = 1 << 20;
+
+// Calls back for every line of the file from `from` on, with the bytes that end it (none at the
+// end of the file): a line ends at LF, CR LF or a lone CR, as an editor numbers them; these bytes
+// are never part of a character in UTF-8 or GB18030. A line longer than kLongestLineBytes comes in
+// pieces cut where a UTF-8 character starts, `more` set on all but its last. Progress goes from
+// `base` by the bytes read.
+void forEachLine(QFile& file, qint64 from, TReadProgress& progress, qint64 base,
+                 const std::function<void(QByteArrayView line, QByteArrayView end, bool more)>& handle) {
+    if (!file.seek(from))
+        throw ESpreadsheetError(QStringLiteral("无法读取文件 %1：%2")
+                                    .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+    QByteArray buffer;
+    qsizetype start = 0;
+    qsizetype searched = 0;
+    bool atEnd = false;
+    for (;;) {
+        const char* data = buffer.constData();
+        const auto found = std::find_if(data + searched, data + buffer.size(),
+                                        [](char c) { return c == '\n' || c == '\r'; });
+        const qsizetype at = found - data;
+        if (at < buffer.size() && (buffer[at] == '\n' || at + 1 < buffer.size() || atEnd)) {
+            const qsizetype next = at + (buffer[at] == '\r' && at + 1 < buffer.size() && buffer[at + 1] == '\n' ? 2 : 1);
+            const QByteArrayView all(buffer);
+            handle(all.sliced(start, at - start), all.sliced(at, next - at), false);
+            start = searched = next;
+            continue;
+        }
+        searched = at; // a CR last in the buffer waits for what follows it
+        if (atEnd) {
+            if (start < buffer.size())
+                handle(QByteArrayView(buffer).sliced(start), {}, false);
+            return;
+        }
+        if (searched - start > kLongestLineBytes) {
+            qsizetype cut = searched;
+            while (cut > start + 1 && (static_cast<unsigned char>(buffer[cut]) & 0xC0) == 0x80)
+                --cut;
+            handle(QByteArrayView(buffer).sliced(start, cut - start), {}, true);
+            start = cut;
+        }
+        buffer.remove(0, start);
+        searched -= start;
+        start = 0;
+        const QByteArray chunk = file.read(kChunkBytes);
+        if (chunk.isEmpty()) {
+            if (file.error() != QFileDevice::NoError)
+                throw ESpreadsheetError(QStringLiteral("无法读取文件 %1：%2")
+                                            .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+            atEnd = true;
+        }
+        buffer += chunk;
+        progress.Advance(base + file.pos());
+    }
 }
 
 enum class TFileCharset { Utf8, Gb18030 };
 
-// UTF-8 or GB18030 (what Excel writes on a Chinese Windows), whichever reads more of the lines. A
-// line that reads as UTF-8 counts for UTF-8 alone: GB18030 takes almost any pair of bytes, so
-// UTF-8 names often pass as garbled GB18030, while GB18030 names seldom pass as UTF-8. Lines of
-// ASCII read alike in both and do not count; a tie reads GB18030.
-TFileCharset chooseCharset(QByteArrayView bytes) {
-    TStrictDecoder gb18030(QByteArrayLiteral("GB18030"));
+// What a first pass over a text file without a BOM tells of its bytes.
+struct TTextScan {
+    bool zeroBytes = false;
+    bool allUtf8 = true;
+    bool longLine = false; // one past kLongestLineBytes
+    // UTF-8 or GB18030 (what Excel writes on a Chinese Windows), whichever reads more of the
+    // lines. A line that reads as UTF-8 counts for UTF-8 alone: GB18030 takes almost any pair
+    // of bytes, so UTF-8 names often pass as garbled GB18030, while GB18030 names seldom pass
+    // as UTF-8. Lines of ASCII read alike in both and do not count; a tie reads GB18030.
     qint64 utf8Lines = 0;
     qint64 gb18030Lines = 0;
-    for (qsizetype from = 0; from < bytes.size();) {
-        const auto [end, next] = lineAt(bytes, from);
-        const QByteArrayView line = bytes.sliced(from, end - from);
-        if (line.isValidUtf8())
-            utf8Lines += std::any_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; });
+    TFileCharset charset() const { return utf8Lines > gb18030Lines ? TFileCharset::Utf8 : TFileCharset::Gb18030; }
+};
+
+TTextScan scanText(QFile& file, qint64 from, TReadProgress& progress) {
+    TTextScan scan;
+    TStrictDecoder gb18030(QByteArrayLiteral("GB18030"));
+    bool inLongLine = false;
+    forEachLine(file, from, progress, -from, [&](QByteArrayView line, QByteArrayView, bool more) {
+        scan.zeroBytes = scan.zeroBytes || line.contains('\0');
+        const bool utf8 = line.isValidUtf8();
+        scan.allUtf8 = scan.allUtf8 && utf8;
+        if (more || inLongLine) {
+            scan.longLine = true;
+            inLongLine = more;
+            return;
+        }
+        if (utf8)
+            scan.utf8Lines += std::any_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; });
         else
-            gb18030Lines += gb18030(line).has_value();
-        from = next;
-    }
-    return utf8Lines > gb18030Lines ? TFileCharset::Utf8 : TFileCharset::Gb18030;
+            scan.gb18030Lines += gb18030(line).has_value();
+    });
+    return scan;
 }
 
-// The lines that read in the character set, with their line breaks; a line that does not is left
-// out, never kept garbled, and named in leftOut.
-QString decodeLines(QByteArrayView bytes, TFileCharset charset, TRowsLeftOut* leftOut) {
-    if (charset == TFileCharset::Utf8 && bytes.isValidUtf8())
-        return QString::fromUtf8(bytes);
-    TStrictDecoder gb18030(QByteArrayLiteral("GB18030"));
-    QString text;
-    text.reserve(bytes.size());
-    qint64 number = 0;
-    for (qsizetype from = 0; from < bytes.size();) {
-        const auto [end, next] = lineAt(bytes, from);
-        const QByteArrayView line = bytes.sliced(from, end - from);
-        ++number;
-        std::optional<QString> read;
-        if (charset == TFileCharset::Gb18030)
-            read = gb18030(line);
-        else if (line.isValidUtf8())
-            read = QString::fromUtf8(line);
-        if (read) {
-            text += *read;
-            text += QLatin1StringView(bytes.sliced(end, next - end));
-        } else if (leftOut && leftOut->undecodable++ < 10) {
-            leftOut->undecodableLines << number;
-        }
-        from = next;
-    }
-    return text;
+[[noreturn]] void undecodable() {
+    throw ESpreadsheetError(QStringLiteral("无法识别这个文件的文字编码（它含有不是文字的字节）。\n"
+                                           "请在 Excel 或记事本中把它另存为 UTF-8 或 .xlsx，再导入。"));
 }
 
 } // namespace
-
-QString DecodeTableText(const QByteArray& bytes, TRowsLeftOut* leftOut) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return decodeLines(QByteArrayView(bytes).sliced(3), TFileCharset::Utf8, leftOut);
-    if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
-    if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2));
-    if (QUtf8StringView(bytes).isValidUtf8() && !bytes.contains('\0'))
-        return QString::fromUtf8(bytes);
-    // UTF-16 without a BOM: zero bytes in every other place (ASCII and line ends are).
-    const qsizetype sample = std::min<qsizetype>(bytes.size() & ~qsizetype(1), 4096);
-    qsizetype evenZeros = 0;
-    qsizetype oddZeros = 0;
-    for (qsizetype i = 0; i < sample; ++i)
-        (i % 2 ? oddZeros : evenZeros) += bytes[i] == '\0';
-    if (sample >= 4 && oddZeros > sample / 8 && evenZeros == 0)
-        return QStringDecoder(QStringDecoder::Utf16LE)(bytes);
-    if (sample >= 4 && evenZeros > sample / 8 && oddZeros == 0)
-        return QStringDecoder(QStringDecoder::Utf16BE)(bytes);
-    if (bytes.contains('\0'))
-        throw ESpreadsheetError(QStringLiteral("无法识别这个文件的文字编码（它含有不是文字的字节）。\n"
-                                               "请在 Excel 或记事本中把它另存为 UTF-8 或 .xlsx，再导入。"));
-    return decodeLines(bytes, chooseCharset(bytes), leftOut);
-}
 
 QChar DetectSeparator(const QString& text) {
     QList<QStringView> lines;
@@ -542,65 +807,127 @@ QChar DetectSeparator(const QString& text) {
 }
 
 TTableRows ParseDelimited(const QString& text, QChar separator) {
-    TTableRows rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    bool rowStarted = false;
-    const qsizetype n = text.size();
-    const auto endRow = [&] {
-        row.append(field);
-        field.clear();
-        rows.push_back(std::move(row));
-        row = QStringList();
-        rowStarted = false;
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < n && text[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == u'"' && field.isEmpty()) {
-            quoted = true;
-            rowStarted = true;
-        } else if (c == separator) {
-            row.append(field);
-            field.clear();
-            rowStarted = true;
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            endRow();
-        } else {
-            field += c;
-            rowStarted = true;
-        }
-    }
-    if (rowStarted || !field.isEmpty() || !row.isEmpty())
-        endRow();
-    return rows;
+    TTableBudget budget{QString()};
+    TDelimitedParser parser(separator, budget);
+    parser.feed(text);
+    return parser.finish();
 }
 
-TTableRows ReadDelimitedFile(const QString& fileName, TRowsLeftOut* leftOut) {
+TTableRows ReadDelimitedFile(const QString& fileName, TRowsLeftOut* leftOut, TReadProgress* progress) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ESpreadsheetError(QStringLiteral("无法打开文件 %1：%2")
                                     .arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    const QString text = DecodeTableText(file.readAll(), leftOut);
-    return ParseDelimited(text, DetectSeparator(text));
+    TReadProgress unwatched;
+    TReadProgress& watch = progress ? *progress : unwatched;
+    const qint64 size = file.size();
+    const QByteArray head = file.read(4096);
+    // A BOM decides: UTF-8, UTF-16; UTF-16 without one is told by its zero bytes (ASCII and line
+    // ends have them in every other place). Else UTF-8 when every line is, or the set that
+    // reads more of the lines, each line read on its own.
+    std::optional<QStringDecoder::Encoding> utf16;
+    qint64 from = 0;
+    std::optional<TFileCharset> lineCharset; // empty: the file is read as one text
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        utf16 = head.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
+        from = 2;
+    } else {
+        const qsizetype sample = head.size() & ~qsizetype(1);
+        qsizetype evenZeros = 0;
+        qsizetype oddZeros = 0;
+        for (qsizetype i = 0; i < sample; ++i)
+            (i % 2 ? oddZeros : evenZeros) += head[i] == '\0';
+        if (sample >= 4 && oddZeros > sample / 8 && evenZeros == 0)
+            utf16 = QStringDecoder::Utf16LE;
+        else if (sample >= 4 && evenZeros > sample / 8 && oddZeros == 0)
+            utf16 = QStringDecoder::Utf16BE;
+    }
+    if (!utf16) {
+        const bool bom = head.startsWith("\xEF\xBB\xBF");
+        from = bom ? 3 : 0;
+        watch.SetTotal(2 * (size - from)); // a pass to tell the encoding, one to read
+        const TTextScan scan = scanText(file, from, watch);
+        if (!scan.allUtf8 || (scan.zeroBytes && !bom)) {
+            if (scan.zeroBytes && !bom)
+                undecodable();
+            lineCharset = bom ? TFileCharset::Utf8 : scan.charset();
+            if (scan.longLine)
+                throw ESpreadsheetError(
+                    QStringLiteral("文件 %1 中有一行超过 %2 MB，而且有些行的文字无法识别，不像一份名单，没有读入。\n"
+                                   "请在 Excel 或记事本中把它另存为 UTF-8 或 .xlsx，再导入。")
+                        .arg(QDir::toNativeSeparators(fileName))
+                        .arg(kLongestLineBytes >> 20));
+        }
+    } else {
+        watch.SetTotal(size - from);
+    }
+    const qint64 base = utf16 ? -from : size - 2 * from; // after the first pass
+
+    TTableBudget budget(fileName);
+    std::optional<TDelimitedParser> parser;
+    QString sample;
+    qsizetype scanned = 0;
+    qsizetype lineStart = 0;
+    int sampleLines = 0;
+    const auto startParser = [&] {
+        parser.emplace(DetectSeparator(sample), budget);
+        parser->feed(sample);
+        sample = QString();
+    };
+    const auto text = [&](QStringView piece) {
+        if (parser) {
+            parser->feed(piece);
+            return;
+        }
+        sample += piece;
+        for (; scanned < sample.size(); ++scanned) {
+            if (sample[scanned] != u'\n')
+                continue;
+            sampleLines += !QStringView(sample).sliced(lineStart, scanned - lineStart).trimmed().isEmpty();
+            lineStart = scanned + 1;
+        }
+        if (sampleLines >= 20 || sample.size() >= kSampleChars)
+            startParser();
+    };
+    if (!lineCharset) {
+        QStringDecoder decoder(utf16 ? *utf16 : QStringDecoder::Utf8);
+        file.seek(from);
+        for (;;) {
+            const QByteArray chunk = file.read(kChunkBytes);
+            if (chunk.isEmpty()) {
+                if (file.error() != QFileDevice::NoError)
+                    throw ESpreadsheetError(QStringLiteral("无法读取文件 %1：%2")
+                                                .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+                break;
+            }
+            text(QString(decoder(chunk)));
+            watch.Advance(base + file.pos());
+        }
+    } else {
+        // A line that is no text in the chosen set is left out, never kept garbled, and named.
+        TStrictDecoder gb18030(QByteArrayLiteral("GB18030"));
+        qint64 number = 0;
+        forEachLine(file, from, watch, base, [&](QByteArrayView line, QByteArrayView end, bool) {
+            ++number;
+            std::optional<QString> read;
+            if (*lineCharset == TFileCharset::Gb18030)
+                read = gb18030(line);
+            else if (line.isValidUtf8())
+                read = QString::fromUtf8(line);
+            if (read) {
+                text(*read);
+                text(QString::fromLatin1(end));
+            } else if (leftOut && leftOut->undecodable++ < 10) {
+                leftOut->undecodableLines << number;
+            }
+        });
+    }
+    if (!parser)
+        startParser();
+    return parser->finish();
 }
 
-TTableRows ReadTableFile(const QString& fileName, int sheet, TRowsLeftOut* leftOut) {
+TTableRows ReadTableFile(const QString& fileName, int sheet, TRowsLeftOut* leftOut, TReadProgress* progress) {
     // A pipe or a device would keep the reading waiting for ever, a folder has nothing to read.
     if (!QFileInfo(fileName).isFile())
         throw ESpreadsheetError(
@@ -626,16 +953,24 @@ TTableRows ReadTableFile(const QString& fileName, int sheet, TRowsLeftOut* leftO
                 QStringLiteral("%1 设置了打开密码（或者不是 .xlsx 文件），本程序不能读取。\n"
                                "请在 Excel 中去掉密码后另存为 .xlsx 或 .csv，再导入。")
                     .arg(QFileInfo(fileName).fileName()));
-        return ReadXlsxSheet(fileName, sheet);
+        return ReadXlsxSheet(fileName, sheet, progress);
     }
-    return ReadDelimitedFile(fileName, leftOut);
+    return ReadDelimitedFile(fileName, leftOut, progress);
+}
+
+qint64 TTableRows::CellLength(qint64 row, int column) const {
+    const auto cut = cutCells.find({row, column});
+    if (cut != cutCells.end())
+        return cut->second;
+    const QStringList& cells = at(static_cast<size_t>(row));
+    return column < cells.size() ? cells[column].size() : 0;
 }
 
 int ColumnCount(const TTableRows& rows) {
-    qsizetype columns = 0;
+    qint64 columns = rows.columns;
     for (const QStringList& row : rows)
-        columns = std::max(columns, row.size());
-    return static_cast<int>(columns);
+        columns = std::max<qint64>(columns, row.size());
+    return static_cast<int>(std::min<qint64>(columns, std::numeric_limits<int>::max()));
 }
 
 QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, bool firstRowIsHeader,
@@ -649,6 +984,7 @@ QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, boo
     for (size_t r = firstRowIsHeader ? 1 : 0; r < rows.size(); ++r) {
         const QStringList& row = rows[r];
         QString name;
+        qint64 cutOff = 0; // characters of cut cells that the name would have
         bool otherColumn = false;
         for (const int c : columns) {
             if (c < 0 || c >= row.size())
@@ -659,18 +995,20 @@ QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, boo
             if (!name.isEmpty())
                 name += u' ';
             name += part;
+            cutOff += rows.CellLength(static_cast<qint64>(r), c) - row[c].size();
         }
         if (name.isEmpty()) {
             // A stray separator (a tab before the name) moves a name out of its column; pasted,
             // the same line would still be that name.
             int filled = 0;
-            for (const QString& cell : row) {
-                QString text = TrimText(cell);
+            for (int c = 0; c < row.size(); ++c) {
+                QString text = TrimText(row[c]);
                 if (text.isEmpty())
                     continue;
                 if (++filled > 1)
                     break;
                 name = std::move(text);
+                cutOff = rows.CellLength(static_cast<qint64>(r), c) - row[c].size();
             }
             if (filled == 0) {
                 ++out.empty;
@@ -684,7 +1022,7 @@ QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, boo
         }
         if (name.size() > kMaxNameLength && leftOut) {
             if (out.tooLong++ < 20)
-                out.tooLongLines << LongNameLine(static_cast<qint64>(r) + 1, name);
+                out.tooLongLines << LongNameLine(static_cast<qint64>(r) + 1, name, name.size() + cutOff);
             continue;
         }
         out.fromOtherColumn += otherColumn;

@@ -10,8 +10,9 @@
 
 namespace {
 constexpr int kPreviewRows = 20;
-// A row of ten million fields or a cell of ten megabytes is shown as far as anybody reads it.
-constexpr int kMostColumnsShown = 300;
+// A row of ten million fields or a cell of ten megabytes is shown as far as anybody reads it: the
+// columns a file keeps, each cell cut to a readable width.
+constexpr int kMostColumnsShown = kMostColumnsKept;
 constexpr int kLongestCellShown = 60;
 
 QString readable(const QString& cell) {
@@ -56,7 +57,14 @@ void TfrmNameColumns::ApplyGuess() {
 TfrmNameColumns::~TfrmNameColumns() = default;
 
 void TfrmNameColumns::cbbSheetChange() {
-    m_rows = m_readSheet(ui->cbbSheet->currentIndex());
+    std::optional<TTableRows> read = m_readSheet(ui->cbbSheet->currentIndex());
+    if (!read) { // cancelled: the sheet shown stays
+        const QSignalBlocker quiet(ui->cbbSheet);
+        ui->cbbSheet->setCurrentIndex(m_sheet);
+        return;
+    }
+    m_rows = std::move(*read);
+    m_sheet = ui->cbbSheet->currentIndex();
     ApplyGuess();
 }
 
@@ -112,7 +120,7 @@ void TfrmNameColumns::UpdateSample() {
 
 TNameColumns TfrmNameColumns::choice() const {
     TNameColumns chosen;
-    chosen.sheet = std::max(0, ui->cbbSheet->currentIndex());
+    chosen.sheet = m_sheet;
     chosen.firstRowIsHeader = ui->chkHeader->isChecked();
     for (int c = 0; c < ui->lstColumns->count(); ++c)
         if (ui->lstColumns->item(c)->checkState() == Qt::Checked)
@@ -133,8 +141,12 @@ std::optional<TNameColumns> AskNameColumns(const QStringList& sheets, TTableRows
         chosen.firstRowIsHeader = fields.value(QStringLiteral("header")) == u"1";
         for (const QString& c : fields.value(QStringLiteral("columns")).split(u',', Qt::SkipEmptyParts))
             chosen.columns << c.toInt();
-        if (chosen.sheet != 0)
-            rows = readSheet(chosen.sheet);
+        if (chosen.sheet != 0) {
+            std::optional<TTableRows> read = readSheet(chosen.sheet);
+            if (!read)
+                return std::nullopt;
+            rows = std::move(*read);
+        }
         return chosen;
     }
     TfrmNameColumns dialog(sheets, std::move(rows), readSheet, QApplication::activeWindow());

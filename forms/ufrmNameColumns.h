@@ -25,7 +25,8 @@ class TfrmNameColumns : public QDialog {
     Q_OBJECT
 
 public:
-    using TSheetReader = std::function<TTableRows(int sheet)>;
+    // The rows of another sheet; empty when its reading was cancelled.
+    using TSheetReader = std::function<std::optional<TTableRows>(int sheet)>;
     TfrmNameColumns(const QStringList& sheets, TTableRows rows, TSheetReader readSheet,
                     QWidget* parent = nullptr);
     ~TfrmNameColumns() override;
@@ -42,9 +43,11 @@ private:
     TTableRows m_rows;
     TSheetReader m_readSheet;
     int m_defaultColumn = 0; // ticked when nothing is yet
+    int m_sheet = 0;         // whose rows are shown
 };
 
 // Asks which columns make a name; empty when cancelled. In tests the answer's text gives the
-// choice as "sheet=N;columns=A,B;header=0|1". The rows of the chosen sheet are left in rows.
+// choice as "sheet=N;columns=A,B;header=0|1". The rows of the chosen sheet are left in rows; empty
+// too when the reading of the chosen sheet was cancelled.
 std::optional<TNameColumns> AskNameColumns(const QStringList& sheets, TTableRows& rows,
                                            const TfrmNameColumns::TSheetReader& readSheet);

@@ -5,6 +5,7 @@
 #include "ImageLists.h"
 #include "LuckyHelper.h"
 #include "MessageBoxes.h"
+#include "ReadProgressBox.h"
 #include "Spreadsheet.h"
 #include "SqliteHelper.h"
 #include "WindowRegistry.h"
@@ -13,6 +14,7 @@
 
 #include "ui_ufrmNameImport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -132,15 +134,27 @@ void TfrmNameImport::btnFromFileClick() {
     try {
         const bool workbook =
             QFileInfo(*file).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+        // Read on a thread of its own: a large file keeps the stage painting, and 取消 leaves the
+        // memo as it was.
+        const QString reading = QStringLiteral("正在读取 %1……").arg(QFileInfo(*file).fileName());
         TRowsLeftOut leftOut;
-        TTableRows rows = ReadTableFile(*file, 0, &leftOut);
-        const QStringList sheets = workbook ? XlsxSheetNames(*file) : QStringList();
+        TTableRows rows;
+        QStringList sheets;
+        if (!RunReadWithProgress(this, reading, [&](TReadProgress& progress) {
+                rows = ReadTableFile(*file, 0, &leftOut, &progress);
+                if (workbook)
+                    sheets = XlsxSheetNames(*file);
+            }))
+            return;
         TNameColumns chosen;
         chosen.columns = {0};
         // The chooser also for one column whose first cell is a header, which must not become a name.
         if (ColumnCount(rows) > 1 || sheets.size() > 1 || GuessHeader(rows).firstRowIsHeader) {
-            const auto answer =
-                AskNameColumns(sheets, rows, [&file](int sheet) { return ReadXlsxSheet(*file, sheet); });
+            const auto answer = AskNameColumns(sheets, rows, [&file, &reading](int sheet) {
+                return ReadWithProgress<TTableRows>(
+                    QApplication::activeWindow(), reading,
+                    [&](TReadProgress& progress) { return ReadXlsxSheet(*file, sheet, &progress); });
+            });
             if (!answer)
                 return;
             chosen = *answer;

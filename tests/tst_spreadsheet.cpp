@@ -10,6 +10,8 @@
 #include "ufrmName.h"
 #include "ufrmNameColumns.h"
 #include "ufrmNameImport.h"
+#include "Participants.h"
+#include "ReadProgressBox.h"
 
 #include <QAction>
 #include <QFile>
@@ -128,6 +130,131 @@ private Q_SLOTS:
                 QVERIFY2(e.message().contains(QStringLiteral("不是普通的文件")), qPrintable(e.message()));
             }
         }
+    }
+
+    // Shapes no real list has, each read within the bounds a file keeps (the first 300 columns of
+    // a row, the first characters of a cell, one row for a number met again) or refused as too
+    // large with what to do, before memory runs out.
+    void hostileShapesAreReadWithinBounds_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("rowCount");    // the rows read
+        QTest::addColumn<int>("columnCount"); // ColumnCount, those not kept included
+        QTest::addColumn<qint64>("firstCell"); // its length in the file
+        QTest::addColumn<QString>("refusal");  // the message, when the file is refused
+        QByteArray fields;
+        for (int c = 0; c < 100000; ++c)
+            fields += (c ? "," : "") + QByteArray::number(c);
+        QTest::newRow("a row of 100,000 fields") << "wide.csv" << fields << 1 << 100000 << qint64(1) << "";
+        constexpr qint64 huge = 4 << 20;
+        QTest::newRow("a cell of 4 MB") << "cell.csv" << QByteArray(huge, 'x') + "\n张三\n" << 2 << 1 << huge << "";
+        QTest::newRow("a GB18030 cell of 4 MB")
+            << "cell.txt" << EncodeText(QString(huge / 2, QChar(u'长')) + QStringLiteral("\r\n张三\r\n"), "GB18030")
+            << 2 << 1 << huge / 2 << "";
+        const QByteArray cell = "<c r=\"A1\" t=\"inlineStr\"><is><t>甲</t></is></c>";
+        QTest::newRow("50,000 rows of r=\"1\"")
+            << "same.xlsx" << MakeWorkbook(("<row r=\"1\">" + cell + "</row>").repeated(50000)) << 1 << 1
+            << qint64(1) << "";
+        QTest::newRow("rows 2 and 1 in turn, 20,000 times")
+            << "turns.xlsx"
+            << MakeWorkbook(("<row r=\"2\"><c r=\"B2\"><v>7</v></c></row><row r=\"1\">" + cell + "</row>")
+                                .repeated(20000))
+            << 2 << 2 << qint64(1) << "";
+        // Under the 4 MB past which a part must pack at least 1 : 200.
+        QTest::newRow("a workbook cell of 3 MB")
+            << "big.xlsx"
+            << MakeWorkbook("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(3 << 20, 'x') +
+                            "</t></is></c></row>")
+            << 1 << 1 << qint64(3 << 20) << "";
+        // One letter a line: a row, a cell and a text of one character each.
+        const qint64 lines = kMostTableBytes / (kRowBytes + kCellBytes + kTextBytes + kCharBytes) + 1;
+        QTest::newRow("past the budget") << "long.txt" << QByteArray("x\n").repeated(lines) << 0 << 0 << qint64(0)
+                                         << "内容太多，超出了一份名单的正常大小";
+    }
+    void hostileShapesAreReadWithinBounds() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, rowCount);
+        QFETCH(int, columnCount);
+        QFETCH(qint64, firstCell);
+        QFETCH(QString, refusal);
+        WriteFile(file(name), bytes);
+        bytes.clear();
+        if (!refusal.isEmpty()) {
+            // Refused with the box, the memo as it was.
+            CreateAppWindows();
+            QPlainTextEdit* memo = Child<QPlainTextEdit>(importer(), "mmName");
+            const QString before = memo->toPlainText();
+            answerNext(ModalHook::Kind::OpenFile, true, file(name));
+            answerNext(ModalHook::Kind::Error);
+            importer()->btnFromFileClick();
+            QVERIFY2(ModalHook::shown().last().text.contains(refusal), qPrintable(ModalHook::shown().last().text));
+            QVERIFY(ModalHook::shown().last().text.contains(QStringLiteral("另存为 .csv")));
+            QCOMPARE(memo->toPlainText(), before);
+            return;
+        }
+        const TTableRows rows = ReadTableFile(file(name));
+        QCOMPARE(static_cast<int>(rows.size()), rowCount);
+        QCOMPARE(ColumnCount(rows), columnCount);
+        for (const QStringList& row : rows) {
+            QVERIFY(row.size() <= kMostColumnsKept);
+            for (const QString& text : row)
+                QVERIFY(text.size() <= kLongestCellKept);
+        }
+        QCOMPARE(rows.CellLength(0, 0), firstCell);
+        // A cut cell is still told as long as it is.
+        TRowsLeftOut leftOut;
+        NamesFromRows(rows, {0}, false, &leftOut);
+        QCOMPARE(leftOut.tooLong, firstCell > kMaxNameLength ? 1 : 0);
+        if (firstCell > kMaxNameLength)
+            QVERIFY2(leftOut.tooLongLines.constFirst().endsWith(QStringLiteral("共 %1 个字）").arg(firstCell)),
+                     qPrintable(leftOut.tooLongLines.constFirst()));
+    }
+
+    // 取消 while a file is read: the read stops, its thread is gone, the memo stays as it was
+    // and nothing alarming is said; let through, the same read fills the memo.
+    void cancelLeavesTheMemoAsItWas_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("a .csv, 取消") << "list.csv" << true;
+        QTest::newRow("a .xlsx, 取消") << "list.xlsx" << true;
+        QTest::newRow("a .csv read to its end") << "list.csv" << false;
+    }
+    void cancelLeavesTheMemoAsItWas() {
+        QFETCH(QString, name);
+        QFETCH(bool, cancel);
+        // More than one step of the reading: a few megabytes, a few thousand cells.
+        constexpr int count = 200000;
+        if (name.endsWith(QLatin1String(".csv"))) {
+            QByteArray text;
+            for (int i = 0; i < count; ++i)
+                text += QStringLiteral("参选人%1\n").arg(i).toUtf8();
+            WriteFile(file(name), text);
+        } else {
+            QByteArray rows;
+            for (int i = 1; i <= 5000; ++i)
+                rows += "<row r=\"" + QByteArray::number(i) + "\"><c t=\"inlineStr\"><is><t>参选人" +
+                        QByteArray::number(i) + "</t></is></c></row>";
+            WriteFile(file(name), MakeWorkbook(rows));
+        }
+        CreateAppWindows();
+        importer()->show();
+        QPlainTextEdit* memo = Child<QPlainTextEdit>(importer(), "mmName");
+        const QString before = memo->toPlainText();
+        answerNext(ModalHook::Kind::OpenFile, true, file(name));
+        answerNext(ModalHook::Kind::Progress, !cancel);
+        QTest::mouseClick(Child<QPushButton>(importer(), "btnFromFile"), Qt::LeftButton);
+        QCOMPARE(ReadsRunning(), 0);
+        QCOMPARE(ModalHook::shown().size(), 2); // the open dialog and the progress, no box
+        QCOMPARE(ModalHook::shown().last().kind, ModalHook::Kind::Progress);
+        QVERIFY(ModalHook::shown().last().text.contains(name));
+        if (cancel) {
+            QCOMPARE(memo->toPlainText(), before);
+            QCOMPARE(Child<QLabel>(importer(), "lblNextStep")->text(), QString());
+        } else {
+            QCOMPARE(importer()->MemoLineCount(), count);
+        }
+        QCOMPARE(storedNames(), QStringList());
     }
 
     void workbookCellsReadAsShown_data() {

@@ -45,6 +45,8 @@ QString kindName(Kind kind) {
         return QStringLiteral("open dialog");
     case Kind::Dialog:
         return QStringLiteral("dialog");
+    case Kind::Progress:
+        return QStringLiteral("progress");
     }
     return {};
 }
@@ -70,6 +72,12 @@ const QStringList& unexpected() {
 }
 int pending() {
     return static_cast<int>(state().answers.size());
+}
+std::optional<Answer> peek(Kind kind) {
+    for (const Answer& answer : state().answers)
+        if (answer.kind == kind)
+            return answer;
+    return std::nullopt;
 }
 void clear() {
     state().answers.clear();

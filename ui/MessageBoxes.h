@@ -11,7 +11,7 @@
 // finds no prepared answer is recorded as unexpected, so the test can fail on it.
 namespace ModalHook {
 
-enum class Kind { Info, Warning, Error, Question, Plain, Exception, SaveFile, Input, OpenFile, Dialog };
+enum class Kind { Info, Warning, Error, Question, Plain, Exception, SaveFile, Input, OpenFile, Dialog, Progress };
 
 struct Shown {
     Kind kind;
@@ -36,6 +36,8 @@ const QList<Shown>& shown();
 const QStringList& unexpected();
 // Answers left unused.
 int pending();
+// The next answer prepared for a kind, left in place; empty when there is none.
+std::optional<Answer> peek(Kind kind);
 void clear();
 
 // Boxes for which this is true are left out altogether: neither shown nor counted (answered with
