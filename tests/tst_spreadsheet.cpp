@@ -4,14 +4,14 @@
 #include "AppWindows.h"
 #include "ClearMemoryHelper.h"
 #include "LuckyHelper.h"
+#include "Participants.h"
+#include "ReadProgressBox.h"
 #include "Spreadsheet.h"
 #include "SqliteHelper.h"
 #include "ufrmMain.h"
 #include "ufrmName.h"
 #include "ufrmNameColumns.h"
 #include "ufrmNameImport.h"
-#include "Participants.h"
-#include "ReadProgressBox.h"
 
 #include <QAction>
 #include <QFile>
@@ -138,8 +138,8 @@ private Q_SLOTS:
     void hostileShapesAreReadWithinBounds_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("rowCount");    // the rows read
-        QTest::addColumn<int>("columnCount"); // ColumnCount, those not kept included
+        QTest::addColumn<int>("rowCount");     // the rows read
+        QTest::addColumn<int>("columnCount");  // ColumnCount, those not kept included
         QTest::addColumn<qint64>("firstCell"); // its length in the file
         QTest::addColumn<QString>("refusal");  // the message, when the file is refused
         QByteArray fields;
@@ -147,10 +147,12 @@ private Q_SLOTS:
             fields += (c ? "," : "") + QByteArray::number(c);
         QTest::newRow("a row of 100,000 fields") << "wide.csv" << fields << 1 << 100000 << qint64(1) << "";
         constexpr qint64 huge = 4 << 20;
-        QTest::newRow("a cell of 4 MB") << "cell.csv" << QByteArray(huge, 'x') + "\n张三\n" << 2 << 1 << huge << "";
+        QTest::newRow("a cell of 4 MB") << "cell.csv" << QByteArray(huge, 'x') + "\n张三\n"
+                                        << 2 << 1 << huge << "";
         QTest::newRow("a GB18030 cell of 4 MB")
-            << "cell.txt" << EncodeText(QString(huge / 2, QChar(u'长')) + QStringLiteral("\r\n张三\r\n"), "GB18030")
-            << 2 << 1 << huge / 2 << "";
+            << "cell.txt"
+            << EncodeText(QString(huge / 2, QChar(u'长')) + QStringLiteral("\r\n张三\r\n"), "GB18030") << 2
+            << 1 << huge / 2 << "";
         const QByteArray cell = "<c r=\"A1\" t=\"inlineStr\"><is><t>甲</t></is></c>";
         QTest::newRow("50,000 rows of r=\"1\"")
             << "same.xlsx" << MakeWorkbook(("<row r=\"1\">" + cell + "</row>").repeated(50000)) << 1 << 1
@@ -168,8 +170,8 @@ private Q_SLOTS:
             << 1 << 1 << qint64(3 << 20) << "";
         // One letter a line: a row, a cell and a text of one character each.
         const qint64 lines = kMostTableBytes / (kRowBytes + kCellBytes + kTextBytes + kCharBytes) + 1;
-        QTest::newRow("past the budget") << "long.txt" << QByteArray("x\n").repeated(lines) << 0 << 0 << qint64(0)
-                                         << "内容太多，超出了一份名单的正常大小";
+        QTest::newRow("past the budget") << "long.txt" << QByteArray("x\n").repeated(lines) << 0 << 0
+                                         << qint64(0) << "内容太多，超出了一份名单的正常大小";
     }
     void hostileShapesAreReadWithinBounds() {
         QFETCH(QString, name);
@@ -188,7 +190,8 @@ private Q_SLOTS:
             answerNext(ModalHook::Kind::OpenFile, true, file(name));
             answerNext(ModalHook::Kind::Error);
             importer()->btnFromFileClick();
-            QVERIFY2(ModalHook::shown().last().text.contains(refusal), qPrintable(ModalHook::shown().last().text));
+            QVERIFY2(ModalHook::shown().last().text.contains(refusal),
+                     qPrintable(ModalHook::shown().last().text));
             QVERIFY(ModalHook::shown().last().text.contains(QStringLiteral("另存为 .csv")));
             QCOMPARE(memo->toPlainText(), before);
             return;
@@ -207,8 +210,9 @@ private Q_SLOTS:
         NamesFromRows(rows, {0}, false, &leftOut);
         QCOMPARE(leftOut.tooLong, firstCell > kMaxNameLength ? 1 : 0);
         if (firstCell > kMaxNameLength)
-            QVERIFY2(leftOut.tooLongLines.constFirst().endsWith(QStringLiteral("共 %1 个字）").arg(firstCell)),
-                     qPrintable(leftOut.tooLongLines.constFirst()));
+            QVERIFY2(
+                leftOut.tooLongLines.constFirst().endsWith(QStringLiteral("共 %1 个字）").arg(firstCell)),
+                qPrintable(leftOut.tooLongLines.constFirst()));
     }
 
     // 取消 while a file is read: the read stops, its thread is gone, the memo stays as it was
@@ -506,9 +510,15 @@ private Q_SLOTS:
                 wide += QChar(static_cast<char16_t>(high << 8 | 0x1A));
         }
         QString beyond; // surrogate pairs D8..DF and the lead bytes F0..F4
-        for (const char32_t c : {0x20000U, 0x20100U, 0x20200U, 0x20300U, 0x50000U, 0x90000U, 0xF0000U, 0x10FFFDU})
+        for (const char32_t c :
+             {0x20000U, 0x20100U, 0x20200U, 0x20300U, 0x50000U, 0x90000U, 0xF0000U, 0x10FFFDU})
             beyond += QString::fromUcs4(&c, 1);
-        const QStringList row = {controls, narrow, wide, beyond, QStringLiteral("甲\r\n乙\r丙")};
+        // In cells short enough to be read back whole.
+        QStringList narrowCells;
+        for (qsizetype at = 0; at < narrow.size(); at += kLongestCellKept / 2)
+            narrowCells << narrow.mid(at, kLongestCellKept / 2);
+        const QStringList row =
+            QStringList{controls} + narrowCells + QStringList{wide, beyond, QStringLiteral("甲\r\n乙\r丙")};
 
         // The row covers every byte value as the pipe carries it (UTF-16) and every byte UTF-8 has.
         const QString all = row.join(QString());
@@ -525,7 +535,9 @@ private Q_SLOTS:
 
         QTest::newRow("every byte value")
             << TTableRows{row, {"王业"}}
-            << TTableRows{{QStringLiteral("\t\n\n"), narrow, wide, beyond, QStringLiteral("甲\n乙\n丙")}, {"王业"}};
+            << TTableRows{QStringList{QStringLiteral("\t\n\n")} + narrowCells +
+                              QStringList{wide, beyond, QStringLiteral("甲\n乙\n丙")},
+                          {"王业"}};
     }
     void workbookTextsArriveWhateverTheirBytes() {
         QFETCH(TTableRows, rows);
