@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -19,8 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
@@ -53,7 +52,9 @@ public:
     }
     void row() { spend(kRowBytes); }
     // A cell and its text, when it has one of its own.
-    void cell(qsizetype ownChars) { spend(kCellBytes + (ownChars > 0 ? kTextBytes + kCharBytes * ownChars : 0)); }
+    void cell(qsizetype ownChars) {
+        spend(kCellBytes + (ownChars > 0 ? kTextBytes + kCharBytes * ownChars : 0));
+    }
 
 private:
     QString m_fileName;
@@ -251,11 +252,23 @@ TSharedStrings readSharedStrings(QuaZip& zip, const QString& fileName, TTableBud
     return shared;
 }
 
-bool isDateFormatCode(QString code) {
+// No regular expressions here: files are read on a thread of their own, and in the MinGW build
+// the expressions' per-thread data crashed that thread as it ended.
+bool isDateFormatCode(QStringView code) {
     // Quoted text and [..] sections (colours, locales, elapsed time) say nothing about dates.
-    static const QRegularExpression noise(QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]|\\\\."));
-    code.remove(noise);
-    return code.contains(u'y', Qt::CaseInsensitive) || code.contains(u'd', Qt::CaseInsensitive);
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'"' || c == u'[') {
+            const qsizetype end = code.indexOf(c == u'"' ? u'"' : u']', i + 1);
+            if (end >= 0) // an unclosed one is a character like any other
+                i = end;
+        } else if (c == u'\\') {
+            ++i; // an escaped character is shown as it is
+        } else if (c == u'y' || c == u'Y' || c == u'd' || c == u'D') {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool isBuiltInDateFormat(int id) {
@@ -293,8 +306,9 @@ std::vector<bool> readDateStyles(QuaZip& zip, const QString& fileName) {
 // A stored number as the spreadsheet shows it in its general format: whole numbers without a
 // fraction and never in exponent form, so long digit strings such as ID numbers stay whole.
 QString numberText(const QString& stored) {
-    static const QRegularExpression whole(QStringLiteral("^-?\\d+$"));
-    if (whole.match(stored).hasMatch())
+    const QStringView digits = QStringView(stored).sliced(stored.startsWith(u'-') ? 1 : 0);
+    if (!digits.isEmpty() &&
+        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return stored;
     bool ok = false;
     const double value = stored.toDouble(&ok);
@@ -425,7 +439,8 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet, TReadProgress* prog
                 row.sorted = false;
         }
         if (same) {
-            budget.spend(kCharBytes * ((cell.own ? cell.text.size() : 0) - (same->own ? same->text.size() : 0)));
+            budget.spend(kCharBytes *
+                         ((cell.own ? cell.text.size() : 0) - (same->own ? same->text.size() : 0)));
             *same = std::move(cell);
             return;
         }
@@ -487,8 +502,8 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet, TReadProgress* prog
                 bool ok = false;
                 const qint64 index = value.text.trimmed().toLongLong(&ok);
                 if (!ok || index < 0 || index >= shared.strings.size())
-                    throw ESpreadsheetError(
-                        damaged(fileName, QStringLiteral("共享文字的编号“%1”不存在").arg(value.text.left(20))));
+                    throw ESpreadsheetError(damaged(
+                        fileName, QStringLiteral("共享文字的编号“%1”不存在").arg(value.text.left(20))));
                 cell.text = shared.strings[index]; // shared, not copied
                 length = shared.cutLengths.value(index, cell.text.size());
                 cell.own = false;
@@ -540,7 +555,8 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet, TReadProgress* prog
     for (Row& row : cells) {
         std::vector<Cell>& in = row.cells;
         if (!row.sorted) { // the last of a column's cells counts
-            std::stable_sort(in.begin(), in.end(), [](const Cell& a, const Cell& b) { return a.column < b.column; });
+            std::stable_sort(in.begin(), in.end(),
+                             [](const Cell& a, const Cell& b) { return a.column < b.column; });
             std::vector<Cell> merged;
             for (Cell& cell : in) {
                 if (!merged.empty() && merged.back().column == cell.column)
@@ -700,7 +716,8 @@ void forEachLine(QFile& file, qint64 from, TReadProgress& progress, qint64 base,
                                         [](char c) { return c == '\n' || c == '\r'; });
         const qsizetype at = found - data;
         if (at < buffer.size() && (buffer[at] == '\n' || at + 1 < buffer.size() || atEnd)) {
-            const qsizetype next = at + (buffer[at] == '\r' && at + 1 < buffer.size() && buffer[at + 1] == '\n' ? 2 : 1);
+            const qsizetype next =
+                at + (buffer[at] == '\r' && at + 1 < buffer.size() && buffer[at + 1] == '\n' ? 2 : 1);
             const QByteArrayView all(buffer);
             handle(all.sliced(start, at - start), all.sliced(at, next - at), false);
             start = searched = next;
@@ -725,8 +742,9 @@ void forEachLine(QFile& file, qint64 from, TReadProgress& progress, qint64 base,
         const QByteArray chunk = file.read(kChunkBytes);
         if (chunk.isEmpty()) {
             if (file.error() != QFileDevice::NoError)
-                throw ESpreadsheetError(QStringLiteral("无法读取文件 %1：%2")
-                                            .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+                throw ESpreadsheetError(
+                    QStringLiteral("无法读取文件 %1：%2")
+                        .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
             atEnd = true;
         }
         buffer += chunk;
@@ -747,7 +765,9 @@ struct TTextScan {
     // as UTF-8. Lines of ASCII read alike in both and do not count; a tie reads GB18030.
     qint64 utf8Lines = 0;
     qint64 gb18030Lines = 0;
-    TFileCharset charset() const { return utf8Lines > gb18030Lines ? TFileCharset::Utf8 : TFileCharset::Gb18030; }
+    TFileCharset charset() const {
+        return utf8Lines > gb18030Lines ? TFileCharset::Utf8 : TFileCharset::Gb18030;
+    }
 };
 
 TTextScan scanText(QFile& file, qint64 from, TReadProgress& progress) {
@@ -853,8 +873,9 @@ TTableRows ReadDelimitedFile(const QString& fileName, TRowsLeftOut* leftOut, TRe
             lineCharset = bom ? TFileCharset::Utf8 : scan.charset();
             if (scan.longLine)
                 throw ESpreadsheetError(
-                    QStringLiteral("文件 %1 中有一行超过 %2 MB，而且有些行的文字无法识别，不像一份名单，没有读入。\n"
-                                   "请在 Excel 或记事本中把它另存为 UTF-8 或 .xlsx，再导入。")
+                    QStringLiteral(
+                        "文件 %1 中有一行超过 %2 MB，而且有些行的文字无法识别，不像一份名单，没有读入。\n"
+                        "请在 Excel 或记事本中把它另存为 UTF-8 或 .xlsx，再导入。")
                         .arg(QDir::toNativeSeparators(fileName))
                         .arg(kLongestLineBytes >> 20));
         }

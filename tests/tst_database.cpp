@@ -358,7 +358,7 @@ private Q_SLOTS:
         std::unique_ptr<QLockFile> running;
         if (holder == u"other computer") {
             // A Windows laptop's lock, as that laptop's program left it when it was killed.
-            WriteFile(lockFile, "4242\nluckydraw\nspare-laptop-1\n1d3cc842-004b-4ae6-93ac-da6b70c2eb5d\n\n");
+            WriteFile(lockFile, "4242\nluckydraw\nspare-laptop-1\n5e0b7f31-9c2a-4d68-b1f4-7a3e92c0d6b8\n\n");
         } else {
             // This very process runs on the original folder; the copy carries its lock along.
             running = std::make_unique<QLockFile>(original.filePath(QStringLiteral("luckydraw.lock")));
