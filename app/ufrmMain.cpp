@@ -492,10 +492,11 @@ void TFrmMain::setMenuOn(bool on) {
 }
 
 void TFrmMain::FormKeyDown(int key) {
-    // A clicker's PageDown turns a large press's pages while there is one more, and only after
-    // the last one goes on with the draw.
+    // A clicker's PageDown turns the winners' pages while there is one more, and only after the
+    // last one goes on with the draw. A roll's pages are no one's to read: the key stops it.
     const bool nextPage = key == Qt::Key_PageDown || key == Qt::Key_Right;
-    const bool pageAhead = m_namesOnStage && ui->lblLucky->page() + 1 < ui->lblLucky->pageCount();
+    const bool pageAhead = m_namesOnStage && m_draw->DrawState() != TDrawState::Rolling &&
+                           ui->lblLucky->page() + 1 < ui->lblLucky->pageCount();
     const bool asSpace = IsSpaceKey(key) && !(nextPage && pageAhead);
     if (asSpace)
         AnswerDrawOutcome(*m_draw, m_draw->SpacePress());

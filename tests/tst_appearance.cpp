@@ -407,10 +407,11 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(bool, on);
         QStringList setup{QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, Sort) "
-                                         "values(1, '一等奖', 600, 600, '', 1), (2, '二等奖', 1, 1, '', 2)"),
+                                         "values(1, '一等奖', 1200, 600, '', 1), (2, '二等奖', 1, 1, '', 2)"),
                           QStringLiteral("begin")};
-        for (int i = 0; i < 601; ++i)
-            setup << QStringLiteral("insert into tb_Name(Title) values('员工%1')").arg(i, 4, 10, QLatin1Char('0'));
+        for (int i = 0; i < 1201; ++i)
+            setup << QStringLiteral("insert into tb_Name(Title) values('员工%1')")
+                         .arg(i, 4, 10, QLatin1Char('0'));
         setup << QStringLiteral("commit");
         m_folder->exec(setup);
         show({QStringLiteral("ClickerKeys=%1").arg(on ? 1 : 0)});
@@ -435,8 +436,16 @@ private Q_SLOTS:
         QCOMPARE(AppWindows().Draw->DrawState(), on ? TDrawState::Rolling : stopped);
         if (!on)
             QCOMPARE(lucky->page(), pages - 1);
-        QCOMPARE(QueryColumn(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")),
-                 QStringList{QStringLiteral("600")});
+        const auto winners = [] {
+            return QueryColumn(QStringLiteral("select count(*) from tb_Name where PrizeID is not null"));
+        };
+        QCOMPARE(winners(), QStringList{QStringLiteral("600")});
+        if (on) { // a roll's pages are not turned: the key stops it
+            QVERIFY(lucky->pageCount() > 1);
+            QTest::keyClick(stage(), Qt::Key(key));
+            QCOMPARE(AppWindows().Draw->DrawState(), stopped);
+            QCOMPARE(winners(), QStringList{QStringLiteral("1200")});
+        }
     }
 
     // The bottom line beside the clock and the tip: centred as designed when it fits, never under
