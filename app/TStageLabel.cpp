@@ -377,9 +377,24 @@ void TStageLabel::drawLine(QPainter& painter, int index, int ascent, int spacing
     const int width = m_columnWidths[static_cast<size_t>(p.column)];
     const qsizetype start = m_lines[static_cast<size_t>(index)].first;
     const auto draw = [&](qsizetype from, qsizetype length, int pieceWidth, int baseline) {
-        const int drawn = std::min(static_cast<int>(pieceWidth * p.scale), width);
+        const QString text = m_text.mid(start + from, length);
+        int drawn = static_cast<int>(pieceWidth * p.scale);
+        if (p.scale < 1.0f) {
+            // Smaller type is not exactly that much narrower (hinting, a fallback font's sizes):
+            // a line that still comes out wider than its column is pressed into it, never cut.
+            drawn = QFontMetrics(painter.font()).horizontalAdvance(text);
+            if (drawn > width) {
+                painter.save();
+                painter.translate(left, 0);
+                painter.scale(static_cast<double>(width) / drawn, 1.0);
+                painter.drawText(0, baseline, text);
+                painter.restore();
+                return;
+            }
+        }
+        drawn = std::min(drawn, width);
         const int x = left + (m_centred ? (width - drawn) / 2 : 0);
-        painter.drawText(x, baseline, m_text.mid(start + from, length));
+        painter.drawText(x, baseline, text);
     };
     if (p.scale < 1.0f)
         painter.setFont(scaledFont(p.scale));

@@ -448,6 +448,47 @@ private Q_SLOTS:
         }
     }
 
+    // A prize title too long for the prize display is drawn smaller or on two rows, and whole:
+    // smaller type does not shrink exactly in step, and its last characters were cut at the edge.
+    void aLongPrizeTitleIsDrawnWhole_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("size");
+        const QString smaller = QStringLiteral("年度杰出贡献特别奖（董事长亲自颁发）");
+        const QString twoRows =
+            QStringLiteral("年度杰出贡献特别奖（董事长亲自颁发，含荣誉证书、奖杯和年度旅游基金，另有惊喜）");
+        QTest::newRow("smaller, 1024x768") << smaller << QSize(1024, 768);
+        QTest::newRow("two rows, 1024x768") << twoRows << QSize(1024, 768);
+        QTest::newRow("two rows, 1920x1080") << twoRows << QSize(1920, 1080);
+    }
+    void aLongPrizeTitleIsDrawnWhole() {
+        QFETCH(QString, title);
+        QFETCH(QSize, size);
+        m_folder->exec({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, Sort) "
+                                       "values('%1', 10, 5, '笔记本电脑一台', 1)")
+                            .arg(title),
+                        QStringLiteral("insert into tb_Name(Title) values('张三'), ('李四')")});
+        show({});
+        stage()->showNormal();
+        stage()->resize(size);
+        QTest::keyClick(stage(), Qt::Key_Space); // the prize
+        TStageLabel* prize = Child<TStageLabel>(stage(), "lblPrizeTitle");
+        QVERIFY(prize->text().contains(title));
+        QVERIFY(stage()->rect().contains(prize->geometry()));
+        // Widened, the label shows whatever ran past its column.
+        const int column = prize->columnWidth();
+        prize->resize(column + 80, prize->height());
+        QImage drawn(prize->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        prize->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+        int inkRight = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = drawn.width() - 1; x > inkRight; --x)
+                if (qAlpha(drawn.pixel(x, y)) > 0)
+                    inkRight = x;
+        QVERIFY2(inkRight >= 0 && inkRight < column,
+                 qPrintable(QStringLiteral("ink to x=%1, the column %2 wide").arg(inkRight).arg(column)));
+    }
+
     // The bottom line beside the clock and the tip: centred as designed when it fits, never under
     // either, and always the whole line.
     void theBottomLineNeverRunsUnderTheTip_data() {
