@@ -97,14 +97,8 @@ void TFrmMain::FormCreate() {
     tmrClearMemory = makeTimer("tmrClearMemory", 5000, &TFrmMain::tmrClearMemoryTimer);
     tmrTime->start();
     tmrClearMemory->start();
-    tmrNotice = new QTimer(this);
-    tmrNotice->setObjectName(QStringLiteral("tmrNotice"));
+    tmrNotice = makeTimer("tmrNotice", 60000, &TFrmMain::tmrNoticeTimer);
     tmrNotice->setSingleShot(true);
-    tmrNotice->setInterval(60000);
-    connect(tmrNotice, &QTimer::timeout, this, [this] {
-        ui->lblNotice->setVisible(false);
-        showTipOrNotice();
-    });
 
     for (QObject* w : std::initializer_list<QObject*>{ui->imgBg, ui->lblLucky, ui->lblMainTitle,
                                                       ui->lblSubTitle, ui->imgPrizePic})
@@ -368,6 +362,11 @@ void TFrmMain::tellOperator(const QString& text, const QString& line) {
     ui->lblNotice->setText(line);
     ui->lblNotice->setVisible(true);
     tmrNotice->start();
+    showTipOrNotice();
+}
+
+void TFrmMain::tmrNoticeTimer() {
+    ui->lblNotice->setVisible(false);
     showTipOrNotice();
 }
 

@@ -87,6 +87,7 @@ public:
     void tmrLuckyTimer();
     void tmrTimeTimer();
     void tmrClearMemoryTimer();
+    void tmrNoticeTimer();
     void lblLuckyMouseUp();
     void lblLuckyMouseLeave();
 
