@@ -744,14 +744,17 @@ void TDrawModel::EnterResults() {
 }
 
 void TDrawModel::ReturnToDraw() {
-    // Nothing rolls, yet the next space press goes through a stop: it loads the next prize.
-    setDrawState(TDrawState::Rolling);
+    // Back on the draw, the next prize stands there at once (announced, when that is on): the next
+    // press starts its roll. A press spent on a stop that stores nothing was a press the operator
+    // did not see taken.
     m_unsavedNames.clear();
     tmrPreview->stop();
-    // The prize beside the names is the one the bottom line names: the one the next press loads.
-    if (m_boardMidDraw && !CurrentPrize.id.isEmpty()) {
+    if (nextPrizeRow()->RowCount() == 0) { // all drawn: the next press asks about the board
+        setDrawState(TDrawState::Finished);
         m_prizeDisplayStale = false;
-        setDisplayed(CurrentPrize, m_currentPicName);
+        setDisplayed({}, {});
+    } else {
+        loadPrize(false);
     }
     Q_EMIT returnedToDraw();
 }

@@ -122,8 +122,8 @@ public:
     void EnterResults();
     // The board once more, while it is shown.
     void ShowResultsAgain() { Q_EMIT resultsWanted(); }
-    // Back from the board to the draw: the next space press loads the prize again. Space on a
-    // board that was opened while places were left does the same.
+    // Back from the board to the draw, with the next prize loaded. Space on a board that was
+    // opened while places were left does the same.
     void ReturnToDraw();
     // Before absent winners are marked: refused while a roll is on or a press is unsaved.
     bool CanMarkAbsent() const;

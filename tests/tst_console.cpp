@@ -148,15 +148,78 @@ private Q_SLOTS:
                 consoleKey(Qt::Key_Space); // no question: the draw goes on
             else
                 back->click();
-            QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::Rolling); // the stop that loads
+            QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::Ready); // the prize again
             QVERIFY(!back->isEnabled());
             QCOMPARE(AppWindows().Draw->displayedPrize().Title, QStringLiteral("一等奖"));
         }
-        consoleKey(Qt::Key_Space); // the prize again
         consoleKey(Qt::Key_Space); // start
         consoleKey(Qt::Key_Space); // stop
         QCOMPARE(winners().size(), 4);
         QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::Finished);
+    }
+
+    // Leaving the board takes one press and shows the prize that comes next (announced, when it is
+    // new and announcements are on); the next press starts its roll and the one after stores it.
+    void noPressIsLostAfterTheBoard_data() {
+        QTest::addColumn<QString>("effect");
+        QTest::addColumn<bool>("announce");
+        QTest::addColumn<bool>("onConsole");
+        for (const char* effect : {"classic", "sphere"})
+            for (const bool announce : {false, true})
+                for (const bool onConsole : {false, true})
+                    QTest::addRow("%s, announcement %s, %s", effect, announce ? "on" : "off",
+                                  onConsole ? "console" : "stage")
+                        << QString::fromLatin1(effect) << announce << onConsole;
+    }
+    void noPressIsLostAfterTheBoard() {
+        QFETCH(QString, effect);
+        QFETCH(bool, announce);
+        QFETCH(bool, onConsole);
+        WriteConfig({QStringLiteral("StageEffect=") + effect,
+                     QStringLiteral("PrizeAnnouncement=%1").arg(announce ? 1 : 0)});
+        start({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                              "values('一等奖', 2, 1, '', '', 1)"),
+               QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                              "values('二等奖', 1, 1, '', '', 2)")},
+              10);
+        TDrawModel* draw = AppWindows().Draw;
+        const auto press = [&] {
+            if (onConsole)
+                consoleKey(Qt::Key_Space);
+            else
+                QTest::keyClick(stage(), Qt::Key_Space);
+        };
+        const auto openBoard = [&] {
+            if (onConsole)
+                Child<QPushButton>(console(), "btnShowResults")->click();
+            else
+                Child<QAction>(stage(), "NShowLuckyName")->trigger();
+            QCOMPARE(draw->DrawState(), TDrawState::ShowingResults);
+        };
+        press(); // the first prize
+        QCOMPARE(draw->announcedPrize().Title, announce ? QStringLiteral("一等奖") : QString());
+        press();
+        QCOMPARE(draw->DrawState(), TDrawState::Rolling);
+        press();
+        QCOMPARE(winners().size(), 1);
+
+        for (const QString next : {QStringLiteral("一等奖"), QStringLiteral("二等奖")}) {
+            const int before = winners().size();
+            openBoard();
+            press(); // off the board: the prize that comes next stands there
+            QCOMPARE(draw->DrawState(), TDrawState::Ready);
+            QCOMPARE(draw->displayedPrize().Title, next);
+            // A prize already drawn from is not announced again.
+            const bool announced = announce && next == QStringLiteral("二等奖");
+            QCOMPARE(draw->announcedPrize().Title, announced ? next : QString());
+            QVERIFY(!Child<QWidget>(stage(), "lblLucky")->isHidden() || announced || effect == "sphere");
+            press();
+            QCOMPARE(draw->DrawState(), TDrawState::Rolling);
+            QVERIFY(draw->announcedPrize().id.isEmpty());
+            press();
+            QCOMPARE(winners().size(), before + 1);
+        }
+        QCOMPARE(draw->DrawState(), TDrawState::Finished);
     }
 
     // On two screens the console cannot be lost: closing asks whether to quit, and should it be

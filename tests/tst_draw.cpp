@@ -457,7 +457,7 @@ private Q_SLOTS:
         QCOMPARE(AppWindows().Draw->DrawState(), State::ShowingResults);
 
         Child<QAction>(stage(), "NReturnBack")->trigger();
-        QCOMPARE(AppWindows().Draw->DrawState(), State::Rolling);
+        QCOMPARE(AppWindows().Draw->DrawState(), State::Finished); // all drawn: the next press asks
         QVERIFY(!scroll->isActive());
         QVERIFY(!Child<QAction>(stage(), "NReturnBack")->isEnabled());
         QCOMPARE(lucky->text(), QStringLiteral("请按空格键开始抽奖"));
@@ -468,10 +468,8 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(lucky, &leave);
         QVERIFY(!scroll->isActive());
 
-        press(); // a stop press that records nothing
-        QCOMPARE(AppWindows().Draw->DrawState(), State::Finished);
         answerNext(ModalHook::Kind::Question, false);
-        press(); // and the next press asks again
+        press(); // the next press asks again
         QCOMPARE(ModalHook::shown().last().text, QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？"));
     }
 

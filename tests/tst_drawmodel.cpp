@@ -235,10 +235,11 @@ private Q_SLOTS:
         QVERIFY(draw.CanMarkAbsent());
         QCOMPARE(draw.RequestResults(), TDrawOutcome::Done);
         QCOMPARE(draw.DrawState(), TDrawState::ShowingResults);
-        draw.ReturnToDraw();
-        QCOMPARE(draw.SpacePress(), TDrawOutcome::Done); // through a stop that stores nothing: the next round
+        draw.ReturnToDraw(); // the next round stands ready: the next press starts it
         QCOMPARE(draw.DrawState(), TDrawState::Ready);
         QCOMPARE(draw.currentPrize().RoundNumber, 2);
+        QCOMPARE(draw.SpacePress(), TDrawOutcome::Done);
+        QCOMPARE(draw.DrawState(), TDrawState::Rolling);
     }
 
     // The pool is read once and kept: a stop press takes its winners out, and the record holds the

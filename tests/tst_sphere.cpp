@@ -241,8 +241,7 @@ private Q_SLOTS:
         AppWindows().Draw->EnterResults(); // the board replaces the sphere
         QVERIFY(!sphere().isVisible());
         QVERIFY(!frames->isActive());
-        AppWindows().Draw->ReturnToDraw();
-        press(); // the next prize's round: the sphere turns again
+        AppWindows().Draw->ReturnToDraw(); // the next prize's round: the sphere turns again
         QTRY_VERIFY(sphere().isVisible());
 
         WriteConfig({QStringLiteral("StageEffect=classic")});
