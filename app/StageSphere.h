@@ -149,7 +149,7 @@ private:
     std::function<bool()> m_namesOnStage;
     TSphereCards m_cards;
     bool m_on = false;
-    bool m_wantOn = false; // as the setting says: taken when no roll is on
+    bool m_wantOn = false;     // as the setting says: taken when no roll is on
     quint64 m_effectStamp = 0; // IniFileStamp of Config.ini when m_wantOn was read from it
     TMode m_mode = TMode::Hidden;
     bool m_sampled = false; // the cards have names of the pool as it is now

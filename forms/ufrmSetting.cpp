@@ -241,15 +241,15 @@ QList<std::pair<QString, QString>> TfrmSetting::valuesToSave() const {
                        {key("Left"), TrimText(group.left->text())},
                        {key("Right"), TrimText(group.right->text())}});
     }
-    values.append(
-        {{QStringLiteral("LuckyFont"), fontNameToWrite(ui->cbbLuckyFont)},
-         {QStringLiteral("LuckyFontSize"), ui->cbbLuckyFontSize->currentText()},
-         {QStringLiteral("LuckyFontColor"), ColorToString(selectedColor(ui->clrbxLuckyFontColor))},
-         {QStringLiteral("MinRollSeconds"), ui->cbbMinRollSeconds->currentText()},
-         {QStringLiteral("PrizeAnnouncement"),
-          ui->chkPrizeAnnouncement->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
-         {QStringLiteral("StageEffect"), ui->cbbStageEffect->currentData().toString()},
-         {QStringLiteral("ClickerKeys"), ui->chkClickerKeys->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}});
+    values.append({{QStringLiteral("LuckyFont"), fontNameToWrite(ui->cbbLuckyFont)},
+                   {QStringLiteral("LuckyFontSize"), ui->cbbLuckyFontSize->currentText()},
+                   {QStringLiteral("LuckyFontColor"), ColorToString(selectedColor(ui->clrbxLuckyFontColor))},
+                   {QStringLiteral("MinRollSeconds"), ui->cbbMinRollSeconds->currentText()},
+                   {QStringLiteral("PrizeAnnouncement"),
+                    ui->chkPrizeAnnouncement->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
+                   {QStringLiteral("StageEffect"), ui->cbbStageEffect->currentData().toString()},
+                   {QStringLiteral("ClickerKeys"),
+                    ui->chkClickerKeys->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}});
     return values;
 }
 

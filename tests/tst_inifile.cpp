@@ -265,7 +265,8 @@ private Q_SLOTS:
             << "third" << QByteArray("[Main]\r\nMainTitle=third\r\n[main]\r\nMainTitle=second\r\n");
         // Notepad's "ANSI" on a Chinese Windows is code page 936, where the byte 0x80 is €
         // (GB18030 has no such byte and puts € at A2 E3, which 936 reads as a private-use character).
-        const QByteArray euroFile = "[Main]\r\nMainTitle=" + EncodeText(QStringLiteral("年会"), "GBK") + "\x80\r\n";
+        const QByteArray euroFile =
+            "[Main]\r\nMainTitle=" + EncodeText(QStringLiteral("年会"), "GBK") + "\x80\r\n";
         QTest::newRow("code page 936: 0x80 is €, and € is written as 0x80")
             << euroFile << ""
             << "MainTitle"
@@ -275,8 +276,7 @@ private Q_SLOTS:
 #if !defined(Q_OS_WIN) // on Windows the system's own code page 936 reads and writes the file
         QTest::newRow("code page 936: A2 E3 is no €, and a private-use character is written there")
             << QByteArray("[Main]\r\nMainTitle=\xA2\xE3\r\n") << ""
-            << "MainTitle"
-            << QString(QChar(0xE76C)) << "SubTitle" << QString(QChar(0xE76C)) + QChar(0x20AC)
+            << "MainTitle" << QString(QChar(0xE76C)) << "SubTitle" << QString(QChar(0xE76C)) + QChar(0x20AC)
             << QByteArray("[Main]\r\nMainTitle=\xA2\xE3\r\nSubTitle=\xA2\xE3\x80\r\n");
         QTest::newRow("code page 936: four bytes of GB18030 are no character")
             << QByteArray("[Main]\r\nMainTitle=\x81\x30\x81\x30\xC4\xEA\r\n") << ""
@@ -337,7 +337,8 @@ private Q_SLOTS:
             << "MainTitle"
             << "新年" << asWritten(QStringLiteral("[Main]\nMainTitle=新年\n"));
         QTest::newRow("no text: UTF-16 of an odd number of bytes")
-            << utf16(QStringLiteral("[Main]\r\nMainTitle=年会\r\n"), le) + "\x0A" << "no text"
+            << utf16(QStringLiteral("[Main]\r\nMainTitle=年会\r\n"), le) + "\x0A"
+            << "no text"
             << "MainTitle"
             << "年会"
             << "SubTitle"
@@ -495,8 +496,8 @@ private Q_SLOTS:
         // What code page 936 cannot hold (GB18030 would take it in four bytes) is refused, as on
         // Windows, and the file stays as it is.
         QString why;
-        QVERIFY(!IniWriteStrings(QStringLiteral("Main"), {{QStringLiteral("SubTitle"), QStringLiteral("年会😀")}},
-                                 kIni, &why));
+        QVERIFY(!IniWriteStrings(QStringLiteral("Main"),
+                                 {{QStringLiteral("SubTitle"), QStringLiteral("年会😀")}}, kIni, &why));
         QVERIFY2(why.contains(QStringLiteral("编码")), qPrintable(why));
         QCOMPARE(ReadFile(file), gbk + "PrizeSort=asc\n");
 

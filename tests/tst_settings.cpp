@@ -124,7 +124,8 @@ private Q_SLOTS:
         for (const QByteArray& line : ReadFile(m_folder->path(QStringLiteral("Data/Config.ini"))).split('\n'))
             if (line.contains('=') && !line.startsWith("NotAllowRepeat")) // the prize list's key
                 keys << QString::fromUtf8(line.left(line.indexOf('=')));
-        QCOMPARE(keys, QStringList({"MainTitle", "MainTitleFontColor", "MainTitleFontSize", "MinRollSeconds"}));
+        QCOMPARE(keys,
+                 QStringList({"MainTitle", "MainTitleFontColor", "MainTitleFontSize", "MinRollSeconds"}));
     }
 
     // 应用 on a file of four lines changes only what the operator changed: the keys the file lacks
@@ -132,7 +133,8 @@ private Q_SLOTS:
     void applyChangesOnlyWhatWasChanged() {
         const QString file = m_folder->path(QStringLiteral("Data/Config.ini"));
         const QByteArray title(600, 'x');
-        const QByteArray before = "[Main]\nMainTitle=" + title + "\nSubTitle=抽奖仪式\nNotAllowRepeat=False\n";
+        const QByteArray before =
+            "[Main]\nMainTitle=" + title + "\nSubTitle=抽奖仪式\nNotAllowRepeat=False\n";
         WriteFile(file, before);
         open();
         QCOMPARE(Child<QLineEdit>(settings(), "edtMainTitle")->text().size(), kLongestIniText);
@@ -142,8 +144,8 @@ private Q_SLOTS:
 
         Child<QLineEdit>(settings(), "edtSubTitle")->setText(QStringLiteral("感恩有你"));
         click(QStringLiteral("btnSave"));
-        QCOMPARE(ReadFile(file), QByteArray("[Main]\nMainTitle=" + title +
-                                            "\nSubTitle=感恩有你\nNotAllowRepeat=False\n"));
+        QCOMPARE(ReadFile(file),
+                 QByteArray("[Main]\nMainTitle=" + title + "\nSubTitle=感恩有你\nNotAllowRepeat=False\n"));
         QCOMPARE(Child<QLabel>(AppWindows().FrmMain, "lblSubTitle")->text(), QStringLiteral("感恩有你"));
 
         Child<QComboBox>(settings(), "cbbLuckyFontSize")->setCurrentText(QStringLiteral("40"));

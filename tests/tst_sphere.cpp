@@ -268,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(sphere().isVisible());
         WriteFile(file, "[Main]\nStageEffect=classic\n");
         QVERIFY(sphere().isOn()); // the roll ends as it began
-        press(); // the stop
+        press();                  // the stop
         QVERIFY(!sphere().isOn());
         QVERIFY(!sphere().isVisible());
     }
