@@ -1,6 +1,8 @@
 #include "StageSphere.h"
 
+#include "AppPaths.h"
 #include "DrawModel.h"
+#include "IniHelper.h"
 #include "TStageLabel.h"
 
 #include <QFontInfo>
@@ -339,7 +341,16 @@ TStageSphere::TStageSphere(TDrawModel* draw, TStageLabel* names, std::function<b
     connect(m_frames, &QTimer::timeout, this, &TStageSphere::step);
     m_clock.start();
 
-    connect(draw, &TDrawModel::stateChanged, this, &TStageSphere::follow);
+    // A StageEffect changed in Config.ini by hand is taken at the draw's next step: at the press
+    // that shows a prize or starts a roll (before the names roll), or else after the roll.
+    connect(draw, &TDrawModel::stateChanged, this, [this] {
+        takeEditedEffect();
+        follow();
+    });
+    connect(draw, &TDrawModel::prizeChanged, this, [this] {
+        if (takeEditedEffect())
+            follow();
+    });
     connect(draw, &TDrawModel::announcementChanged, this, &TStageSphere::follow);
     connect(draw, &TDrawModel::rollStarted, this, [this] {
         m_front.clear();
@@ -373,7 +384,17 @@ TStageSphere::~TStageSphere() = default;
 
 void TStageSphere::setOn(bool on) {
     m_wantOn = on;
+    m_effectStamp = IniFileStamp(QString::fromUtf16(kConfigFile)); // the file it was read from
     follow();
+}
+
+bool TStageSphere::takeEditedEffect() {
+    const quint64 stamp = IniFileStamp(QString::fromUtf16(kConfigFile));
+    if (stamp == m_effectStamp)
+        return false;
+    m_effectStamp = stamp;
+    const bool on = StageEffectSetting() == TStageEffect::Sphere;
+    return std::exchange(m_wantOn, on) != on;
 }
 
 void TStageSphere::setStyle(const QFont& font, const QColor& color) {

@@ -100,6 +100,8 @@ public:
     TStageSphere(TDrawModel* draw, TStageLabel* names, std::function<bool()> namesOnStage, QWidget* stage);
     ~TStageSphere() override;
 
+    // As the stage read StageEffect; a later change of the file is read again by the sphere
+    // itself at the draw's next step.
     void setOn(bool on);
     bool isOn() const { return m_on; }
     void setStyle(const QFont& font, const QColor& color);
@@ -127,6 +129,9 @@ protected:
 private:
     enum class TMode : quint8 { Hidden, Turning, Spinning, Behind };
     TMode wantedMode() const;
+    // Reads StageEffect again when Config.ini changed since it was last read; true when the
+    // wanted effect changed with it.
+    bool takeEditedEffect();
     void sampleNames();
     void takeOff();
 
@@ -144,7 +149,8 @@ private:
     std::function<bool()> m_namesOnStage;
     TSphereCards m_cards;
     bool m_on = false;
-    bool m_wantOn = false; // as the setting says: taken when no roll is on
+    bool m_wantOn = false;     // as the setting says: taken when no roll is on
+    quint64 m_effectStamp = 0; // IniFileStamp of Config.ini when m_wantOn was read from it
     TMode m_mode = TMode::Hidden;
     bool m_sampled = false; // the cards have names of the pool as it is now
     QTimer* m_frames = nullptr;

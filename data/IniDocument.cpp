@@ -35,8 +35,6 @@ QString entryKey(const QString& section, const QString& key) {
     return section.toCaseFolded() + u'\n' + key.toCaseFolded();
 }
 
-const QByteArray kAnsiCharset = QByteArrayLiteral("GB18030");
-
 char16_t utf16Unit(const QByteArray& bytes, qsizetype at, bool littleEndian) {
     const auto first = static_cast<unsigned char>(bytes[at]);
     const auto second = static_cast<unsigned char>(bytes[at + 1]);
@@ -64,7 +62,7 @@ TIniDocument::TIniDocument(const QByteArray& bytes) {
             bool ascii = true;
             for (const char c : body)
                 ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-            // A file written on a Chinese Windows in its ANSI code page is read as GB18030.
+            // A file written on a Chinese Windows in its ANSI code page is read as code page 936.
             m_encoding = ascii                                 ? Encoding::Ascii
                          : QUtf8StringView(body).isValidUtf8() ? Encoding::Utf8
                                                                : Encoding::Ansi;
@@ -109,7 +107,7 @@ QString TIniDocument::decode(const QByteArray& bytes) const {
     case Encoding::Utf8Bom:
         return QString::fromUtf8(bytes);
     case Encoding::Ansi:
-        return DecodeText(bytes, kAnsiCharset);
+        return IniDecodeAnsi(bytes);
     case Encoding::Utf16LE:
     case Encoding::Utf16BE:
         break;
@@ -128,13 +126,8 @@ std::optional<QByteArray> TIniDocument::encode(const QString& text, Encoding enc
     case Encoding::Utf8:
     case Encoding::Utf8Bom:
         return text.toUtf8();
-    case Encoding::Ansi: {
-        // Where the system has no GB18030, a character beyond GBK would become "?".
-        QByteArray bytes = EncodeText(text, kAnsiCharset);
-        if (DecodeText(bytes, kAnsiCharset) != text)
-            return std::nullopt;
-        return bytes;
-    }
+    case Encoding::Ansi:
+        return IniEncodeAnsi(text); // nullopt for what code page 936 cannot hold
     case Encoding::Utf16LE:
     case Encoding::Utf16BE:
         break;
@@ -164,6 +157,8 @@ void TIniDocument::index() {
     m_entries.clear();
     m_sections.clear();
     QString section;
+    // In a section: its first block. A section given twice is read, and written, only in its
+    // first block, as Windows does; the lines of a later block count for nothing.
     bool inSection = false;
     for (int i = 0; i < m_lines.size(); ++i) {
         Line& line = m_lines[i];
@@ -181,9 +176,9 @@ void TIniDocument::index() {
                 line.kind = Kind::Section;
                 line.name = trimmedBlanks(text.sliced(begin + 1, close - begin - 1));
                 section = line.name;
-                inSection = true;
-                if (!m_sections.contains(section.toCaseFolded())) // a section given twice: keys are
-                    m_sections.insert(section.toCaseFolded(), i); // added to the first
+                inSection = !m_sections.contains(section.toCaseFolded());
+                if (inSection)
+                    m_sections.insert(section.toCaseFolded(), i);
                 continue;
             }
         }
@@ -229,6 +224,14 @@ bool TIniDocument::setValue(const QString& section, const QString& key, const QS
     if (value.contains(u'\r') || value.contains(u'\n') || value.contains(QChar(0))) {
         *error = QStringLiteral("设置中不能有换行");
         return false;
+    }
+    if (m_damaged) { // on a copy, so that a refusal leaves this document as it was
+        TIniDocument whole = *this;
+        whole.keepOnlyText();
+        if (!whole.setValue(section, key, value, error))
+            return false;
+        *this = std::move(whole);
+        return true;
     }
     const QString stored = quotedIfNeeded(value);
     const auto found = m_entries.constFind(entryKey(section, key));
@@ -287,6 +290,44 @@ bool TIniDocument::setValue(const QString& section, const QString& key, const QS
     m_encoding = encoding;
     index();
     return true;
+}
+
+// A file that is no text is never added to: what follows would be in another encoding, or out of
+// step with the file's units. It is written anew, whole, from its lines that are text: the lines
+// holding NUL bytes are left out, and so is the odd last byte of UTF-16.
+void TIniDocument::keepOnlyText() {
+    const bool utf16 = m_encoding == Encoding::Utf16LE || m_encoding == Encoding::Utf16BE;
+    QList<Line> kept;
+    for (Line& line : m_lines) {
+        if (utf16 && !line.ended)
+            line.raw.truncate(line.textBytes);
+        if (line.raw.isEmpty() || (!utf16 && line.raw.contains('\0')))
+            continue;
+        kept.append(std::move(line));
+    }
+    m_lines = std::move(kept);
+    m_damaged = false;
+    if (!utf16 && m_encoding != Encoding::Utf8Bom) {
+        // What is left tells the encoding anew (nothing left: none, as a new file).
+        QByteArray all;
+        for (const Line& line : m_lines)
+            all += line.raw;
+        bool ascii = true;
+        for (const char c : all)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        m_encoding = ascii                                ? Encoding::Ascii
+                     : QUtf8StringView(all).isValidUtf8() ? Encoding::Utf8
+                                                          : Encoding::Ansi;
+        for (Line& line : m_lines)
+            line.text = decode(line.raw.first(line.textBytes));
+    }
+    m_lineEnd.clear();
+    for (const Line& line : m_lines)
+        if (line.ended) {
+            m_lineEnd = decode(line.raw.sliced(line.textBytes));
+            break;
+        }
+    index();
 }
 
 QByteArray TIniDocument::bytes() const {

@@ -9,5 +9,18 @@ QString IniNewLineEnd() {
 }
 
 bool IniWritesAnsi(const QString& text) {
-    return DecodeText(EncodeText(text, QByteArrayLiteral("CP936")), QByteArrayLiteral("CP936")) == text;
+    return IniEncodeAnsi(text).has_value();
+}
+
+// The system's own code page 936 is what Windows programs read the file with.
+QString IniDecodeAnsi(QByteArrayView bytes) {
+    return DecodeText(bytes.toByteArray(), QByteArrayLiteral("CP936"));
+}
+
+std::optional<QByteArray> IniEncodeAnsi(const QString& text) {
+    // A character 936 cannot hold becomes "?", never a look-alike; such a text is refused.
+    QByteArray bytes = EncodeText(text, QByteArrayLiteral("CP936"));
+    if (IniDecodeAnsi(bytes) != text)
+        return std::nullopt;
+    return bytes;
 }

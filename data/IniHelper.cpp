@@ -27,7 +27,13 @@ struct CachedIni {
     QDateTime modified;
     qint64 size = -1;
     std::shared_ptr<const TIniDocument> ini;
+    quint64 stamp = 0; // new at every read from disk and every write; 0 while there is no file
 };
+
+quint64 nextStamp() {
+    static quint64 stamp = 0;
+    return ++stamp;
+}
 
 std::map<QString, CachedIni>& iniCache() {
     static std::map<QString, CachedIni> cache;
@@ -39,6 +45,7 @@ void remember(CachedIni& entry, const QFileInfo& info, const QByteArray& bytes) 
     entry.size = info.size();
     entry.modified = info.lastModified();
     entry.ini = std::make_shared<const TIniDocument>(bytes);
+    entry.stamp = nextStamp();
 }
 
 const CachedIni& loadIni(const QString& fileName) {
@@ -54,6 +61,7 @@ const CachedIni& loadIni(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         entry.state = Load::Failed;
+        entry.stamp = nextStamp();
         return entry;
     }
     remember(entry, info, file.readAll());
@@ -170,6 +178,10 @@ bool IniWriteStrings(const QString& section, const QList<QPair<QString, QString>
     // What we wrote is what is there now, also where the file system's clock is coarse.
     remember(iniCache()[fileName], QFileInfo(fileName), bytes);
     return true;
+}
+
+quint64 IniFileStamp(const QString& path) {
+    return loadIni(IniFilePath(path)).stamp;
 }
 
 QString IniFileProblem(const QString& path) {

@@ -6,14 +6,17 @@
 #include <QString>
 
 // The configuration file: section and key names match without regard to ASCII case, a key present
-// with an empty value is present. Values read as Windows reads them: the first of a key given
-// twice, without enclosing quotes. A file that cannot be read gives every reader its default. The
-// file is read once and again only when it changed on disk; a write changes only the lines of its
-// keys, keeps the file's encoding (UTF-8 with or without BOM, UTF-16 with BOM, the Chinese code
-// page) and line ends, and a write that changes nothing leaves the file alone.
+// with an empty value is present. Values read as Windows reads them: the first block of a section
+// given twice, the first of a key given twice, without enclosing quotes, the Chinese code page as
+// 936. A file that cannot be read gives every reader its default. The file is read once and again
+// only when it changed on disk (its size or modification time); a write changes only the lines of
+// its keys, keeps the file's encoding (UTF-8 with or without BOM, UTF-16 with BOM, the Chinese code
+// page) and line ends, and a write that changes nothing leaves the file alone. A file that is no
+// text is kept as Config.ini.bak and written anew, whole, in one encoding.
 
 // Every text read from the file is cut to kLongestIniText characters: a title of megabytes
-// would stall every paint of the stage and of 系统设置, where it can be mended.
+// would stall every paint of the stage and of 系统设置, where it can be mended. The cut is what
+// the program shows; the file keeps the whole value until the operator changes it.
 constexpr qsizetype kLongestIniText = 500;
 QString IniReadString(const QString& section, const QString& key, const QString& defaultValue,
                       const QString& path);
@@ -45,6 +48,11 @@ QString StageEffectValue(TStageEffect effect);
 // Whether a presenter's clicker drives the draw: its PageDown and right arrow count as space. Off
 // when unset, so an older file keeps those keys to turning pages.
 bool ClickerKeysOn();
+
+// Changes whenever the file is read anew from disk (its size or modification time changed) or
+// written by the program; 0 while there is no file. A reader that keeps a setting compares it with
+// the stamp it read the setting at to see that the file changed since.
+quint64 IniFileStamp(const QString& path);
 
 // The file's full name: "Data\Config.ini" (or "Data/Config.ini") below the program's folder,
 // any other path unchanged.

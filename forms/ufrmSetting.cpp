@@ -171,6 +171,7 @@ qint64 TfrmSetting::showPicSize(const QString& name) {
 
 void TfrmSetting::LoadDisplaySettings() {
     m_settingsLoaded = false;
+    m_loadedValues.reset(); // a load that stops half-way compares with nothing: a save writes all
     QStringList sizes;
     for (int size = 15; size <= 70; ++size)
         sizes << QString::number(size);
@@ -220,7 +221,36 @@ void TfrmSetting::LoadDisplaySettings() {
     selectFont(ui->cbbLuckyFont, read("LuckyFont", QStringLiteral("宋体")));
     selectExact(ui->cbbLuckyFontSize, read("LuckyFontSize", QStringLiteral("30")));
     color(ui->clrbxLuckyFontColor, read("LuckyFontColor", QStringLiteral("clYellow")));
+    m_loadedValues = valuesToSave(); // what a save compares with: it writes only what differs
     m_settingsLoaded = true;
+}
+
+QList<std::pair<QString, QString>> TfrmSetting::valuesToSave() const {
+    QList<std::pair<QString, QString>> values = {
+        {QStringLiteral("BackgroundPic"), ui->cbbBackgroundPicList->currentText()}};
+    for (const TTitleGroup& group : titleGroups()) {
+        const auto key = [&](const char* part) { return group.prefix + QLatin1String(part); };
+        values.append({{group.prefix, TrimText(group.text->text())},
+                       {key("Font"), fontNameToWrite(group.font)},
+                       {key("FontSize"), group.size->currentText()},
+                       {key("FontColor"), ColorToString(selectedColor(group.color))},
+                       {key("Top"), TrimText(group.top->text())},
+                       // The sub-title's key has always been written with a small b.
+                       {group.prefix == u"SubTitle" ? QStringLiteral("SubTitlebottom") : key("Bottom"),
+                        TrimText(group.bottom->text())},
+                       {key("Left"), TrimText(group.left->text())},
+                       {key("Right"), TrimText(group.right->text())}});
+    }
+    values.append({{QStringLiteral("LuckyFont"), fontNameToWrite(ui->cbbLuckyFont)},
+                   {QStringLiteral("LuckyFontSize"), ui->cbbLuckyFontSize->currentText()},
+                   {QStringLiteral("LuckyFontColor"), ColorToString(selectedColor(ui->clrbxLuckyFontColor))},
+                   {QStringLiteral("MinRollSeconds"), ui->cbbMinRollSeconds->currentText()},
+                   {QStringLiteral("PrizeAnnouncement"),
+                    ui->chkPrizeAnnouncement->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
+                   {QStringLiteral("StageEffect"), ui->cbbStageEffect->currentData().toString()},
+                   {QStringLiteral("ClickerKeys"),
+                    ui->chkClickerKeys->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}});
+    return values;
 }
 
 void TfrmSetting::SaveDisplaySettings() {
@@ -230,35 +260,21 @@ void TfrmSetting::SaveDisplaySettings() {
             refuseBackground();
             return;
         }
-        QList<std::pair<QString, QString>> values = {{QStringLiteral("BackgroundPic"), background}};
-        for (const TTitleGroup& group : titleGroups()) {
-            const auto key = [&](const char* part) { return group.prefix + QLatin1String(part); };
-            values.append({{group.prefix, TrimText(group.text->text())},
-                           {key("Font"), fontNameToWrite(group.font)},
-                           {key("FontSize"), group.size->currentText()},
-                           {key("FontColor"), ColorToString(selectedColor(group.color))},
-                           {key("Top"), TrimText(group.top->text())},
-                           // The sub-title's key has always been written with a small b.
-                           {group.prefix == u"SubTitle" ? QStringLiteral("SubTitlebottom") : key("Bottom"),
-                            TrimText(group.bottom->text())},
-                           {key("Left"), TrimText(group.left->text())},
-                           {key("Right"), TrimText(group.right->text())}});
-        }
-        values.append(
-            {{QStringLiteral("LuckyFont"), fontNameToWrite(ui->cbbLuckyFont)},
-             {QStringLiteral("LuckyFontSize"), ui->cbbLuckyFontSize->currentText()},
-             {QStringLiteral("LuckyFontColor"), ColorToString(selectedColor(ui->clrbxLuckyFontColor))},
-             {QStringLiteral("MinRollSeconds"), ui->cbbMinRollSeconds->currentText()},
-             {QStringLiteral("PrizeAnnouncement"),
-              ui->chkPrizeAnnouncement->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
-             {QStringLiteral("StageEffect"), ui->cbbStageEffect->currentData().toString()},
-             {QStringLiteral("ClickerKeys"), ui->chkClickerKeys->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}});
+        // Only what the operator changed since the window was filled (or last saved): a key the
+        // file lacks stays missing, a value the window shows differently (a title cut to 500
+        // characters, a size the list does not hold) stays as the file has it.
+        const QList<std::pair<QString, QString>> now = valuesToSave();
+        QList<std::pair<QString, QString>> values;
+        for (qsizetype i = 0; i < now.size(); ++i)
+            if (!m_loadedValues || i >= m_loadedValues->size() || (*m_loadedValues)[i] != now[i])
+                values.append(now[i]);
         QString error;
-        if (!IniWriteStrings(kMain, values, iniFile(), &error)) {
+        if (!values.isEmpty() && !IniWriteStrings(kMain, values, iniFile(), &error)) {
             ui->lblMsg->setText(QStringLiteral("没有保存"));
             ShowError(QStringLiteral("设置没有保存，原来的配置文件保持不变：%1").arg(error));
             return;
         }
+        m_loadedValues = now;
         ui->lblMsg->setText(QStringLiteral("在 ") +
                             QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
                             QStringLiteral(" 保存成功！ "));

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QList>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QComboBox;
 class QLineEdit;
@@ -13,7 +15,8 @@ class TfrmSetting;
 }
 
 // The settings window: the stage's background, titles, fonts, colours and paddings. Every
-// change saves all values and makes the stage apply them.
+// change (and 应用) saves the values the operator changed, and only those, and makes the stage
+// apply them.
 class TfrmSetting : public QDialog {
     Q_OBJECT
 
@@ -59,8 +62,12 @@ private:
         QLineEdit *top, *bottom, *left, *right;
     };
     QList<TTitleGroup> titleGroups() const;
+    // Every key the window writes with the value its control holds, in the order they are written.
+    QList<std::pair<QString, QString>> valuesToSave() const;
 
     std::unique_ptr<Ui::TfrmSetting> ui;
     bool m_settingsLoaded = false;
     QHash<const QComboBox*, QString> m_fontNames; // as read from the file
+    // valuesToSave() as the window was filled or last saved; none after a load that failed.
+    std::optional<QList<std::pair<QString, QString>>> m_loadedValues;
 };

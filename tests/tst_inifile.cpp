@@ -238,15 +238,59 @@ private Q_SLOTS:
             << "first"
             << "MainTitle"
             << "third" << QByteArray("[Main]\nMainTitle=third\nmaintitle=second\n");
-        QTest::newRow("a section twice: the first key counts, a new key goes to the first")
+        // As Windows: only the first block of a section counts, for reading and for writing.
+        QTest::newRow("a section twice: a key only in the second block is not read")
             << QByteArray("[Main]\nMainTitle=first\n[Other]\nA=1\n[MAIN]\nMainTitle=second\nSubTitle=b\n")
             << ""
             << "SubTitle"
-            << "b"
+            << "<default>"
             << "LuckyFont"
             << "x"
             << QByteArray("[Main]\nMainTitle=first\nLuckyFont=x\n[Other]\nA=1\n[MAIN]\nMainTitle="
                           "second\nSubTitle=b\n");
+        QTest::newRow("a section twice: a key only in the second block is written to the first")
+            << QByteArray("[Main]\nMainTitle=first\n[Other]\nA=1\n[MAIN]\nMainTitle=second\nSubTitle=b\n")
+            << ""
+            << "MainTitle"
+            << "first"
+            << "SubTitle"
+            << "c"
+            << QByteArray("[Main]\nMainTitle=first\nSubTitle=c\n[Other]\nA=1\n[MAIN]\nMainTitle="
+                          "second\nSubTitle=b\n");
+        QTest::newRow("a section twice: a key in both is the first block's")
+            << QByteArray("[Main]\r\nMainTitle=first\r\n[main]\r\nMainTitle=second\r\n") << ""
+            << "MainTitle"
+            << "first"
+            << "MainTitle"
+            << "third" << QByteArray("[Main]\r\nMainTitle=third\r\n[main]\r\nMainTitle=second\r\n");
+        // Notepad's "ANSI" on a Chinese Windows is code page 936, where the byte 0x80 is €
+        // (GB18030 has no such byte and puts € at A2 E3, which 936 reads as a private-use character).
+        const QByteArray euroFile =
+            "[Main]\r\nMainTitle=" + EncodeText(QStringLiteral("年会"), "GBK") + "\x80\r\n";
+        QTest::newRow("code page 936: 0x80 is €, and € is written as 0x80")
+            << euroFile << ""
+            << "MainTitle"
+            << "年会€"
+            << "SubTitle"
+            << "€ 100" << euroFile + "SubTitle=\x80 100\r\n";
+#if !defined(Q_OS_WIN) // on Windows the system's own code page 936 reads and writes the file
+        QTest::newRow("code page 936: A2 E3 is no €, and a private-use character is written there")
+            << QByteArray("[Main]\r\nMainTitle=\xA2\xE3\r\n") << ""
+            << "MainTitle" << QString(QChar(0xE76C)) << "SubTitle" << QString(QChar(0xE76C)) + QChar(0x20AC)
+            << QByteArray("[Main]\r\nMainTitle=\xA2\xE3\r\nSubTitle=\xA2\xE3\x80\r\n");
+        QTest::newRow("code page 936: four bytes of GB18030 are no character")
+            << QByteArray("[Main]\r\nMainTitle=\x81\x30\x81\x30\xC4\xEA\r\n") << ""
+            << "MainTitle"
+            << "\uFFFD0\uFFFD0年"
+            << "SubTitle"
+            << "年" << QByteArray("[Main]\r\nMainTitle=\x81\x30\x81\x30\xC4\xEA\r\nSubTitle=\xC4\xEA\r\n");
+#endif
+        // The 500 characters are what the program shows; the file keeps the whole value.
+        const QByteArray longTitle(600, 'x');
+        QTest::newRow("a long value not written keeps its length")
+            << QByteArray("[Main]\nMainTitle=" + longTitle + "\nSubTitle=a\n") << ""
+            << "MainTitle" << QString(kLongestIniText, u'x') << "SubTitle"
+            << "b" << QByteArray("[Main]\nMainTitle=" + longTitle + "\nSubTitle=b\n");
         QTest::newRow("double quotes are dropped")
             << QByteArray("[Main]\nMainTitle=\"  年会 2026 \"\n") << ""
             << "MainTitle"
@@ -283,6 +327,28 @@ private Q_SLOTS:
             << "<default>"
             << "MainTitle"
             << "b" << QByteArray("[Other]\r\nMainTitle=a\r\n[Main]\r\nMainTitle=b\r\n");
+        // No text: kept as Config.ini.bak, then written anew, whole, in one encoding, however
+        // often it is saved; nothing is ever appended to the old bytes.
+        QStringEncoder noBom(le);
+        QTest::newRow("no text: UTF-16 without a byte-order mark")
+            << QByteArray(noBom(QStringLiteral("[Main]\r\nMainTitle=年会\r\n"))) << "no text"
+            << "MainTitle"
+            << "<default>"
+            << "MainTitle"
+            << "新年" << asWritten(QStringLiteral("[Main]\nMainTitle=新年\n"));
+        QTest::newRow("no text: UTF-16 of an odd number of bytes")
+            << utf16(QStringLiteral("[Main]\r\nMainTitle=年会\r\n"), le) + "\x0A"
+            << "no text"
+            << "MainTitle"
+            << "年会"
+            << "SubTitle"
+            << "抽奖" << utf16(QStringLiteral("[Main]\r\nMainTitle=年会\r\nSubTitle=抽奖\r\n"), le);
+        QTest::newRow("no text: NUL bytes in UTF-8")
+            << QByteArrayLiteral("[Main]\nSubTitle=ok\n\0\0\nMainTitle=\0x\n") << "no text"
+            << "SubTitle"
+            << "ok"
+            << "MainTitle"
+            << "y" << QByteArray("[Main]\nSubTitle=ok\nMainTitle=y\n");
         QTest::newRow("unreadable: a folder") << QByteArray() << "folder"
                                               << "MainTitle"
                                               << "<default>"
@@ -316,7 +382,7 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(IniReadString(main, key, QStringLiteral("<default>"), kIni), value);
-        if (!unreadable.isEmpty()) {
+        if (!unreadable.isEmpty() && unreadable != u"no text") {
             // Every reader gives its default, as the start-up box says.
             QCOMPARE(IniReadInteger(main, QStringLiteral("MainTitleTop"), 5, kIni), 5);
             QCOMPARE(IniReadBool(main, QStringLiteral("NotAllowRepeat"), true, kIni), true);
@@ -330,9 +396,20 @@ private Q_SLOTS:
             QCOMPARE(ReadFile(file), after.isEmpty() ? QByteArray("<missing>") : after);
             return;
         }
-        QCOMPARE(IniFileProblem(kIni), QString());
+        if (unreadable == u"no text") {
+            QVERIFY(IniFileProblem(kIni).contains(QStringLiteral(".bak")));
+            // Saved as 系统设置 saves, a keystroke at a time: the file never grows.
+            for (int i = 0; i < 9; ++i) {
+                QVERIFY(IniWriteString(main, writeKey, writeValue + QString::number(i), kIni));
+                QVERIFY(ReadFile(file).size() <= after.size() + 8);
+            }
+            QCOMPARE(ReadFile(file + QStringLiteral(".bak")), before);
+        } else {
+            QCOMPARE(IniFileProblem(kIni), QString());
+        }
         QVERIFY(IniWriteString(main, writeKey, writeValue, kIni));
         QCOMPARE(ReadFile(file), after);
+        QCOMPARE(IniFileProblem(kIni), QString()); // text now: nothing to report at the next start
         QCOMPARE(IniReadString(main, writeKey, QString(), kIni), writeValue);
         if (key.compare(writeKey, Qt::CaseInsensitive) != 0)
             QCOMPARE(IniReadString(main, key, QStringLiteral("<default>"), kIni), value);
@@ -415,6 +492,13 @@ private Q_SLOTS:
         QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("MainTitle"), QString(), kIni),
                  QStringLiteral("年会"));
         // Kept in its code page, the other lines byte for byte.
+        QCOMPARE(ReadFile(file), gbk + "PrizeSort=asc\n");
+        // What code page 936 cannot hold (GB18030 would take it in four bytes) is refused, as on
+        // Windows, and the file stays as it is.
+        QString why;
+        QVERIFY(!IniWriteStrings(QStringLiteral("Main"),
+                                 {{QStringLiteral("SubTitle"), QStringLiteral("年会😀")}}, kIni, &why));
+        QVERIFY2(why.contains(QStringLiteral("编码")), qPrintable(why));
         QCOMPARE(ReadFile(file), gbk + "PrizeSort=asc\n");
 
         // Another file from elsewhere later: the first backup keeps the original bytes.

@@ -97,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(!colors->itemIcon(0).isNull());
     }
 
-    void saveWritesAllKeysInOrderAndTheStageFollows() {
+    void saveWritesWhatChangedAndTheStageFollows() {
         open();
         QLineEdit* title = Child<QLineEdit>(settings(), "edtMainTitle");
         title->setText(QStringLiteral("  年会抽奖  "));
@@ -111,18 +111,6 @@ private Q_SLOTS:
         QCOMPARE(stageTitle->x(),
                  (AppWindows().FrmMain->screen()->geometry().width() - stageTitle->width()) / 2);
 
-        QStringList keys;
-        for (const QByteArray& line : ReadFile(m_folder->path(QStringLiteral("Data/Config.ini"))).split('\n'))
-            if (line.contains('=') && !line.startsWith("NotAllowRepeat")) // the prize list's key
-                keys << QString::fromUtf8(line.left(line.indexOf('=')));
-        QCOMPARE(keys, QStringList({"BackgroundPic", "MainTitle", "MainTitleFont", "MainTitleFontSize",
-                                    "MainTitleFontColor", "MainTitleTop", "MainTitleBottom", "MainTitleLeft",
-                                    "MainTitleRight", "SubTitle", "SubTitleFont", "SubTitleFontSize",
-                                    "SubTitleFontColor", "SubTitleTop", "SubTitlebottom", "SubTitleLeft",
-                                    "SubTitleRight", "LuckyFont", "LuckyFontSize", "LuckyFontColor",
-                                    // the draw's own, after the display's
-                                    "MinRollSeconds", "PrizeAnnouncement", "StageEffect", "ClickerKeys"}));
-
         Child<QComboBox>(settings(), "clrbxMainTitleFontColor")->setCurrentText(QStringLiteral("clRed"));
         QCOMPARE(stored("MainTitleFontColor"), QStringLiteral("clRed"));
         QCOMPARE(stageTitle->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -130,6 +118,44 @@ private Q_SLOTS:
         QCOMPARE(stageTitle->font().pointSize(), 50);
         Child<QComboBox>(settings(), "cbbMinRollSeconds")->setCurrentText(QStringLiteral("3"));
         QCOMPARE(AppWindows().Draw->minRollMs(), 3000); // the draw follows at once
+
+        // Only the keys changed were written, each when it changed.
+        QStringList keys;
+        for (const QByteArray& line : ReadFile(m_folder->path(QStringLiteral("Data/Config.ini"))).split('\n'))
+            if (line.contains('=') && !line.startsWith("NotAllowRepeat")) // the prize list's key
+                keys << QString::fromUtf8(line.left(line.indexOf('=')));
+        QCOMPARE(keys,
+                 QStringList({"MainTitle", "MainTitleFontColor", "MainTitleFontSize", "MinRollSeconds"}));
+    }
+
+    // 应用 on a file of four lines changes only what the operator changed: the keys the file lacks
+    // stay missing, and a value of 600 characters (shown cut to 500) stays whole.
+    void applyChangesOnlyWhatWasChanged() {
+        const QString file = m_folder->path(QStringLiteral("Data/Config.ini"));
+        const QByteArray title(600, 'x');
+        const QByteArray before =
+            "[Main]\nMainTitle=" + title + "\nSubTitle=抽奖仪式\nNotAllowRepeat=False\n";
+        WriteFile(file, before);
+        open();
+        QCOMPARE(Child<QLineEdit>(settings(), "edtMainTitle")->text().size(), kLongestIniText);
+        click(QStringLiteral("btnSave")); // nothing changed: nothing written
+        QCOMPARE(ReadFile(file), before);
+        QVERIFY(Child<QLabel>(settings(), "lblMsg")->text().contains(QStringLiteral("保存成功")));
+
+        Child<QLineEdit>(settings(), "edtSubTitle")->setText(QStringLiteral("感恩有你"));
+        click(QStringLiteral("btnSave"));
+        QCOMPARE(ReadFile(file),
+                 QByteArray("[Main]\nMainTitle=" + title + "\nSubTitle=感恩有你\nNotAllowRepeat=False\n"));
+        QCOMPARE(Child<QLabel>(AppWindows().FrmMain, "lblSubTitle")->text(), QStringLiteral("感恩有你"));
+
+        Child<QComboBox>(settings(), "cbbLuckyFontSize")->setCurrentText(QStringLiteral("40"));
+        QCOMPARE(ReadFile(file), QByteArray("[Main]\nMainTitle=" + title +
+                                            "\nSubTitle=感恩有你\nNotAllowRepeat=False\nLuckyFontSize=40\n"));
+        // Shown again: the window compares with the file as it is now.
+        settings()->hide();
+        settings()->show();
+        click(QStringLiteral("btnSave"));
+        QCOMPARE(ReadFile(file).count('\n'), 5);
     }
 
     void aNotepadUnicodeFileKeepsItsKeysAndComment() {
@@ -150,9 +176,9 @@ private Q_SLOTS:
         QVERIFY2(text.startsWith(QStringLiteral("[Main]\r\nNotAllowRepeat=False\r\nMainTitle=新年晚会\r\n")),
                  qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral("\r\n") + notes), qPrintable(text));
-        QCOMPARE(text.count(u'='), 25); // the prize list's key and the 24 of this window
+        QCOMPARE(text.count(u'='), 2); // the prize list's key and the one changed here
         QCOMPARE(stored("NotAllowRepeat"), QStringLiteral("False"));
-        QCOMPARE(stored("SubTitle"), QStringLiteral("抽奖仪式"));
+        QCOMPARE(stored("SubTitle"), QStringLiteral("<missing>")); // untouched: not written
     }
 
     void storedValuesTheListsDoNotHold_data() {
@@ -160,22 +186,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("saved"); // after 应用 with the control untouched: as stored
         QTest::newRow("size 14") << "MainTitleFontSize"
                                  << "14"
                                  << "cbbMainTitleFontSize"
                                  << "15"
-                                 << "15";
+                                 << "14";
         QTest::newRow("size 80") << "LuckyFontSize"
                                  << "80"
                                  << "cbbLuckyFontSize"
                                  << "15"
-                                 << "15";
+                                 << "80";
         QTest::newRow("colour by number") << "SubTitleFontColor"
                                           << "$00123456"
                                           << "clrbxSubTitleFontColor"
                                           << ""
-                                          << "clScrollBar";
+                                          << "$00123456";
         // A font that is not installed: the stand-in is shown, the name as stored is kept.
         QTest::newRow("font not installed")
             << "LuckyFont"
@@ -189,12 +215,12 @@ private Q_SLOTS:
                                         << "globe"
                                         << "cbbStageEffect"
                                         << "经典滚动"
-                                        << "classic";
+                                        << "globe";
         QTest::newRow("effect in capitals") << "StageEffect"
                                             << " SPHERE "
                                             << "cbbStageEffect"
                                             << "3D 球体"
-                                            << "sphere";
+                                            << " SPHERE ";
     }
     void storedValuesTheListsDoNotHold() {
         QFETCH(QString, key);

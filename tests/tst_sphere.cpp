@@ -250,6 +250,27 @@ private Q_SLOTS:
         QVERIFY(!frames->isActive());
         QVERIFY(!names()->veiled());
     }
+
+    // StageEffect changed in Config.ini by hand, not through 系统设置: taken at the draw's next
+    // step, here the press that shows the prize; changed again while names roll, after the roll.
+    void aStageEffectChangedByHandIsTakenAtTheNextPress() {
+        fill(200, 5);
+        showStage({QStringLiteral("MinRollSeconds=1")});
+        const QString file = m_folder->path(QStringLiteral("Data/Config.ini"));
+        QVERIFY(!sphere().isOn());
+        WriteFile(file, "[Main]\nStageEffect=sphere\n");
+        press(); // the prize
+        QVERIFY(sphere().isOn());
+        QTRY_VERIFY(sphere().isVisible());
+        press(); // the roll, on the sphere
+        QCOMPARE(AppWindows().Draw->DrawState(), TDrawState::Rolling);
+        QVERIFY(sphere().isVisible());
+        WriteFile(file, "[Main]\nStageEffect=classic\n");
+        QVERIFY(sphere().isOn()); // the roll ends as it began
+        press();                  // the stop
+        QVERIFY(!sphere().isOn());
+        QVERIFY(!sphere().isVisible());
+    }
 };
 
 LUCKY_TEST_MAIN(TestSphere)
