@@ -392,7 +392,6 @@ bool TDrawModel::BuildCandidatePool() {
             read = ReadPool(PoolQuery(RepeatRule, HasAbsentees(db())), true);
         keepPool(std::move(read), now);
     }
-    m_poolFingerprint = m_fingerprint.Text();
     return readAgain;
 }
 
@@ -400,12 +399,29 @@ void TDrawModel::keepPool(TPoolRead&& read, const TPoolBasis& basis) {
     CandidatePool = std::move(read.pool);
     m_poolIds = std::move(read.ids);
     m_poolIdsUnique = read.uniqueTitles;
-    m_fingerprint = std::move(read.fingerprint);
+    // The fingerprint goes into the record at the stop press: it is summed meanwhile, while the
+    // names roll, so the start press does not wait for it.
+    m_fingerprint = {};
+    m_fingerprintAhead = std::async(std::launch::async, [pool = CandidatePool] {
+        TPoolFingerprint sum;
+        for (const QString& title : pool)
+            sum.Add(title);
+        return sum;
+    });
     m_basis = basis;
     m_poolKept = true;
     m_positions.resize(CandidatePool.size());
     std::iota(m_positions.begin(), m_positions.end(), 0);
     Q_EMIT poolChanged();
+}
+
+TPoolFingerprint& TDrawModel::poolFingerprint() {
+    if (m_fingerprintAhead.valid()) {
+        while (m_fingerprintAhead.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            KeepResponsive();
+        m_fingerprint = m_fingerprintAhead.get(); // its copy of the pool goes with it
+    }
+    return m_fingerprint;
 }
 
 void TDrawModel::TakeReadAhead() {
@@ -485,20 +501,64 @@ TDrawModel::TPoolRead TDrawModel::ReadPool(const QString& sql, bool keepResponsi
                                        "name = 'ix_Name_Title' and sql like 'create unique%'"))
             ->RowCount() > 0;
     read.uniqueTitles = unique;
-    QSet<QString> seen;
-    int rows = 0;
-    database.EachIdAndText(sql, [&](qint64 id, QString&& name) {
-        if (keepResponsive && (++rows & 1023) == 0)
+    // The rows are read in two halves of the ids at once, each on a connection of its own: a
+    // million names are read in half the time the press would otherwise stand still.
+    const auto bounds = database.FetchTable(QStringLiteral("select min(id), max(id) from tb_Name"));
+    const qint64 first = bounds->IntegerAt(0);
+    const qint64 last = bounds->IntegerAt(1);
+    const qint64 middle = first + (last - first) / 2;
+    const auto part = [&sql](qint64 from, qint64 to) {
+        return QStringLiteral("select id, Title from (%1) where id between %2 and %3").arg(sql).arg(from).arg(to);
+    };
+    struct THalf {
+        QStringList pool;
+        std::vector<qint64> ids;
+    };
+    const auto readHalf = [](TSQLiteDatabase& on, const QString& query, bool responsive) {
+        THalf half;
+        int rows = 0;
+        on.EachIdAndText(query, [&](qint64 id, QString&& name) {
+            if (responsive && (++rows & 1023) == 0)
+                KeepResponsive();
+            half.pool.append(std::move(name));
+            half.ids.push_back(id);
+        });
+        return half;
+    };
+    std::future<THalf> upper;
+    if (last > first)
+        upper = std::async(std::launch::async, [&readHalf, query = part(middle + 1, last)] {
+            TSQLiteDatabase own(DataFilePath(db()), DatabaseKey());
+            return readHalf(own, query, false);
+        });
+    THalf lower;
+    try {
+        lower = readHalf(database, part(first, last > first ? middle : last), keepResponsive);
+    } catch (...) {
+        if (upper.valid())
+            upper.wait(); // it reads through what this frame owns
+        throw;
+    }
+    if (upper.valid()) {
+        while (keepResponsive && upper.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
             KeepResponsive();
-        if (!unique) {
-            if (seen.contains(name))
-                return;
-            seen.insert(name);
+        THalf high = upper.get();
+        lower.pool.append(std::move(high.pool));
+        lower.ids.insert(lower.ids.end(), high.ids.begin(), high.ids.end());
+    }
+    if (unique) {
+        read.pool = std::move(lower.pool);
+        read.ids = std::move(lower.ids);
+    } else {
+        QSet<QString> seen;
+        for (qsizetype i = 0; i < lower.pool.size(); ++i) {
+            if (seen.contains(lower.pool[i]))
+                continue;
+            seen.insert(lower.pool[i]);
+            read.pool.append(lower.pool[i]);
+            read.ids.push_back(lower.ids[static_cast<size_t>(i)]);
         }
-        read.fingerprint.Add(name);
-        read.pool.append(std::move(name));
-        read.ids.push_back(id);
-    });
+    }
     read.done = true;
     return read;
 }
@@ -590,7 +650,7 @@ void TDrawModel::recordAndKeepPool(const QStringList& names, const TCurrentPrize
     event.prizeTitle = prize.Title;
     event.round = prize.RoundNumber;
     event.poolSize = CandidatePool.size();
-    event.poolHash = m_poolFingerprint;
+    event.poolHash = poolFingerprint().Text();
     event.names = names;
     AppendDrawEvent(batch.database(), event);
     batch.Commit();
@@ -716,7 +776,7 @@ void TDrawModel::takeOutOfPool(const QStringList& names, const std::vector<int>*
     // The last name takes each place that is freed: the order of the pool means nothing.
     std::sort(at.begin(), at.end(), std::greater<>());
     for (const int i : at) {
-        m_fingerprint.Remove(CandidatePool[i]);
+        poolFingerprint().Remove(CandidatePool[i]);
         CandidatePool.swapItemsAt(i, CandidatePool.size() - 1);
         CandidatePool.removeLast();
         m_poolIds[static_cast<size_t>(i)] = m_poolIds.back(); // the ids move with their names

@@ -180,7 +180,6 @@ private:
         QStringList pool;
         std::vector<qint64> ids;  // each name's row
         bool uniqueTitles = true; // one row per name: a name's row is its id's
-        TPoolFingerprint fingerprint;
     };
     static QString PoolQuery(bool notAllowRepeat, bool absentees);
     // Safe on any thread: the reading has a connection of its own.
@@ -217,8 +216,10 @@ private:
     bool m_prizeDisplayStale = false;
     QStringList m_unsavedNames;
     TCurrentPrize m_unsavedPrize;
-    QString m_poolFingerprint; // as the start press found it, for the record
+    // The pool's fingerprint, for the record; summed on a thread of its own after each read.
     TPoolFingerprint m_fingerprint;
+    std::future<TPoolFingerprint> m_fingerprintAhead;
+    TPoolFingerprint& poolFingerprint();
     bool m_poolKept = false;
     TPoolBasis m_basis;
     // A connection kept open for PRAGMA data_version, which changes when another connection or

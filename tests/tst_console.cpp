@@ -203,7 +203,7 @@ private Q_SLOTS:
         press();
         QCOMPARE(winners().size(), 1);
 
-        for (const QString next : {QStringLiteral("一等奖"), QStringLiteral("二等奖")}) {
+        for (const QString& next : {QStringLiteral("一等奖"), QStringLiteral("二等奖")}) {
             const int before = winners().size();
             openBoard();
             press(); // off the board: the prize that comes next stands there
