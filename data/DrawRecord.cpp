@@ -320,7 +320,45 @@ QString RecordHeadText(const TRecordHead& head) {
     return QStringLiteral("抽奖记录：共 %1 行，最新指纹 %2").arg(head.rows).arg(ShortHash(head.hash));
 }
 
+// What the file's own check found wrong with it, empty when nothing.
+static QString fileDamage(const QString& databaseFile) {
+    try {
+        TSQLiteDatabase db(databaseFile, DatabaseKey());
+        const QString integrity = db.FetchTable(QStringLiteral("PRAGMA integrity_check"))->FieldAsString(0);
+        if (integrity != u"ok")
+            return QStringLiteral("数据文件已损坏（数据库自检未通过：%1）").arg(integrity.left(200));
+    } catch (const ESQLiteException& e) {
+        return QStringLiteral("数据文件已损坏，无法读完（%1）").arg(e.message().left(300));
+    }
+    return {};
+}
+
+static TRecordCheck checkChain(const QString& databaseFile);
+
 TRecordCheck VerifyDrawRecord(const QString& databaseFile) {
+    // The file's own check runs beside the chain's, on a connection of its own; a damaged file
+    // is reported as damaged whatever the chain said, since a record read from it proves nothing.
+    auto damage = std::async(std::launch::async, [databaseFile] { return fileDamage(databaseFile); });
+    TRecordCheck check;
+    std::exception_ptr unreadable;
+    try {
+        check = checkChain(databaseFile);
+    } catch (const EAppError&) {
+        unreadable = std::current_exception();
+    }
+    const QString problem = damage.get();
+    if (!problem.isEmpty()) {
+        TRecordCheck damaged;
+        damaged.intact = false;
+        damaged.problem = problem;
+        return damaged;
+    }
+    if (unreadable)
+        std::rethrow_exception(unreadable);
+    return check;
+}
+
+static TRecordCheck checkChain(const QString& databaseFile) {
     TRecordCheck check;
     const auto fail = [&](qint64 row, const QString& problem) {
         check.intact = false;
@@ -329,14 +367,6 @@ TRecordCheck VerifyDrawRecord(const QString& databaseFile) {
         return check;
     };
     TSQLiteDatabase db(databaseFile, DatabaseKey());
-    // A damaged file first: a record read from it proves nothing.
-    try {
-        const QString integrity = db.FetchTable(QStringLiteral("PRAGMA integrity_check"))->FieldAsString(0);
-        if (integrity != u"ok")
-            return fail(0, QStringLiteral("数据文件已损坏（数据库自检未通过：%1）").arg(integrity.left(200)));
-    } catch (const ESQLiteException& e) {
-        return fail(0, QStringLiteral("数据文件已损坏，无法读完（%1）").arg(e.message().left(300)));
-    }
     if (!hasTable(db, QStringLiteral("tb_DrawRecord")))
         return fail(0, QStringLiteral("数据文件中没有抽奖记录，无法证明中奖名单没有被改动"));
     const std::vector<TDrawRecordRow> rows = readRows(db);

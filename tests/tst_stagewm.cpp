@@ -75,9 +75,17 @@ bool showStage(TFrmMain* stage, bool fullWindow) {
         stage->ShowFullWindowOn(QGuiApplication::primaryScreen());
     else
         stage->ShowWindowedOn(QGuiApplication::primaryScreen());
-    return QTest::qWaitFor(
+    const bool ok = QTest::qWaitFor(
         [&] { return stage->isVisible() && keptOnTop(stage) == fullWindow && hasKeyboard(stage); },
         kManagerDeadline);
+    if (!ok) {
+        qWarning() << "DIAG visible" << stage->isVisible() << "ontop" << keptOnTop(stage) << "kbd" << hasKeyboard(stage)
+                   << "focus" << xTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed()
+                   << "stage" << stage->windowHandle()->winId() << "active" << QApplication::activeWindow()
+                   << xTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})
+                   << xTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(stage->windowHandle()->winId())});
+    }
+    return ok;
 }
 
 // A click as the operator's mouse makes it: through the X server, so the manager sees it too.
