@@ -68,7 +68,7 @@ void TfrmName::InitColumns() {
 
 void TfrmName::LoadNames(bool winnersOnly) {
     const TWaitCursor busy; // a million names take most of a second
-    QStringList lines = {QStringLiteral(" select n.id, n.Title as NameTitle, n.PicName, p.Title PrizeTitle "),
+    QStringList lines = {QStringLiteral(" select n.id, n.Title as NameTitle, p.Title PrizeTitle "),
                          QStringLiteral(" from tb_Name n "),
                          QStringLiteral(" left join tb_Prize p on n.PrizeID = p.id ")};
     if (winnersOnly)
