@@ -195,7 +195,7 @@ private:
         case TPartDevice::Trouble::None:
             return;
         case TPartDevice::Trouble::Unpack:
-            throw ESpreadsheetError(damaged(m_fileName, QStringLiteral("%1 的压缩数据有错，无法解压").arg(m_name)));
+            throw ESpreadsheetError(damaged(m_fileName, QStringLiteral("%1 的压缩数据有错或不完整，无法解压").arg(m_name)));
         case TPartDevice::Trouble::CutShort:
             throw ESpreadsheetError(damaged(
                 m_fileName, QStringLiteral("%1 的压缩数据不完整，文件可能没有下载或复制完").arg(m_name)));
