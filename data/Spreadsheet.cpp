@@ -776,6 +776,12 @@ private:
 };
 
 constexpr qint64 kChunkBytes = 1 << 20;
+
+// What to read next: a chunk, or the rest of a smaller file (read() makes room for all it is
+// asked for).
+qint64 chunkSize(const QFile& file) {
+    return std::clamp<qint64>(file.size() - file.pos(), 1, kChunkBytes);
+}
 // A line decoded on its own (GB18030, or UTF-8 with lines that are not) is at most this long.
 constexpr qint64 kLongestLineBytes = 16 << 20;
 // The text the separator is told from: the first 20 lines that are not empty, or this much.
@@ -827,7 +833,7 @@ void forEachLine(QFile& file, qint64 from, TReadProgress& progress, qint64 base,
         buffer.remove(0, start);
         searched -= start;
         start = 0;
-        const QByteArray chunk = file.read(kChunkBytes);
+        const QByteArray chunk = file.read(chunkSize(file));
         if (chunk.isEmpty()) {
             if (file.error() != QFileDevice::NoError)
                 throw ESpreadsheetError(
@@ -1002,7 +1008,7 @@ TTableRows ReadDelimitedFile(const QString& fileName, TRowsLeftOut* leftOut, TRe
         QStringDecoder decoder(utf16 ? *utf16 : QStringDecoder::Utf8);
         file.seek(from);
         for (;;) {
-            const QByteArray chunk = file.read(kChunkBytes);
+            const QByteArray chunk = file.read(chunkSize(file));
             if (chunk.isEmpty()) {
                 if (file.error() != QFileDevice::NoError)
                     throw ESpreadsheetError(QStringLiteral("无法读取文件 %1：%2")
