@@ -20,7 +20,6 @@ bool isLineBreak(QChar c) {
     case 0x0B:
     case 0x0C:
     case 0x85:
-    case 0x2028:
     case 0x2029:
     case 0xFDD0:
     case 0xFDD1:
