@@ -102,7 +102,9 @@ std::unique_ptr<QuaZipFile> openPart(QuaZip& zip, const QString& fileName, const
 class TPartDevice : public QIODevice {
 public:
     enum class Trouble { None, Unpack, CutShort, TooLarge };
-    explicit TPartDevice(QuaZipFile& part) : m_part(part) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    explicit TPartDevice(QuaZipFile& part) : m_part(part) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
     bool isSequential() const override { return true; }
     bool atEnd() const override { return m_ended; }
     qint64 bytesAvailable() const override { return 0; }
@@ -195,7 +197,8 @@ private:
         case TPartDevice::Trouble::None:
             return;
         case TPartDevice::Trouble::Unpack:
-            throw ESpreadsheetError(damaged(m_fileName, QStringLiteral("%1 的压缩数据有错或不完整，无法解压").arg(m_name)));
+            throw ESpreadsheetError(
+                damaged(m_fileName, QStringLiteral("%1 的压缩数据有错或不完整，无法解压").arg(m_name)));
         case TPartDevice::Trouble::CutShort:
             throw ESpreadsheetError(damaged(
                 m_fileName, QStringLiteral("%1 的压缩数据不完整，文件可能没有下载或复制完").arg(m_name)));
@@ -245,7 +248,8 @@ struct TWorkbook {
 TWorkbook readWorkbook(QuaZip& zip, const QString& fileName, TReadProgress* progress) {
     QHash<QString, QString> targets;
     {
-        PartReader part(zip, fileName, QStringLiteral("xl/_rels/workbook.xml.rels"), true, progress, 0, false);
+        PartReader part(zip, fileName, QStringLiteral("xl/_rels/workbook.xml.rels"), true, progress, 0,
+                        false);
         QXmlStreamReader& rels = part.xml();
         while (!part.atEnd()) {
             rels.readNext();

@@ -143,13 +143,14 @@ void TfrmNameImport::btnFromFileClick() {
             TTableRows rows;
             QStringList sheets;
         };
-        auto read = ReadWithProgress<TFileRead>(this, reading, [path = *file, workbook](TReadProgress& progress) {
-            TFileRead got;
-            got.rows = ReadTableFile(path, 0, &got.leftOut, &progress);
-            if (workbook)
-                got.sheets = XlsxSheetNames(path, &progress);
-            return got;
-        });
+        auto read =
+            ReadWithProgress<TFileRead>(this, reading, [path = *file, workbook](TReadProgress& progress) {
+                TFileRead got;
+                got.rows = ReadTableFile(path, 0, &got.leftOut, &progress);
+                if (workbook)
+                    got.sheets = XlsxSheetNames(path, &progress);
+                return got;
+            });
         if (!read)
             return;
         TRowsLeftOut leftOut = std::move(read->leftOut);
@@ -161,9 +162,10 @@ void TfrmNameImport::btnFromFileClick() {
         // The chooser also for one column whose first cell is a header, which must not become a name.
         if (ColumnCount(rows) > 1 || sheets.size() > 1 || GuessHeader(rows).firstRowIsHeader) {
             const auto answer = AskNameColumns(sheets, rows, [&file, &reading](int sheet) {
-                return ReadWithProgress<TTableRows>(
-                    QApplication::activeWindow(), reading,
-                    [path = *file, sheet](TReadProgress& progress) { return ReadXlsxSheet(path, sheet, &progress); });
+                return ReadWithProgress<TTableRows>(QApplication::activeWindow(), reading,
+                                                    [path = *file, sheet](TReadProgress& progress) {
+                                                        return ReadXlsxSheet(path, sheet, &progress);
+                                                    });
             });
             if (!answer)
                 return;

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             line += piece;
         bytes = line + "\n张三\n";
     }
-    const QString path = FuzzFile(QStringLiteral("input.csv"), bytes.constData(), static_cast<size_t>(bytes.size()));
+    const QString path =
+        FuzzFile(QStringLiteral("input.csv"), bytes.constData(), static_cast<size_t>(bytes.size()));
     try {
         TRowsLeftOut leftOut;
         const TTableRows rows = ReadDelimitedFile(path, &leftOut);

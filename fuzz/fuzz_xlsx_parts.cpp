@@ -21,7 +21,8 @@ const char* const kParts[] = {
     "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy/m/d\"/></numFmts>"
     "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>",
     "<sst><si><t>姓名</t></si><si><t>张三</t></si><si><r><t>赵\n</t></r><r><t>六</t></r></si></sst>",
-    "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>入职</t>"
+    "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+    "t=\"inlineStr\"><is><t>入职</t>"
     "</is></c></row><row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c><c r=\"B2\" s=\"1\"><v>45000</v></c></row>"
     "<row><c t=\"s\"><v>2</v></c><c s=\"2\"><v>1e300</v></c></row></sheetData></worksheet>"};
 } // namespace
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zip.open(QuaZip::mdCreate);
         for (int i = 0; i < 5; ++i) {
             QuaZipFile part(&zip);
-            part.open(QIODevice::WriteOnly, QuaZipNewInfo(QLatin1String(kNames[i])), nullptr, 0, Z_DEFLATED, 1);
+            part.open(QIODevice::WriteOnly, QuaZipNewInfo(QLatin1String(kNames[i])), nullptr, 0, Z_DEFLATED,
+                      1);
             if (i == chosen)
                 part.write(reinterpret_cast<const char*>(data) + 1, static_cast<qint64>(size - 1));
             else
@@ -46,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zip.close();
     }
     const QByteArray& book = buffer.data();
-    const QString path = FuzzFile(QStringLiteral("parts.xlsx"), book.constData(), static_cast<size_t>(book.size()));
+    const QString path =
+        FuzzFile(QStringLiteral("parts.xlsx"), book.constData(), static_cast<size_t>(book.size()));
     try {
         CheckNames(ReadTableFile(path));
         CheckNames(ReadXlsxSheet(path, 1));

@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QBuffer>
-#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -24,6 +23,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTableWidget>
+#include <QTimer>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <set>
@@ -91,7 +91,8 @@ TZipEntry zipEntry(const QByteArray& zip, const QByteArray& name) {
 QByteArray damagePart(QByteArray zip, const QByteArray& name, double where = 0.5) {
     const TZipEntry entry = zipEntry(zip, name);
     Q_ASSERT(entry.packed >= 16);
-    const qsizetype at = entry.data + std::clamp<qsizetype>(qsizetype(entry.packed * where), 0, entry.packed - 8);
+    const qsizetype at =
+        entry.data + std::clamp<qsizetype>(qsizetype(entry.packed * where), 0, entry.packed - 8);
     for (qsizetype i = at; i < at + 8; ++i)
         zip[i] = static_cast<char>(zip[i] ^ 0x5A);
     return zip;
@@ -294,7 +295,8 @@ private Q_SLOTS:
         // not by where its first piece was cut (in the middle of a character).
         constexpr qint64 longLine = 6'000'000;
         QTest::newRow("a UTF-8 line of 18 MB")
-            << "line.txt" << QString(longLine, QChar(u'长')).toUtf8() + "\n张三\n" << 2 << 1 << longLine << "";
+            << "line.txt" << QString(longLine, QChar(u'长')).toUtf8() + "\n张三\n"
+            << 2 << 1 << longLine << "";
         // Under the 4 MB past which a part must pack at least 1 : 200.
         QTest::newRow("a workbook cell of 3 MB")
             << "big.xlsx"
@@ -473,11 +475,13 @@ private Q_SLOTS:
                 << "共享文字的编号";
         // One part of a real workbook damaged (8 bytes of its packed data changed), or its packed
         // stream cut short: the read ends at the first error and names the part.
-        for (const QByteArray& part : {QByteArray("xl/workbook.xml"), QByteArray("xl/_rels/workbook.xml.rels"),
-                                       QByteArray("xl/styles.xml"), QByteArray("xl/sharedStrings.xml"),
-                                       QByteArray("xl/worksheets/sheet1.xml")})
+        for (const QByteArray& part :
+             {QByteArray("xl/workbook.xml"), QByteArray("xl/_rels/workbook.xml.rels"),
+              QByteArray("xl/styles.xml"), QByteArray("xl/sharedStrings.xml"),
+              QByteArray("xl/worksheets/sheet1.xml")})
             QTest::newRow(qPrintable(QStringLiteral("damaged %1").arg(QLatin1String(part))))
-                << "damaged.xlsx" << "<damaged>" + part << "已损坏";
+                << "damaged.xlsx"
+                << "<damaged>" + part << "已损坏";
         QTest::newRow("sheet's packed stream cut short")
             << "cut.xlsx" << QByteArray("<cut>xl/worksheets/sheet1.xml") << "不完整";
         QTest::newRow("shared strings' packed stream cut short")
@@ -832,7 +836,7 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::OpenFile, true, name);
         answerNext(ModalHook::Kind::Progress, false);
         QTest::mouseClick(Child<QPushButton>(importer(), "btnFromFile"), Qt::LeftButton);
-        QCOMPARE(ReadsRunning(), 0); // it ended, not let go
+        QCOMPARE(ReadsRunning(), 0);            // it ended, not let go
         QCOMPARE(ModalHook::shown().size(), 2); // the open dialog and the progress, no box
         QCOMPARE(ModalHook::shown().last().kind, ModalHook::Kind::Progress);
         QCOMPARE(memo->toPlainText(), before);
@@ -843,9 +847,11 @@ private Q_SLOTS:
     void dateCellsOutOfRangeStayNumbers() {
         TBookParts parts;
         parts.rows.clear();
-        const QList<QByteArray> values = {"45000", "1e300", "-1e300", "NaN", "inf", "-1", "2958465", "2958466", "0.5"};
+        const QList<QByteArray> values = {"45000", "1e300",   "-1e300",  "NaN", "inf",
+                                          "-1",    "2958465", "2958466", "0.5"};
         for (int i = 0; i < values.size(); ++i)
-            parts.rows += "<row r=\"" + QByteArray::number(i + 1) + "\"><c s=\"1\"><v>" + values[i] + "</v></c></row>";
+            parts.rows +=
+                "<row r=\"" + QByteArray::number(i + 1) + "\"><c s=\"1\"><v>" + values[i] + "</v></c></row>";
         WriteFile(file(QStringLiteral("dates.xlsx")), makeBook(parts));
         const TTableRows rows = ReadTableFile(file(QStringLiteral("dates.xlsx")));
         QStringList shown;
@@ -860,14 +866,15 @@ private Q_SLOTS:
     void aReadThatDoesNotStopIsLetGo() {
         const auto release = std::make_shared<std::atomic<bool>>(false);
         answerNext(ModalHook::Kind::Progress, false);
-        const bool read = RunReadWithProgress(nullptr, QStringLiteral("正在读取"), [release](TReadProgress& progress) {
-            try {
-                progress.Advance(1);
-            } catch (const EReadCancelled&) {
-            }
-            while (!*release)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        });
+        const bool read =
+            RunReadWithProgress(nullptr, QStringLiteral("正在读取"), [release](TReadProgress& progress) {
+                try {
+                    progress.Advance(1);
+                } catch (const EReadCancelled&) {
+                }
+                while (!*release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            });
         QVERIFY(!read);
         QCOMPARE(ReadsRunning(), 1);
         *release = true;

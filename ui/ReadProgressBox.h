@@ -29,10 +29,12 @@ bool RunReadWithProgress(QWidget* window, const QString& text, std::function<voi
 // The same for a read that gives a value: empty when 取消 stopped it. The value is kept with the
 // read until this takes it, so a read left running writes nothing of the caller's.
 template <typename T>
-std::optional<T> ReadWithProgress(QWidget* window, const QString& text, std::function<T(TReadProgress&)> read) {
+std::optional<T> ReadWithProgress(QWidget* window, const QString& text,
+                                  std::function<T(TReadProgress&)> read) {
     auto result = std::make_shared<std::optional<T>>();
-    if (!RunReadWithProgress(window, text,
-                             [result, read = std::move(read)](TReadProgress& progress) { *result = read(progress); }))
+    if (!RunReadWithProgress(window, text, [result, read = std::move(read)](TReadProgress& progress) {
+            *result = read(progress);
+        }))
         return std::nullopt;
     return std::move(*result);
 }
