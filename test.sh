@@ -6,3 +6,5 @@ cd "$(dirname "$0")"
 cmake -S . -B build -G Ninja
 cmake --build build
 ctest --test-dir build --output-on-failure
+# The readers of outside files under libFuzzer with ASan and UBSan, a minute per target.
+start=$SECONDS; ./scripts/fuzz.sh; echo "fuzzing took $((SECONDS - start)) s"

@@ -86,18 +86,3 @@ void TNameBulkWriter::commitWhenDue() {
     if (m_sinceCommit.elapsed() >= 100)
         Commit();
 }
-
-QString StripNul(const QString& text) {
-    if (!text.contains(QChar(0)))
-        return text;
-    QString clean = text;
-    clean.remove(QChar(0));
-    return clean;
-}
-
-QString LongNameLine(qint64 line, const QString& name, qint64 length) {
-    return QStringLiteral("第 %1 行（%2…，共 %3 个字）")
-        .arg(line)
-        .arg(name.left(12))
-        .arg(length < 0 ? name.size() : length);
-}

@@ -19,6 +19,13 @@ QString LongNameLine(qint64 line, const QString& name, qint64 length = -1);
 // The text without NUL characters, which no participant's name may hold.
 QString StripNul(const QString& text);
 
+// A name never holds a line break: each run of them (LF, CR, VT, FF, NEL, U+2029, and U+FDD0 and
+// U+FDD1, which the memo takes as ends of a line too) becomes one blank, and the ends are trimmed
+// (TrimText). A cell written in Excel as 张三 Alt+Enter 财务部 is the name "张三 财务部", as two
+// chosen columns would be: nothing is lost, and it stays one participant. U+2028 is left to the
+// rule of blanks (trimmed at the ends, kept inside), as on every other way a name comes in.
+QString NameOnOneLine(const QString& text);
+
 // Adds many participants in one run (an import, a number range) on one connection. Each name is
 // checked and stored as NameExists and InsertName do, the text bound to a statement prepared once;
 // what is added is committed at least every 100 ms and at the end. Stored() counts only what is

@@ -94,48 +94,129 @@ std::unique_ptr<QuaZipFile> openPart(QuaZip& zip, const QString& fileName, const
     return part;
 }
 
-// Reads the XML of a part as it unpacks, never more than the limit whatever its header says.
+// The unpacked bytes of a part as a device for the XML reader, which ends at the first trouble:
+// QuaZipFile reports no end after its data failed to unpack (a damaged or cut-short packed
+// stream), and the reader would ask it for more for ever. Unbuffered and sequential: at its end
+// exactly when the part gave all it has, could give no more, or passed the limit; why is kept for
+// the message, which the reading loop gives (nothing may be thrown through the XML reader).
+class TPartDevice : public QIODevice {
+public:
+    enum class Trouble { None, Unpack, CutShort, TooLarge };
+    explicit TPartDevice(QuaZipFile& part) : m_part(part) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_ended; }
+    qint64 bytesAvailable() const override { return 0; }
+    Trouble trouble() const { return m_trouble; }
+    qint64 unpacked() const { return m_unpacked; }
+
+protected:
+    qint64 readData(char* data, qint64 most) override {
+        if (m_ended)
+            return -1;
+        const qint64 read = m_part.read(data, most);
+        if (read < 0 || m_part.getZipError() != UNZ_OK)
+            return end(Trouble::Unpack);
+        if (read == 0)
+            // No more, and the part's header says there is: its packed data ends early.
+            return end(m_part.atEnd() ? Trouble::None : Trouble::CutShort);
+        m_unpacked += read;
+        if (m_unpacked > kMaxPartBytes)
+            return end(Trouble::TooLarge);
+        return read;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 end(Trouble trouble) {
+        m_ended = true;
+        m_trouble = trouble;
+        return trouble == Trouble::None ? 0 : -1;
+    }
+
+    QuaZipFile& m_part;
+    bool m_ended = false;
+    Trouble m_trouble = Trouble::None;
+    qint64 m_unpacked = 0;
+};
+
+// Reads the XML of a part as it unpacks, never more than the limit whatever its header says, and
+// stops at the first error of the zip or of the XML: the file is damaged.
 class PartReader {
 public:
-    // Progress, when given, goes from base by the bytes unpacked.
+    // Progress, when given, can stop the read at every step; counted, it goes from base by the
+    // bytes unpacked (a part not counted in its total leaves it where it is).
     PartReader(QuaZip& zip, const QString& fileName, const QString& name, bool required,
-               TReadProgress* progress = nullptr, qint64 base = 0)
+               TReadProgress* progress = nullptr, qint64 base = 0, bool counted = true)
         : m_fileName(fileName), m_name(name), m_part(openPart(zip, fileName, name, required)),
-          m_progress(progress), m_base(base) {
-        if (m_part)
-            m_xml.setDevice(m_part.get());
+          m_progress(progress), m_base(base), m_counted(counted) {
+        if (m_part) {
+            m_device = std::make_unique<TPartDevice>(*m_part);
+            m_xml.setDevice(m_device.get());
+        }
     }
     bool exists() const { return m_part != nullptr; }
     QXmlStreamReader& xml() { return m_xml; }
-    // Call in every reading loop: stops a part that unpacks past the limit, or a read that was
-    // cancelled.
+    // Call in every reading loop: stops a part that is damaged or unpacks past the limit, or a
+    // read that was cancelled.
     bool atEnd() {
         if (!m_part)
             return true;
         if (m_progress && ++m_steps % 1024 == 0)
-            m_progress->Advance(m_base + m_part->pos());
-        if (m_part->pos() > kMaxPartBytes)
-            throw ESpreadsheetError(damaged(m_fileName, QStringLiteral("%1 解压后超过 %2 MB，不是正常的表格")
+            m_progress->Advance(m_counted ? m_base + m_device->unpacked() : m_progress->Done());
+        checkTrouble();
+        if (m_xml.hasError())
+            throw ESpreadsheetError(damaged(m_fileName, QStringLiteral("%1 第 %2 行：%3")
                                                             .arg(m_name)
-                                                            .arg(kMaxPartBytes / (1024 * 1024))));
+                                                            .arg(m_xml.lineNumber())
+                                                            .arg(m_xml.errorString())));
         return m_xml.atEnd();
     }
+    // After the reading loop: the part must unpack to its end, and to what its checksum says.
     void finish() {
         if (!m_part)
             return;
-        if (m_xml.hasError())
-            throw ESpreadsheetError(damaged(m_fileName, m_xml.errorString()));
+        atEnd();
+        char rest[16384];
+        while (!m_device->atEnd()) {
+            m_device->read(rest, sizeof rest);
+            if (m_progress)
+                m_progress->Check();
+        }
+        checkTrouble();
+        m_part->close();
         if (m_part->getZipError() != UNZ_OK)
-            throw ESpreadsheetError(damaged(m_fileName, QStringLiteral("无法解压 ") + m_name));
+            throw ESpreadsheetError(
+                damaged(m_fileName, QStringLiteral("%1 的内容与它的校验码不符").arg(m_name)));
     }
 
 private:
+    void checkTrouble() const {
+        switch (m_device->trouble()) {
+        case TPartDevice::Trouble::None:
+            return;
+        case TPartDevice::Trouble::Unpack:
+            throw ESpreadsheetError(
+                damaged(m_fileName, QStringLiteral("%1 的压缩数据有错或不完整，无法解压").arg(m_name)));
+        case TPartDevice::Trouble::CutShort:
+            throw ESpreadsheetError(damaged(
+                m_fileName, QStringLiteral("%1 的压缩数据不完整，文件可能没有下载或复制完").arg(m_name)));
+        case TPartDevice::Trouble::TooLarge:
+            throw ESpreadsheetError(damaged(m_fileName, QStringLiteral("%1 解压后超过 %2 MB，不是正常的表格")
+                                                            .arg(m_name)
+                                                            .arg(kMaxPartBytes / (1024 * 1024))));
+        }
+    }
+
     QString m_fileName;
     QString m_name;
     std::unique_ptr<QuaZipFile> m_part;
+    std::unique_ptr<TPartDevice> m_device;
     QXmlStreamReader m_xml;
     TReadProgress* m_progress;
     qint64 m_base;
+    bool m_counted;
     quint32 m_steps = 0;
 };
 
@@ -164,10 +245,11 @@ struct TWorkbook {
     bool date1904 = false;
 };
 
-TWorkbook readWorkbook(QuaZip& zip, const QString& fileName) {
+TWorkbook readWorkbook(QuaZip& zip, const QString& fileName, TReadProgress* progress) {
     QHash<QString, QString> targets;
     {
-        PartReader part(zip, fileName, QStringLiteral("xl/_rels/workbook.xml.rels"), true);
+        PartReader part(zip, fileName, QStringLiteral("xl/_rels/workbook.xml.rels"), true, progress, 0,
+                        false);
         QXmlStreamReader& rels = part.xml();
         while (!part.atEnd()) {
             rels.readNext();
@@ -178,7 +260,7 @@ TWorkbook readWorkbook(QuaZip& zip, const QString& fileName) {
         part.finish();
     }
     TWorkbook book;
-    PartReader part(zip, fileName, QStringLiteral("xl/workbook.xml"), true);
+    PartReader part(zip, fileName, QStringLiteral("xl/workbook.xml"), true, progress, 0, false);
     QXmlStreamReader& xml = part.xml();
     while (!part.atEnd()) {
         xml.readNext();
@@ -276,10 +358,10 @@ bool isBuiltInDateFormat(int id) {
 }
 
 // For each cell style: whether its number format shows a date.
-std::vector<bool> readDateStyles(QuaZip& zip, const QString& fileName) {
+std::vector<bool> readDateStyles(QuaZip& zip, const QString& fileName, TReadProgress* progress) {
     QHash<int, bool> customDates;
     std::vector<bool> styles;
-    PartReader part(zip, fileName, QStringLiteral("xl/styles.xml"), false);
+    PartReader part(zip, fileName, QStringLiteral("xl/styles.xml"), false, progress, 0, false);
     QXmlStreamReader& xml = part.xml();
     bool inCellXfs = false;
     while (!part.atEnd()) {
@@ -312,18 +394,25 @@ QString numberText(const QString& stored) {
         return stored;
     bool ok = false;
     const double value = stored.toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(value))
         return stored;
     if (std::floor(value) == value && std::fabs(value) < 1e21)
         return QString::number(value, 'f', 0);
     return QString::number(value, 'g', 15);
 }
 
+// The last day a spreadsheet shows as a date: 9999-12-31.
+constexpr double kLastDateSerial = 2958465;
+
 QString dateText(const QString& stored, bool date1904) {
     bool ok = false;
     const double serial = stored.toDouble(&ok);
     if (!ok)
         return stored;
+    // No day at all (NaN, infinite, 1e300, before the first day): shown as the number it is, as
+    // the spreadsheet shows such a cell (#####) being no better; never cast out of range.
+    if (!(serial >= 0 && serial <= kLastDateSerial))
+        return numberText(stored);
     const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     return base.addDays(static_cast<qint64>(std::floor(serial))).toString(QStringLiteral("yyyy-MM-dd"));
 }
@@ -359,18 +448,18 @@ int countOutsideQuotes(QStringView line, QChar separator) {
 
 } // namespace
 
-QStringList XlsxSheetNames(const QString& fileName) {
+QStringList XlsxSheetNames(const QString& fileName, TReadProgress* progress) {
     QuaZip zip(fileName);
     if (!zip.open(QuaZip::mdUnzip))
         throw ESpreadsheetError(damaged(fileName, QStringLiteral("不是完整的 .xlsx 文件")));
-    return readWorkbook(zip, fileName).names;
+    return readWorkbook(zip, fileName, progress).names;
 }
 
 TTableRows ReadXlsxSheet(const QString& fileName, int sheet, TReadProgress* progress) {
     QuaZip zip(fileName);
     if (!zip.open(QuaZip::mdUnzip))
         throw ESpreadsheetError(damaged(fileName, QStringLiteral("不是完整的 .xlsx 文件")));
-    const TWorkbook book = readWorkbook(zip, fileName);
+    const TWorkbook book = readWorkbook(zip, fileName, progress);
     if (sheet < 0 || sheet >= book.parts.size())
         sheet = 0;
     const qint64 sharedSize = partSize(zip, QStringLiteral("xl/sharedStrings.xml"));
@@ -378,7 +467,7 @@ TTableRows ReadXlsxSheet(const QString& fileName, int sheet, TReadProgress* prog
         progress->SetTotal(sharedSize + partSize(zip, book.parts[sheet]));
     TTableBudget budget(fileName);
     const TSharedStrings shared = readSharedStrings(zip, fileName, budget, progress);
-    const std::vector<bool> dateStyles = readDateStyles(zip, fileName);
+    const std::vector<bool> dateStyles = readDateStyles(zip, fileName, progress);
     PartReader part(zip, fileName, book.parts[sheet], true, progress, sharedSize);
     QXmlStreamReader& xml = part.xml();
     // Cells as they come, by row and column: nothing is allocated by a reference's value.
@@ -691,6 +780,12 @@ private:
 };
 
 constexpr qint64 kChunkBytes = 1 << 20;
+
+// What to read next: a chunk, or the rest of a smaller file (read() makes room for all it is
+// asked for).
+qint64 chunkSize(const QFile& file) {
+    return std::clamp<qint64>(file.size() - file.pos(), 1, kChunkBytes);
+}
 // A line decoded on its own (GB18030, or UTF-8 with lines that are not) is at most this long.
 constexpr qint64 kLongestLineBytes = 16 << 20;
 // The text the separator is told from: the first 20 lines that are not empty, or this much.
@@ -730,7 +825,10 @@ void forEachLine(QFile& file, qint64 from, TReadProgress& progress, qint64 base,
             return;
         }
         if (searched - start > kLongestLineBytes) {
-            qsizetype cut = searched;
+            // Cut where a UTF-8 character starts, so that a valid line stays valid in its
+            // pieces. At the end of the buffer the byte that follows is not read yet: the last
+            // character (whole or not) goes with the next piece.
+            qsizetype cut = std::min(searched, buffer.size() - 1);
             while (cut > start + 1 && (static_cast<unsigned char>(buffer[cut]) & 0xC0) == 0x80)
                 --cut;
             handle(QByteArrayView(buffer).sliced(start, cut - start), {}, true);
@@ -739,7 +837,7 @@ void forEachLine(QFile& file, qint64 from, TReadProgress& progress, qint64 base,
         buffer.remove(0, start);
         searched -= start;
         start = 0;
-        const QByteArray chunk = file.read(kChunkBytes);
+        const QByteArray chunk = file.read(chunkSize(file));
         if (chunk.isEmpty()) {
             if (file.error() != QFileDevice::NoError)
                 throw ESpreadsheetError(
@@ -914,7 +1012,7 @@ TTableRows ReadDelimitedFile(const QString& fileName, TRowsLeftOut* leftOut, TRe
         QStringDecoder decoder(utf16 ? *utf16 : QStringDecoder::Utf8);
         file.seek(from);
         for (;;) {
-            const QByteArray chunk = file.read(kChunkBytes);
+            const QByteArray chunk = file.read(chunkSize(file));
             if (chunk.isEmpty()) {
                 if (file.error() != QFileDevice::NoError)
                     throw ESpreadsheetError(QStringLiteral("无法读取文件 %1：%2")
@@ -1010,7 +1108,7 @@ QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, boo
         for (const int c : columns) {
             if (c < 0 || c >= row.size())
                 continue;
-            const QString part = TrimText(row[c]);
+            const QString part = NameOnOneLine(row[c]);
             if (part.isEmpty())
                 continue;
             if (!name.isEmpty())
@@ -1023,7 +1121,7 @@ QStringList NamesFromRows(const TTableRows& rows, const QList<int>& columns, boo
             // the same line would still be that name.
             int filled = 0;
             for (int c = 0; c < row.size(); ++c) {
-                QString text = TrimText(row[c]);
+                QString text = NameOnOneLine(row[c]);
                 if (text.isEmpty())
                     continue;
                 if (++filled > 1)

@@ -76,7 +76,7 @@ struct TTableRows : std::vector<QStringList> {
 };
 
 // The sheet names of an .xlsx workbook, in workbook order.
-QStringList XlsxSheetNames(const QString& fileName);
+QStringList XlsxSheetNames(const QString& fileName, TReadProgress* progress = nullptr);
 // One sheet of an .xlsx workbook: shared and inline strings, numbers as shown (12345, long digit
 // strings whole), dates as yyyy-MM-dd, formulas by their cached value, rich text joined.
 TTableRows ReadXlsxSheet(const QString& fileName, int sheet, TReadProgress* progress = nullptr);
@@ -112,7 +112,8 @@ struct TRowsLeftOut {
     qint64 fromOtherColumn = 0; // read, but from a column that was not chosen
     qint64 total() const { return undecodable + header + empty + scattered + tooLong; }
 };
-// One name per row: the chosen columns joined with a blank, blank cells left out (TrimText). A
+// One name per row: the chosen columns joined with a blank, blank cells left out (TrimText), a
+// line break inside a cell made a blank (NameOnOneLine): a name is one line of the memo. A
 // row whose only text stands in another column gives that text, as the line would give it when
 // pasted. The first row is skipped when it is a header. With leftOut, every row that gives no
 // name is counted there, and a name longer than any real one is left out.

@@ -137,23 +137,35 @@ void TfrmNameImport::btnFromFileClick() {
         // Read on a thread of its own: a large file keeps the stage painting, and 取消 leaves the
         // memo as it was.
         const QString reading = QStringLiteral("正在读取 %1……").arg(QFileInfo(*file).fileName());
-        TRowsLeftOut leftOut;
-        TTableRows rows;
-        QStringList sheets;
-        if (!RunReadWithProgress(this, reading, [&](TReadProgress& progress) {
-                rows = ReadTableFile(*file, 0, &leftOut, &progress);
+        // What the read gives is its own until it ends: a read that is let go writes nothing here.
+        struct TFileRead {
+            TRowsLeftOut leftOut;
+            TTableRows rows;
+            QStringList sheets;
+        };
+        auto read =
+            ReadWithProgress<TFileRead>(this, reading, [path = *file, workbook](TReadProgress& progress) {
+                TFileRead got;
+                got.rows = ReadTableFile(path, 0, &got.leftOut, &progress);
                 if (workbook)
-                    sheets = XlsxSheetNames(*file);
-            }))
+                    got.sheets = XlsxSheetNames(path, &progress);
+                return got;
+            });
+        if (!read)
             return;
+        TRowsLeftOut leftOut = std::move(read->leftOut);
+        TTableRows rows = std::move(read->rows);
+        const QStringList sheets = std::move(read->sheets);
+        read.reset();
         TNameColumns chosen;
         chosen.columns = {0};
         // The chooser also for one column whose first cell is a header, which must not become a name.
         if (ColumnCount(rows) > 1 || sheets.size() > 1 || GuessHeader(rows).firstRowIsHeader) {
             const auto answer = AskNameColumns(sheets, rows, [&file, &reading](int sheet) {
-                return ReadWithProgress<TTableRows>(
-                    QApplication::activeWindow(), reading,
-                    [&](TReadProgress& progress) { return ReadXlsxSheet(*file, sheet, &progress); });
+                return ReadWithProgress<TTableRows>(QApplication::activeWindow(), reading,
+                                                    [path = *file, sheet](TReadProgress& progress) {
+                                                        return ReadXlsxSheet(path, sheet, &progress);
+                                                    });
             });
             if (!answer)
                 return;
@@ -204,7 +216,7 @@ void TfrmNameImport::btnImportClick() {
     const TBulkOutcome outcome = RunBulkAdd(
         this, lines.size(),
         [&](TNameBulkWriter& writer, qint64 i) {
-            const QString name = TrimText(StripNul(lines[i]));
+            const QString name = NameOnOneLine(StripNul(lines[i]));
             if (name.isEmpty())
                 ui->lblEmptyCount->setText(QString::number(++empty));
             else if (name.size() > kMaxNameLength) {

@@ -16,6 +16,7 @@ PACKAGES=(
   qt6-translations-l10n
   libquazip1-qt6-dev libxlsxwriter-dev
   dpkg-dev file
+  clang libclang-rt-14-dev
 )
 # The Windows build (scripts/build-windows.sh): the cross compiler, Wine to run the tests and the
 # build's own generators, NSIS for the installer, and what building the libraries from Debian's

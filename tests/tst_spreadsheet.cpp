@@ -14,6 +14,7 @@
 #include "ufrmNameImport.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -22,7 +23,11 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTableWidget>
+#include <QTimer>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 #include <set>
+#include <thread>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -46,6 +51,130 @@ QStringList storedNames() {
 TfrmNameImport* importer() {
     return AppWindows().frmNameImport;
 }
+
+quint32 le(const QByteArray& bytes, qsizetype at, int size) {
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+void setLe32(QByteArray& bytes, qsizetype at, quint32 value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// A part's packed data in a zip, found through the central directory.
+struct TZipEntry {
+    qsizetype central = -1; // its central directory header
+    qsizetype local = -1;   // its local header
+    qsizetype data = -1;    // its packed data
+    qsizetype packed = 0;
+};
+
+TZipEntry zipEntry(const QByteArray& zip, const QByteArray& name) {
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4)) {
+        const quint32 nameLength = le(zip, at + 28, 2);
+        if (zip.mid(at + 46, nameLength) != name)
+            continue;
+        TZipEntry entry;
+        entry.central = at;
+        entry.local = le(zip, at + 42, 4);
+        entry.packed = le(zip, at + 20, 4);
+        entry.data = entry.local + 30 + le(zip, entry.local + 26, 2) + le(zip, entry.local + 28, 2);
+        return entry;
+    }
+    return {};
+}
+
+// The workbook with 8 bytes of one part's packed data changed, at `where` (0..1) of it.
+QByteArray damagePart(QByteArray zip, const QByteArray& name, double where = 0.5) {
+    const TZipEntry entry = zipEntry(zip, name);
+    Q_ASSERT(entry.packed >= 16);
+    const qsizetype at =
+        entry.data + std::clamp<qsizetype>(qsizetype(entry.packed * where), 0, entry.packed - 8);
+    for (qsizetype i = at; i < at + 8; ++i)
+        zip[i] = static_cast<char>(zip[i] ^ 0x5A);
+    return zip;
+}
+
+// The workbook with one part's packed stream cut short: its headers give half its packed size.
+QByteArray cutPart(QByteArray zip, const QByteArray& name) {
+    const TZipEntry entry = zipEntry(zip, name);
+    setLe32(zip, entry.central + 20, static_cast<quint32>(entry.packed / 2));
+    if (le(zip, entry.local + 18, 4) != 0)
+        setLe32(zip, entry.local + 18, static_cast<quint32>(entry.packed / 2));
+    return zip;
+}
+
+// A workbook of the five parts a reader looks at, each given or made small: sheet rows, shared
+// strings, style entries (cellXfs; numFmtId 14 is a date), relationships and workbook extras.
+struct TBookParts {
+    QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+    QByteArray shared = "<si><t>张三</t></si>";
+    QByteArray styles = "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
+    QByteArray rels;     // more relationships
+    QByteArray workbook; // more of workbook.xml, before its sheets
+};
+
+QByteArray makeBook(const TBookParts& parts) {
+    QBuffer buffer;
+    QuaZip zip(&buffer);
+    zip.open(QuaZip::mdCreate);
+    const auto add = [&](const char* name, const QByteArray& data) {
+        QuaZipFile part(&zip);
+        part.open(QIODevice::WriteOnly, QuaZipNewInfo(QLatin1String(name)));
+        part.write(data);
+        part.close();
+    };
+    add("xl/workbook.xml",
+        "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+            parts.workbook + "<sheets><sheet name=\"名单\" r:id=\"rId1\"/></sheets></workbook>");
+    add("xl/_rels/workbook.xml.rels",
+        "<Relationships>" + parts.rels +
+            "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    add("xl/styles.xml", "<styleSheet>" + parts.styles + "</styleSheet>");
+    add("xl/sharedStrings.xml", "<sst>" + parts.shared + "</sst>");
+    add("xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + parts.rows + "</sheetData></worksheet>");
+    zip.close();
+    return buffer.data();
+}
+
+// The same workbook with the named part grown to thousands of elements, so that its reading
+// takes many steps.
+QByteArray bookWithLargePart(const QByteArray& part) {
+    TBookParts parts;
+    constexpr int many = 20000;
+    QByteArray more;
+    for (int i = 0; i < many; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (part == "xl/workbook.xml")
+            more += "<definedName name=\"n" + n + "\">名单!$A$" + n + "</definedName>";
+        else if (part == "xl/_rels/workbook.xml.rels")
+            more += "<Relationship Id=\"x" + n + "\" Target=\"x" + n + ".xml\"/>";
+        else if (part == "xl/styles.xml")
+            more += "<numFmt numFmtId=\"" + QByteArray::number(200 + i) + "\" formatCode=\"0.00\"/>";
+        else if (part == "xl/sharedStrings.xml")
+            more += "<si><t>参选人" + n + "</t></si>";
+        else
+            more += "<row r=\"" + QByteArray::number(i + 2) + "\"><c t=\"inlineStr\"><is><t>参选人" + n +
+                    "</t></is></c></row>";
+    }
+    if (part == "xl/workbook.xml")
+        parts.workbook = "<definedNames>" + more + "</definedNames>";
+    else if (part == "xl/_rels/workbook.xml.rels")
+        parts.rels = more;
+    else if (part == "xl/styles.xml")
+        parts.styles = "<numFmts>" + more + "</numFmts>" + parts.styles;
+    else if (part == "xl/sharedStrings.xml")
+        parts.shared += more;
+    else
+        parts.rows += more;
+    return makeBook(parts);
+}
+
+const QList<QByteArray> kBookParts = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml",
+                                      "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"};
 
 } // namespace
 
@@ -162,6 +291,12 @@ private Q_SLOTS:
             << MakeWorkbook(("<row r=\"2\"><c r=\"B2\"><v>7</v></c></row><row r=\"1\">" + cell + "</row>")
                                 .repeated(20000))
             << 2 << 2 << qint64(1) << "";
+        // Valid UTF-8 whose line is longer than a line read on its own (16 MB): judged by its text,
+        // not by where its first piece was cut (in the middle of a character).
+        constexpr qint64 longLine = 6'000'000;
+        QTest::newRow("a UTF-8 line of 18 MB")
+            << "line.txt" << QString(longLine, QChar(u'长')).toUtf8() + "\n张三\n"
+            << 2 << 1 << longLine << "";
         // Under the 4 MB past which a part must pack at least 1 : 200.
         QTest::newRow("a workbook cell of 3 MB")
             << "big.xlsx"
@@ -338,6 +473,19 @@ private Q_SLOTS:
                                     QByteArray(index) + "</v></c></row>",
                                 shared)
                 << "共享文字的编号";
+        // One part of a real workbook damaged (8 bytes of its packed data changed), or its packed
+        // stream cut short: the read ends at the first error and names the part.
+        for (const QByteArray& part :
+             {QByteArray("xl/workbook.xml"), QByteArray("xl/_rels/workbook.xml.rels"),
+              QByteArray("xl/styles.xml"), QByteArray("xl/sharedStrings.xml"),
+              QByteArray("xl/worksheets/sheet1.xml")})
+            QTest::newRow(qPrintable(QStringLiteral("damaged %1").arg(QLatin1String(part))))
+                << "damaged.xlsx"
+                << "<damaged>" + part << "已损坏";
+        QTest::newRow("sheet's packed stream cut short")
+            << "cut.xlsx" << QByteArray("<cut>xl/worksheets/sheet1.xml") << "不完整";
+        QTest::newRow("shared strings' packed stream cut short")
+            << "cut.xlsx" << QByteArray("<cut>xl/sharedStrings.xml") << "不完整";
         QTest::newRow("a part that unpacks to 60 MB of 1 KB")
             << "bomb.xlsx"
             << MakeWorkbook("<row r=\"1\">" + cell + "</row>" + QByteArray(60 * 1024 * 1024, ' '))
@@ -347,9 +495,16 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
+        QByteArray part; // the part named in the message
         if (bytes == "<truncated>") {
             const QByteArray whole = ReadFile(fixture(QStringLiteral("shared.xlsx")));
             bytes = whole.left(whole.size() / 2);
+        } else if (bytes.startsWith("<damaged>")) {
+            part = bytes.mid(9);
+            bytes = damagePart(ReadFile(fixture(QStringLiteral("shared.xlsx"))), part);
+        } else if (bytes.startsWith("<cut>")) {
+            part = bytes.mid(5);
+            bytes = cutPart(ReadFile(fixture(QStringLiteral("shared.xlsx"))), part);
         }
         WriteFile(file(name), bytes);
         CreateAppWindows();
@@ -363,6 +518,10 @@ private Q_SLOTS:
         QCOMPARE(ModalHook::shown().size(), 2); // the dialog and one box
         QVERIFY2(ModalHook::shown().last().text.contains(message),
                  qPrintable(ModalHook::shown().last().text));
+        if (!part.isEmpty())
+            QVERIFY2(ModalHook::shown().last().text.contains(QString::fromLatin1(part)),
+                     qPrintable(ModalHook::shown().last().text));
+        QCOMPARE(ReadsRunning(), 0);
         QCOMPARE(memo->toPlainText(), before);
         QCOMPARE(storedNames(), QStringList());
         // Refused before anything was allocated by what the file claims.
@@ -440,6 +599,22 @@ private Q_SLOTS:
         QTest::newRow("one column, no chooser")
             << "名单.txt" << QStringLiteral("甲\r\n\r\n  乙  \r\n").toUtf8() << "" << QStringList{"甲", "乙"}
             << "有 1 行没有读入：1 行是空行。";
+        // A line break inside a cell (Alt+Enter in Excel) or a quoted field is a blank: the name
+        // stays one participant, and the note counts what is stored.
+        QTest::newRow("a quoted field over two lines")
+            << "名单.csv" << QStringLiteral("张三\r\n\"赵\r\n六\"\r\n李四\r\n\"王\n\n五\"\r\n").toUtf8() << ""
+            << QStringList{"张三", "赵 六", "李四", "王 五"} << "";
+        QTest::newRow("a workbook cell over two lines")
+            << "名单.xlsx"
+            << MakeWorkbook(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                           "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row>"
+                                           "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>李四\n"
+                                           "（人事部）</t></is></c></row>"
+                                           "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>王五\u2028"
+                                           "</t></is></c></row>")
+                                .toUtf8(),
+                            QStringLiteral("<si><t>张三</t></si><si><t>赵\r\n六</t></si>").toUtf8())
+            << "" << QStringList{"张三", "赵 六", "李四 （人事部）", "王五"} << "";
         // Read in the encoding that reads most lines; a line that is no text in it is named and
         // left out, never stored garbled.
         const QString resave =
@@ -591,6 +766,137 @@ private Q_SLOTS:
         QTest::mouseClick(Child<QPushButton>(AppWindows().frmName, "btnExportAll"), Qt::LeftButton);
         QVERIFY(ReadFile(file(QStringLiteral("all.txt")))
                     .startsWith(EncodeText(QStringLiteral("序号\t"), SystemAnsiCharset())));
+    }
+
+    // Wherever 8 bytes of a part's packed data are changed, the read ends, at once, with the
+    // message that the file is damaged: never a loop that waits for the part's end.
+    void damagedWorkbooksEndWhereverTheDamage_data() {
+        QTest::addColumn<QByteArray>("part");
+        for (const QByteArray& part : kBookParts)
+            QTest::newRow(part.constData()) << part;
+    }
+    void damagedWorkbooksEndWhereverTheDamage() {
+        QFETCH(QByteArray, part);
+        const QByteArray book = bookWithLargePart(part);
+        const QString name = file(QStringLiteral("damaged.xlsx"));
+        for (const double where : {0.02, 0.1, 0.25, 0.5, 0.75, 0.9, 0.98}) {
+            WriteFile(name, damagePart(book, part, where));
+            try {
+                ReadTableFile(name);
+                QFAIL(qPrintable(QStringLiteral("read, damaged at %1").arg(where)));
+            } catch (const ESpreadsheetError& e) {
+                QVERIFY2(e.message().contains(QStringLiteral("已损坏")), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(QString::fromLatin1(part)), qPrintable(e.message()));
+            }
+        }
+        WriteFile(name, cutPart(book, part));
+        try {
+            ReadTableFile(name);
+            QFAIL("read, cut short");
+        } catch (const ESpreadsheetError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("不完整")), qPrintable(e.message()));
+        }
+        // Undamaged, the same workbook reads.
+        WriteFile(name, book);
+        QCOMPARE(ReadTableFile(name).front(), QStringList{"张三"});
+    }
+
+    // 取消 stops the read of every part of a workbook at its next step, whichever part is read.
+    void cancelStopsEveryPartOfAWorkbook_data() {
+        damagedWorkbooksEndWhereverTheDamage_data();
+    }
+    void cancelStopsEveryPartOfAWorkbook() {
+        QFETCH(QByteArray, part);
+        // Damaged near its end, which the read never reaches.
+        WriteFile(file(QStringLiteral("large.xlsx")), damagePart(bookWithLargePart(part), part, 0.95));
+        TReadProgress progress;
+        int steps = 0;
+        progress.OnAdvance = [&steps](TReadProgress& p) {
+            ++steps;
+            p.Cancel();
+        };
+        QVERIFY_THROWS_EXCEPTION(EReadCancelled,
+                                 ReadTableFile(file(QStringLiteral("large.xlsx")), 0, nullptr, &progress));
+        QCOMPARE(steps, 1); // at its first step
+    }
+
+    // The same through the import window: 取消 on a damaged workbook returns at once, says
+    // nothing, leaves the memo as it was and no reading thread behind.
+    void cancelOnADamagedWorkbookReturnsPromptly_data() {
+        damagedWorkbooksEndWhereverTheDamage_data();
+    }
+    void cancelOnADamagedWorkbookReturnsPromptly() {
+        QFETCH(QByteArray, part);
+        const QString name = file(QStringLiteral("damaged.xlsx"));
+        WriteFile(name, damagePart(bookWithLargePart(part), part, 0.95));
+        CreateAppWindows();
+        importer()->show();
+        QPlainTextEdit* memo = Child<QPlainTextEdit>(importer(), "mmName");
+        const QString before = memo->toPlainText();
+        answerNext(ModalHook::Kind::OpenFile, true, name);
+        answerNext(ModalHook::Kind::Progress, false);
+        QTest::mouseClick(Child<QPushButton>(importer(), "btnFromFile"), Qt::LeftButton);
+        QCOMPARE(ReadsRunning(), 0);            // it ended, not let go
+        QCOMPARE(ModalHook::shown().size(), 2); // the open dialog and the progress, no box
+        QCOMPARE(ModalHook::shown().last().kind, ModalHook::Kind::Progress);
+        QCOMPARE(memo->toPlainText(), before);
+    }
+
+    // A number in a date cell that is no day (NaN, infinite, 1e300, negative, past 9999-12-31)
+    // is shown as the number, never converted out of range.
+    void dateCellsOutOfRangeStayNumbers() {
+        TBookParts parts;
+        parts.rows.clear();
+        const QList<QByteArray> values = {"45000", "1e300",   "-1e300",  "NaN", "inf",
+                                          "-1",    "2958465", "2958466", "0.5"};
+        for (int i = 0; i < values.size(); ++i)
+            parts.rows +=
+                "<row r=\"" + QByteArray::number(i + 1) + "\"><c s=\"1\"><v>" + values[i] + "</v></c></row>";
+        WriteFile(file(QStringLiteral("dates.xlsx")), makeBook(parts));
+        const TTableRows rows = ReadTableFile(file(QStringLiteral("dates.xlsx")));
+        QStringList shown;
+        for (const QStringList& row : rows)
+            shown << row.value(0);
+        QCOMPARE(shown, QStringList({"2023-03-15", "1e+300", "-1e+300", "NaN", "inf", "-1", "9999-12-31",
+                                     "2958466", "1899-12-30"}));
+    }
+
+    // A read that does not stop when told (a file whose share stopped answering) is let go after
+    // a moment: the window goes on, and the read ends on its own thread later.
+    void aReadThatDoesNotStopIsLetGo() {
+        const auto release = std::make_shared<std::atomic<bool>>(false);
+        answerNext(ModalHook::Kind::Progress, false);
+        const bool read =
+            RunReadWithProgress(nullptr, QStringLiteral("正在读取"), [release](TReadProgress& progress) {
+                try {
+                    progress.Advance(1);
+                } catch (const EReadCancelled&) {
+                }
+                while (!*release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            });
+        QVERIFY(!read);
+        QCOMPARE(ReadsRunning(), 1);
+        *release = true;
+        QTRY_COMPARE_WITH_TIMEOUT(ReadsRunning(), 0, 10000);
+    }
+
+    // The program ending (退出程序: QApplication::exit ends every event loop) while a read runs
+    // that does not stop: it is waited for a moment only, and the end goes on. The last test: the
+    // main loop is run once after it, which undoes what exit leaves.
+    void theProgramsEndWaitsForNoRead() {
+        const auto release = std::make_shared<std::atomic<bool>>(false);
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        const bool read = RunReadWithProgress(nullptr, QStringLiteral("正在读取"), [release](TReadProgress&) {
+            while (!*release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        QVERIFY(!read);
+        QCOMPARE(ReadsRunning(), 1);
+        *release = true;
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        QTRY_COMPARE_WITH_TIMEOUT(ReadsRunning(), 0, 10000);
     }
 };
 
