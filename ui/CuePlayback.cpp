@@ -129,10 +129,11 @@ void TCuePlayback::play(quint64 token, const TCueSound& sound) {
         startClock();
         return;
     }
-    if (!m_sink || m_sink->format() != format) {
-        m_sink = std::make_unique<QAudioSink>(m_device, format);
-        connect(m_sink.get(), &QAudioSink::stateChanged, this, &TCuePlayback::sinkStateChanged);
-    }
+    // A sink of its own for each play: Qt 6.4's PulseAudio sink, stopped while it played and
+    // started again, never asked for more samples.
+    m_sink.reset();
+    m_sink = std::make_unique<QAudioSink>(m_device, format);
+    connect(m_sink.get(), &QAudioSink::stateChanged, this, &TCuePlayback::sinkStateChanged);
     m_sink->start(m_source.get());
     if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
         const QAudio::Error error = m_sink->error();
