@@ -170,14 +170,14 @@ TDecodedCue DecodeWholeCue(const QString& file, const QAudioDevice& device, cons
     cue.format = decoder.format();
     const qint64 chunk = 256 * 1024;
     while (!decoder.atEnd() && !cancel) {
-        if (cue.samples.size() >= limit) {
-            cue.tooLong = true;
-            cue.samples.clear();
-            return cue;
-        }
         const qint64 had = cue.samples.size();
         cue.samples.resize(had + chunk);
         cue.samples.resize(had + decoder.read(cue.samples.data() + had, chunk));
+        if (cue.samples.size() > limit) {
+            cue.tooLong = true;
+            cue.samples = QByteArray();
+            return cue;
+        }
     }
     if (cancel)
         cue.error = QStringLiteral("cancelled");
