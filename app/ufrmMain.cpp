@@ -151,6 +151,7 @@ void TFrmMain::watchDraw() {
         ui->NShowLuckyName->setEnabled(true); // nothing rolls
     });
     connect(m_sounds, &TCueSounds::problem, this, &TFrmMain::tellOperator);
+    connect(m_sounds, &TCueSounds::noSound, this, &TFrmMain::tellOperator);
     // The names stand unveiled before a box says they were not stored.
     connect(m_draw, &TDrawModel::problem, this, [this](const QString& text) {
         m_sphere->standAsTheyAre();

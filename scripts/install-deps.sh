@@ -14,6 +14,7 @@ PACKAGES=(
   libxcb1-dev xvfb xauth x11-utils xdotool openbox
   sox libsox-fmt-mp3 imagemagick
   qt6-translations-l10n
+  libmpg123-dev
   libquazip1-qt6-dev libxlsxwriter-dev
   dpkg-dev file
   clang libclang-rt-14-dev

@@ -11,6 +11,7 @@
 
 #include "AppPaths.h"
 #include "AppWindows.h"
+#include "CueSounds.h"
 #include "IniHelper.h"
 #include "LuckyApplication.h"
 #include "Schema.h"
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <quazip/quazip.h>
@@ -123,14 +125,8 @@ struct WineSkip {
     const char* test; // "Class::function"
     const char* reason;
 };
-constexpr const char* kNoSoundInWine =
-    "Wine 8.0's Media Foundation opens no WAV or MP3 file (\"Failed to load source\")";
-const WineSkip kWineSkips[] = {
-    {"TestDraw::rollingMusicLoopsOnlyWhileRolling", kNoSoundInWine},
-    {"TestDraw::backgroundMusicLoopsUnderTheBoardAndStopsOnReturn", kNoSoundInWine},
-    // Every cue fails there, the built-in one too: the one report it counts becomes two.
-    {"TestDraw::aBrokenCueNeverStopsTheDraw", kNoSoundInWine},
-};
+// None at present: the cues play under Wine as anywhere (timed in silence, as Wine has no sound card).
+constexpr std::array<WineSkip, 0> kWineSkips{};
 
 bool runningUnderWine() {
 #if defined(Q_OS_WIN)
@@ -180,6 +176,8 @@ int RunLuckyTest(QObject* test, int argc, char** argv) {
     LoadSqliteLibrary(QStringLiteral("Data/tovra.dll"));
     ModalHook::setEnabled(true);
     UseUnhurriedPresses();
+    // Where tests run there is seldom an audio device: its notice would stand on every stage.
+    TCueSounds::setTellsMissingDevice(false);
     int result;
     const QStringList functions = argc == 1 && runningUnderWine() ? selectedFunctions(test) : QStringList();
     if (!functions.isEmpty())

@@ -15,18 +15,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
+#include <atomic>
 #include <cstdlib>
 #include <set>
+#include <thread>
 
 Q_DECLARE_METATYPE(TDrawState)
 
@@ -806,23 +808,31 @@ private Q_SLOTS:
 
     void rollingMusicLoopsOnlyWhileRolling() {
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), 2, 1, 1)} + nameInserts(numberedNames(5)));
-        QTRY_VERIFY(stage()->sounds().cuePlayer(TCueSounds::kStartCue));
+        TCueSounds& sounds = stage()->sounds();
+        QTRY_VERIFY(sounds.cueState(TCueSounds::kStartCue).started > 0);
         press();
         press();
-        QMediaPlayer* rolling = stage()->sounds().cuePlayer(TCueSounds::kRollingCue);
-        QVERIFY(rolling->source().toLocalFile().endsWith(QStringLiteral("Data/抽奖音乐/Start/worldcup.mp3")));
-        QSignalSpy status(rolling, &QMediaPlayer::mediaStatusChanged);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            status.count(QList<QVariant>{QVariant::fromValue(QMediaPlayer::EndOfMedia)}) >= 2, 10000);
-        QCOMPARE(rolling->playbackState(), QMediaPlayer::PlayingState);
+        QElapsedTimer rolling;
+        rolling.start();
+        QVERIFY(sounds.cueState(TCueSounds::kRollingCue).playing);
+        QTRY_VERIFY_WITH_TIMEOUT(sounds.cueState(TCueSounds::kRollingCue).ended >= 2, 10000);
+        // Played as it would sound, with or without a device: two plays of 0.3 s take that long.
+        QVERIFY2(rolling.elapsed() >= 550, qPrintable(QString::number(rolling.elapsed())));
+        const TCueState music = sounds.cueState(TCueSounds::kRollingCue);
+        QVERIFY(music.file.endsWith(QStringLiteral("Data/抽奖音乐/Start/worldcup.mp3")));
+        QVERIFY(music.playing);
+        QCOMPARE(music.started, music.ended + 1);
         press(); // stop: the end cue, once
-        QMediaPlayer* end = stage()->sounds().cuePlayer(TCueSounds::kEndCue);
-        QVERIFY(end->source().toLocalFile().endsWith(QStringLiteral("end.mp3")));
-        QCOMPARE(rolling->playbackState(), QMediaPlayer::StoppedState);
-        QTRY_COMPARE_WITH_TIMEOUT(end->mediaStatus(), QMediaPlayer::EndOfMedia, 10000);
+        QVERIFY(!sounds.cueState(TCueSounds::kRollingCue).playing);
+        QVERIFY(sounds.cueState(TCueSounds::kEndCue).playing);
+        QTRY_COMPARE_WITH_TIMEOUT(sounds.cueState(TCueSounds::kEndCue).ended, 1, 10000);
         // A cue played again at its end would be playing still: the end cue comes to a stop.
-        QTRY_COMPARE_WITH_TIMEOUT(end->playbackState(), QMediaPlayer::StoppedState, 10000);
-        QCOMPARE(rolling->playbackState(), QMediaPlayer::StoppedState);
+        const TCueState end = sounds.cueState(TCueSounds::kEndCue);
+        QVERIFY(end.file.endsWith(QStringLiteral("end.mp3")));
+        QVERIFY(!end.playing);
+        QCOMPARE(end.started, 1);
+        QVERIFY(!sounds.cueState(TCueSounds::kRollingCue).playing);
+        QCOMPARE(sounds.cueState(TCueSounds::kRollingCue).started, music.started);
     }
 
     void backgroundMusicLoopsUnderTheBoardAndStopsOnReturn() {
@@ -830,14 +840,18 @@ private Q_SLOTS:
                QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
         answerNext(ModalHook::Kind::Question, true);
         press();
-        QMediaPlayer* player = stage()->sounds().cuePlayer(TCueSounds::kBackgroundCue);
-        QVERIFY(player->source().toLocalFile().endsWith(QStringLiteral("背景音乐1.mp3")));
-        QSignalSpy status(player, &QMediaPlayer::mediaStatusChanged);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            status.count(QList<QVariant>{QVariant::fromValue(QMediaPlayer::EndOfMedia)}) >= 2, 10000);
-        QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+        TCueSounds& sounds = stage()->sounds();
+        QTRY_VERIFY_WITH_TIMEOUT(sounds.cueState(TCueSounds::kBackgroundCue).ended >= 2, 10000);
+        const TCueState music = sounds.cueState(TCueSounds::kBackgroundCue);
+        QVERIFY(music.file.endsWith(QStringLiteral("背景音乐1.mp3")));
+        QVERIFY(music.playing);
         Child<QAction>(stage(), "NReturnBack")->trigger();
-        QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+        QVERIFY(!sounds.cueState(TCueSounds::kBackgroundCue).playing);
+        // The stop reached the player: a cue played now is the one heard, and ends as it should.
+        sounds.PlayCue(TCueSounds::kEndCue);
+        QTRY_VERIFY_WITH_TIMEOUT(sounds.cueState(TCueSounds::kEndCue).ended > 0, 10000);
+        QVERIFY(!sounds.cueState(TCueSounds::kBackgroundCue).playing);
+        QCOMPARE(sounds.cueState(TCueSounds::kBackgroundCue).ended, music.ended);
     }
 
     void aBrokenCueNeverStopsTheDraw_data() {
@@ -879,13 +893,8 @@ private Q_SLOTS:
                      QStringList{QString::number(round)});
             QVERIFY(winnersOf(QStringLiteral("一等奖")).contains(shown.constFirst()));
         }
-        // The last play asked for has been tried once the cue's player has stopped or has failed
-        // (a play clears the failure before); a report of a failure is posted as it comes.
-        QMediaPlayer* player = stage()->sounds().cuePlayer(cue);
-        QTRY_VERIFY_WITH_TIMEOUT(player->playbackState() == QMediaPlayer::StoppedState ||
-                                     player->error() != QMediaPlayer::NoError,
-                                 10000);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        // The last play asked for has been tried once the cue no longer plays (ended, cut off or failed).
+        QTRY_VERIFY_WITH_TIMEOUT(!stage()->sounds().cueState(cue).playing, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(reported.count() > 0, 10000);
         // Told once, however often the cue is asked for, and never in a box.
         const QString name = QFileInfo(cue).fileName();
@@ -902,9 +911,11 @@ private Q_SLOTS:
         QCOMPARE(Child<QLabel>(stage(), "lblTips")->isVisible(), console);
         if (!console)
             QCOMPARE(line->text(), QStringLiteral("声音文件 %1 无法播放，抽奖照常进行。详情见操作台。").arg(name));
-        const QString source = stage()->sounds().cuePlayer(cue)->source().toLocalFile();
-        QCOMPARE(source != file, builtIn);
-        QVERIFY(source.endsWith(name));
+        const TCueState state = stage()->sounds().cueState(cue);
+        QCOMPARE(state.file != file, builtIn);
+        QVERIFY(state.file.endsWith(name));
+        QCOMPARE(state.failed, !builtIn);
+        QVERIFY(state.started > 0 || !builtIn);
     }
 
     void fiveHundredBackToBackPressesWithTheRealPlayer() {
@@ -920,6 +931,99 @@ private Q_SLOTS:
         }
         QCOMPARE(winnersOf(QStringLiteral("一等奖")).size(), rounds);
         QCOMPARE(AppWindows().Draw->DrawState(), State::Finished);
+    }
+
+    // Cues asked for and stopped hundreds of times, by the draw's presses and directly, while names
+    // roll and another thread keeps a core busy: no call waits for the sound, and the player still
+    // answers at the end.
+    void cuesStartedAndStoppedHundredsOfTimesUnderLoad() {
+        const int rounds = 150;
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), rounds, 1, 1)} +
+              nameInserts(numberedNames(rounds + 20)));
+        std::atomic_bool loaded{true};
+        std::thread load([&] {
+            QByteArray churn;
+            while (loaded) {
+                churn.fill('x', 1 << 20);
+                churn.clear();
+            }
+        });
+        const auto unload = qScopeGuard([&] {
+            loaded = false;
+            load.join();
+        });
+        TCueSounds& sounds = stage()->sounds();
+        const QString cues[] = {TCueSounds::kStartCue, TCueSounds::kRollingCue, TCueSounds::kEndCue,
+                                TCueSounds::kBackgroundCue};
+        press();
+        for (int i = 0; i < rounds; ++i) {
+            press(); // rolling music
+            QCOMPARE(AppWindows().Draw->DrawState(), State::Rolling);
+            tick();
+            sounds.PlayCue(cues[i % 4]);
+            if (i % 3 == 0)
+                sounds.StopAll();
+            sounds.PlayCue(TCueSounds::kRollingCue);
+            tick();
+            press(); // the end cue
+            if (i % 7 == 0)
+                QCoreApplication::processEvents(); // ends and decodings come in between
+        }
+        QCOMPARE(winnersOf(QStringLiteral("一等奖")).size(), rounds);
+        const int ended = sounds.cueState(TCueSounds::kEndCue).ended;
+        sounds.PlayCue(TCueSounds::kEndCue);
+        QTRY_COMPARE_WITH_TIMEOUT(sounds.cueState(TCueSounds::kEndCue).ended, ended + 1, 20000);
+        for (const QString& cue : cues)
+            QVERIFY2(!sounds.cueState(cue).playing && !sounds.cueState(cue).failed, qPrintable(cue));
+    }
+
+    // The cues need no media framework: nothing of GStreamer is loaded while they play (where
+    // Qt's own player was one, and deadlocked under load).
+    void cuesPlayWithoutAMediaFramework() {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.exists())
+            QSKIP("the loaded libraries are read from /proc");
+        start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1),
+               QStringLiteral("insert into tb_Name(Title, PrizeID) values('A', 1)")});
+        TCueSounds& sounds = stage()->sounds();
+        for (const QString& cue : {TCueSounds::kStartCue, TCueSounds::kRollingCue, TCueSounds::kEndCue,
+                                   TCueSounds::kBackgroundCue}) {
+            const int ended = sounds.cueState(cue).ended;
+            sounds.PlayCue(cue);
+            QTRY_VERIFY_WITH_TIMEOUT(sounds.cueState(cue).ended > ended, 10000);
+        }
+        sounds.PlayCue(TCueSounds::kRollingCue);
+        QTRY_VERIFY(sounds.cueState(TCueSounds::kRollingCue).started > 1);
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray loaded = maps.readAll();
+        QVERIFY2(!loaded.contains("libgst"), "a GStreamer library is loaded");
+        QVERIFY2(!loaded.contains("plugins/multimedia"), "a Qt media backend is loaded");
+    }
+
+    // Without an audio device the cues are timed in silence; the operator is told so once, in
+    // the bottom strip, and the draw goes on.
+    void noAudioDeviceIsToldOnce() {
+        TCueSounds::setTellsMissingDevice(true);
+        const auto quiet = qScopeGuard([] { TCueSounds::setTellsMissingDevice(false); });
+        start(QStringList{prizeInsert(QStringLiteral("一等奖"), 2, 1, 1)} + nameInserts(numberedNames(5)));
+        TCueSounds& sounds = stage()->sounds();
+        QTRY_VERIFY(sounds.hasDevice().has_value());
+        if (*sounds.hasDevice())
+            QSKIP("this machine has an audio device");
+        QLabel* notice = Child<QLabel>(stage(), "lblNotice");
+        QTRY_VERIFY(notice->isVisible() && notice->text().contains(QStringLiteral("声音无法播放")));
+        QSignalSpy toldAgain(&sounds, &TCueSounds::noSound);
+        press();
+        for (int round = 1; round <= 2; ++round) {
+            press();
+            QCOMPARE(AppWindows().Draw->DrawState(), State::Rolling);
+            press();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(sounds.cueState(TCueSounds::kEndCue).ended > 0, 10000);
+        QCOMPARE(column(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")),
+                 QStringList{QStringLiteral("2")});
+        QCOMPARE(toldAgain.count(), 0);
+        QCOMPARE(ModalHook::shown().size(), 0);
     }
 
     void picksAreUniformOverManyTicks() {

@@ -9,6 +9,7 @@
 #include "AppPaths.h"
 #include "AppWindows.h"
 #include "ClearMemoryHelper.h"
+#include "CueDecoder.h"
 #include "IniHelper.h"
 #include "LuckyHelper.h"
 #include "Schema.h"
@@ -30,9 +31,12 @@
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace {
+constexpr qint64 kPlentyOfSamples = 1 << 24;
+
 // A window whose key handler fails the way a failed query does.
 class FailingWidget : public QWidget {
 public:
@@ -455,6 +459,66 @@ private Q_SLOTS:
             QVERIFY2(ModalHook::shown().constLast().text.contains(u"文件未作任何改动"),
                      qPrintable(ModalHook::shown().constLast().text));
         QCOMPARE(ReadFile(db), before);
+    }
+
+    // What libmpg123 makes of a cue file: its samples in the file's own format (no device here),
+    // as much as there is of a cut file, and an error where there is no sound at all.
+    void cueFilesDecode_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("limit");  // bytes of samples kept at most
+        QTest::addColumn<QString>("error"); // empty: it decodes
+        QTest::addColumn<int>("minMs");
+        QTest::addColumn<int>("maxMs");
+        const qint64 plenty = kPlentyOfSamples;
+        const QString noSound = QStringLiteral("不是 MP3 文件，或没有声音");
+        QTest::newRow("a test cue, 0.3 s") << "cue" << plenty << QString() << 290 << 400;
+        QTest::newRow("its first half") << "half" << plenty << QString() << 100 << 220;
+        QTest::newRow("a built-in cue") << "builtin" << plenty << QString() << 200 << 60000;
+        QTest::newRow("longer than kept") << "cue" << qint64(4096) << QString() << 0 << 0;
+        QTest::newRow("no MP3 frame") << "junk" << plenty << noSound << 0 << 0;
+        QTest::newRow("empty") << "empty" << plenty << noSound << 0 << 0;
+        QTest::newRow("missing") << "missing" << plenty << QStringLiteral("*") << 0 << 0;
+    }
+    void cueFilesDecode() {
+        QFETCH(QString, kind);
+        QFETCH(qint64, limit);
+        QFETCH(QString, error);
+        QFETCH(int, minMs);
+        QFETCH(int, maxMs);
+        TestDataFolder folder(false);
+        const QString cue = folder.path(QStringLiteral("Data/抽奖音乐/Start/worldcup.mp3"));
+        const QString other = folder.path(QStringLiteral("Data/other.mp3"));
+        QString file = other;
+        if (kind == u"cue") {
+            file = cue;
+        } else if (kind == u"builtin") {
+            file = QStringLiteral(":/cues/end/end.mp3");
+        } else if (kind == u"half") {
+            QFile whole(cue);
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            const QByteArray bytes = whole.readAll();
+            WriteFile(other, bytes.left(bytes.size() / 2));
+        } else if (kind == u"junk") {
+            WriteFile(other, QByteArray(4000, 'x'));
+        } else if (kind == u"empty") {
+            WriteFile(other, QByteArray());
+        }
+        std::atomic_bool cancel{false};
+        const TDecodedCue decoded = DecodeWholeCue(file, QAudioDevice(), cancel, limit);
+        if (error == u"*")
+            QVERIFY(!decoded.error.isEmpty());
+        else
+            QCOMPARE(decoded.error, error);
+        QCOMPARE(decoded.tooLong, limit < kPlentyOfSamples);
+        if (!error.isEmpty() || decoded.tooLong) {
+            QVERIFY(decoded.samples.isEmpty());
+            return;
+        }
+        QCOMPARE(decoded.format.sampleFormat(), QAudioFormat::Int16);
+        QCOMPARE(decoded.format.sampleRate(), kind == u"builtin" ? 44100 : 22050);
+        QCOMPARE(decoded.format.channelCount(), kind == u"builtin" ? 2 : 1);
+        const qint64 ms = decoded.format.durationForBytes(decoded.samples.size()) / 1000;
+        QVERIFY2(ms >= minMs && ms <= maxMs, qPrintable(QString::number(ms)));
     }
 };
 

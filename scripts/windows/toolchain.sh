@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Windows libraries the program needs (Qt, OpenSSL, SQLCipher, QuaZip, libxlsxwriter)
+# Builds the Windows libraries the program needs (Qt, OpenSSL, SQLCipher, QuaZip, libxlsxwriter,
+# libmpg123)
 # from Debian's own source packages into PREFIX. Each component leaves a stamp, so a run that was
 # stopped goes on where it was. Usage: toolchain.sh PREFIX WORKDIR
 set -euo pipefail
@@ -182,6 +183,18 @@ Cflags: -I\${prefix}/include
 PC
 }
 
+build_mpg123() {
+  local src; src=$(source_of mpg123)
+  # The decoding library alone (not the player nor its output library), static: linked into the
+  # program, no DLL to ship. It calls shlwapi, a part of Windows (see CMakeLists.txt).
+  rm -rf "$WORK/mpg123-build" && mkdir -p "$WORK/mpg123-build" && cd "$WORK/mpg123-build"
+  "$src/configure" --host=$HOST --prefix="$PREFIX" --enable-static --disable-shared
+  make -j"$JOBS" src/libmpg123/libmpg123.la
+  install -m644 src/libmpg123/.libs/libmpg123.a "$PREFIX/lib/"
+  install -m644 src/libmpg123/mpg123.h "$src/src/libmpg123/fmt123.h" "$PREFIX/include/"
+  install -m644 libmpg123.pc "$PREFIX/lib/pkgconfig/"
+}
+
 build_translations() {
   # Qt's own texts in Chinese: the .qm files are the same on every platform.
   mkdir -p "$PREFIX/qt/translations"
@@ -198,6 +211,7 @@ main() {
   step quazip build_quazip
   step xlsxwriter build_xlsxwriter
   step translations build_translations
+  step mpg123 build_mpg123
 }
 
 # Read whole before anything runs.
