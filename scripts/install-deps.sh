@@ -7,7 +7,6 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-image-formats-plugins
   libqt6svg6 qt6-qpa-plugins
-  gstreamer1.0-plugins-good gstreamer1.0-plugins-base gstreamer1.0-libav
   libsqlcipher-dev sqlcipher libssl-dev
   libbenchmark-dev
   fonts-wqy-microhei

@@ -66,26 +66,33 @@ bool keptOnTop(const QWidget* window) {
         .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
 }
 
+// Whether the keyboard is with one of the program's windows on screen, as the X server tells it.
+bool keyboardWithUs() {
+    const WId focus =
+        xTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowHandle() && w->windowHandle()->winId() == focus)
+            return true;
+    return false;
+}
+
 // Puts the stage into a window or onto the full screen, and waits until the manager shows it so,
 // with the keyboard. Qt's active window is no measure of that: the stage is shown anew, and when
 // the manager gives it the focus back quickly Qt reports no change and its active window stays
 // empty until the focus moves on, while the keys already reach the stage.
 bool showStage(TFrmMain* stage, bool fullWindow) {
+    // Showing the stage anew makes it a native window of its own. The manager must be done with the
+    // one shown before (it gives it the focus as it comes up): while it still hands the focus to a
+    // window that is gone, it leaves the new one without it.
+    if (!QTest::qWaitFor(keyboardWithUs, kManagerDeadline))
+        return false;
     if (fullWindow)
         stage->ShowFullWindowOn(QGuiApplication::primaryScreen());
     else
         stage->ShowWindowedOn(QGuiApplication::primaryScreen());
-    const bool ok = QTest::qWaitFor(
+    return QTest::qWaitFor(
         [&] { return stage->isVisible() && keptOnTop(stage) == fullWindow && hasKeyboard(stage); },
         kManagerDeadline);
-    if (!ok) {
-        qWarning() << "DIAG visible" << stage->isVisible() << "ontop" << keptOnTop(stage) << "kbd" << hasKeyboard(stage)
-                   << "focus" << xTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed()
-                   << "stage" << stage->windowHandle()->winId() << "active" << QApplication::activeWindow()
-                   << xTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})
-                   << xTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(stage->windowHandle()->winId())});
-    }
-    return ok;
 }
 
 // A click as the operator's mouse makes it: through the X server, so the manager sees it too.
@@ -325,11 +332,12 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(file));
         if (bytes != "<missing>")
             WriteFile(file, bytes);
-        m_folder->exec({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
-                                       "values('一等奖', 2, 1, '', '', 1)"),
-                        QStringLiteral("insert into tb_Name(Title) values('甲')"),
-                        QStringLiteral("insert into tb_Name(Title) values('乙')"),
-                        QStringLiteral("insert into tb_Name(Title) values('丙')")});
+        m_folder->exec(
+            {QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                            "values('一等奖', 2, 1, '', '', 1)"),
+             QStringLiteral("insert into tb_Name(Title) values('甲')"),
+             QStringLiteral("insert into tb_Name(Title) values('乙')"),
+             QStringLiteral("insert into tb_Name(Title) values('丙')")});
         ShowStageForTest();
         TFrmMain* stage = AppWindows().FrmMain;
         QVERIFY(showStage(stage, true));
@@ -351,7 +359,8 @@ private Q_SLOTS:
                                                          {TDrawState::Finished, 2}};
         for (int press = 0; press <= after.size(); ++press) {
             if (press > 0) {
-                QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("space")}),
+                QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                           {QStringLiteral("key"), QStringLiteral("space")}),
                          0);
                 const auto [state, stored] = after[press - 1];
                 QTRY_COMPARE_WITH_TIMEOUT(AppWindows().Draw->DrawState(), state, kManagerDeadline);
