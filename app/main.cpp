@@ -4,6 +4,7 @@
 #include "DrawRecord.h"
 #include "LuckyApplication.h"
 #include "MessageBoxes.h"
+#include "ReadProgressBox.h"
 #include "ScreenPlacement.h"
 #include "SqliteTable3.h"
 #include "StartUp.h"
@@ -14,6 +15,8 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 int print(const QString& text, bool error, int code) {
@@ -76,5 +79,12 @@ int main(int argc, char** argv) {
     });
     const int result = app.exec();
     DestroyAppWindows();
+    if (ReadsRunning() > 0) {
+        // A read of a damaged file that was let go may still be running: nothing of it is kept,
+        // and ending here spares it the libraries being torn down under it.
+        dataLock.reset();
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
     return result;
 }
