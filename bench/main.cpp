@@ -389,6 +389,15 @@ void drawFigures() {
     }
     const double verifyAll = once([&] { VerifyDrawRecord(DataFilePath(QStringLiteral("Data/Data.dll"))); });
     report("--verify-record over 100,000 rows", verifyAll, 1000, "ms", "limit");
+    // Its parts: the file's own checks (the full one and the quick one), beside which the chain is
+    // checked.
+    for (const char* check : {"integrity_check", "quick_check"}) {
+        const double alone = once([&] {
+            TSQLiteDatabase db(DataFilePath(QStringLiteral("Data/Data.dll")), DatabaseKey());
+            db.FetchTable(QStringLiteral("PRAGMA ") + QLatin1String(check));
+        });
+        report((std::string("... its ") + check + " alone").c_str(), alone, 1000, "ms", "limit");
+    }
 
     // Results board: 100 prizes, 10,000 winners.
     fillDraw(participants, 100, 100, 100);

@@ -61,7 +61,8 @@ bool hasTable(TSQLiteDatabase& db, const QString& name) {
                ->RowCount() > 0;
 }
 
-std::vector<TDrawRecordRow> readRows(TSQLiteDatabase& db) {
+// With namesLeft, each row's names are left as the text stored, for the caller to read.
+std::vector<TDrawRecordRow> readRows(TSQLiteDatabase& db, std::vector<QString>* namesLeft = nullptr) {
     std::vector<TDrawRecordRow> out;
     if (!hasTable(db, QStringLiteral("tb_DrawRecord")))
         return out;
@@ -83,7 +84,10 @@ std::vector<TDrawRecordRow> readRows(TSQLiteDatabase& db) {
         r.event.round = static_cast<int>(rows->IntegerAt(round));
         r.event.poolSize = rows->IntegerAt(poolSize);
         r.event.poolHash = rows->FieldAsString(poolHash);
-        r.event.names = namesOf(rows->FieldAsString(names));
+        if (namesLeft)
+            namesLeft->push_back(rows->FieldAsString(names));
+        else
+            r.event.names = namesOf(rows->FieldAsString(names));
         r.event.detail = rows->FieldAsString(detail);
         r.previousHash = rows->FieldAsString(previousHash);
         r.hash = rows->FieldAsString(hash);
@@ -369,8 +373,12 @@ static TRecordCheck checkChain(const QString& databaseFile) {
     TSQLiteDatabase db(databaseFile, DatabaseKey());
     if (!hasTable(db, QStringLiteral("tb_DrawRecord")))
         return fail(0, QStringLiteral("数据文件中没有抽奖记录，无法证明中奖名单没有被改动"));
-    const std::vector<TDrawRecordRow> rows = readRows(db);
+    std::vector<QString> namesTexts;
+    std::vector<TDrawRecordRow> rows = readRows(db, &namesTexts);
     check.rows = static_cast<int>(rows.size());
+    // The first row's names are needed now; every other row's are read with its hash, below.
+    if (!rows.empty())
+        rows.front().event.names = namesOf(namesTexts.front());
     // A record that begins with winners already there was made after them (for a file of an older
     // version, or made anew after the old one was removed): it cannot vouch for those winners.
     if (!rows.empty() && rows.front().event.kind == u"start" && !rows.front().event.names.isEmpty())
@@ -381,7 +389,7 @@ static TRecordCheck checkChain(const QString& databaseFile) {
                         .arg(rows.front().id)
                         .arg(rows.front().event.names.size()));
     // Each row's hash depends only on its own text and the previous hash it names, so the rows
-    // are hashed on every core; the chain is then checked in order.
+    // are read and hashed on every core; the chain is then checked in order.
     std::vector<QString> hashes(rows.size());
     {
         const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
@@ -389,8 +397,11 @@ static TRecordCheck checkChain(const QString& databaseFile) {
         std::vector<std::future<void>> running;
         for (size_t begin = 0; begin < rows.size(); begin += step)
             running.push_back(std::async(std::launch::async, [&, begin] {
-                for (size_t i = begin; i < std::min(rows.size(), begin + step); ++i)
+                for (size_t i = begin; i < std::min(rows.size(), begin + step); ++i) {
+                    if (i > 0)
+                        rows[i].event.names = namesOf(namesTexts[i]);
                     hashes[i] = rowHash(rows[i].previousHash, rows[i].time, rows[i].event);
+                }
             }));
         for (auto& part : running)
             part.get();
