@@ -198,26 +198,31 @@ int RunLuckyTest(QObject* test, int argc, char** argv) {
     return result;
 }
 
-QByteArray MakeWorkbook(const QByteArray& sheetRows, const QByteArray& sharedStrings) {
+QByteArray ZipOf(const QList<std::pair<QByteArray, QByteArray>>& files) {
     QBuffer buffer;
     QuaZip zip(&buffer);
     zip.open(QuaZip::mdCreate);
-    const auto add = [&](const char* name, const QByteArray& data) {
+    for (const auto& [name, data] : files) {
         QuaZipFile part(&zip);
-        part.open(QIODevice::WriteOnly, QuaZipNewInfo(QLatin1String(name)));
+        part.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromUtf8(name)));
         part.write(data);
         part.close();
-    };
-    add("xl/workbook.xml",
-        "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-        "<sheets><sheet name=\"名单\" r:id=\"rId1\"/></sheets></workbook>");
-    add("xl/_rels/workbook.xml.rels",
-        "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
-    add("xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheetRows + "</sheetData></worksheet>");
-    if (!sharedStrings.isEmpty())
-        add("xl/sharedStrings.xml", "<sst>" + sharedStrings + "</sst>");
+    }
     zip.close();
     return buffer.data();
+}
+
+QByteArray MakeWorkbook(const QByteArray& sheetRows, const QByteArray& sharedStrings) {
+    QList<std::pair<QByteArray, QByteArray>> parts = {
+        {"xl/workbook.xml",
+         "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+         "<sheets><sheet name=\"名单\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheetRows + "</sheetData></worksheet>"}};
+    if (!sharedStrings.isEmpty())
+        parts.append({"xl/sharedStrings.xml", "<sst>" + sharedStrings + "</sst>"});
+    return ZipOf(parts);
 }
 
 void GiveGridTheFocus(QWidget* window, QAbstractItemView* view) {

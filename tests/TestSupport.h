@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 // A program folder of the test's own: Data/ with a fresh keyed database (unless asked not to),
 // the picture and music folders, and the program folder pointed at it.
@@ -52,6 +53,8 @@ void GiveGridTheFocus(QWidget* window, QAbstractItemView* view);
 
 QByteArray ReadFile(const QString& path); // "<missing>" when it cannot be read
 // A minimal .xlsx workbook around the given rows of its one sheet, and its shared strings.
+// A zip file of the given files (name, bytes), in that order.
+QByteArray ZipOf(const QList<std::pair<QByteArray, QByteArray>>& files);
 QByteArray MakeWorkbook(const QByteArray& sheetRows, const QByteArray& sharedStrings = {});
 // The first column of a query on the test database, every row.
 QStringList QueryColumn(const QString& sql);

@@ -118,26 +118,16 @@ struct TBookParts {
 };
 
 QByteArray makeBook(const TBookParts& parts) {
-    QBuffer buffer;
-    QuaZip zip(&buffer);
-    zip.open(QuaZip::mdCreate);
-    const auto add = [&](const char* name, const QByteArray& data) {
-        QuaZipFile part(&zip);
-        part.open(QIODevice::WriteOnly, QuaZipNewInfo(QLatin1String(name)));
-        part.write(data);
-        part.close();
-    };
-    add("xl/workbook.xml",
-        "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
-            parts.workbook + "<sheets><sheet name=\"名单\" r:id=\"rId1\"/></sheets></workbook>");
-    add("xl/_rels/workbook.xml.rels",
-        "<Relationships>" + parts.rels +
-            "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
-    add("xl/styles.xml", "<styleSheet>" + parts.styles + "</styleSheet>");
-    add("xl/sharedStrings.xml", "<sst>" + parts.shared + "</sst>");
-    add("xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + parts.rows + "</sheetData></worksheet>");
-    zip.close();
-    return buffer.data();
+    return ZipOf(
+        {{"xl/workbook.xml",
+          "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+              parts.workbook + "<sheets><sheet name=\"名单\" r:id=\"rId1\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels",
+          "<Relationships>" + parts.rels +
+              "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+         {"xl/styles.xml", "<styleSheet>" + parts.styles + "</styleSheet>"},
+         {"xl/sharedStrings.xml", "<sst>" + parts.shared + "</sst>"},
+         {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + parts.rows + "</sheetData></worksheet>"}});
 }
 
 // The same workbook with the named part grown to thousands of elements, so that its reading
