@@ -279,7 +279,9 @@ TDrawOutcome TDrawModel::SpacePress() {
         return TDrawOutcome::Done;
     case TDrawState::ShowingResults:
         tmrPreview->stop();
-        if (m_boardMidDraw) { // places are left: the draw goes on
+        // Places are left (the board was opened mid-draw, or a prize was added while it stood):
+        // the draw goes on.
+        if (m_boardMidDraw || nextPrizeRow()->RowCount() > 0) {
             ReturnToDraw();
             return TDrawOutcome::Done;
         }

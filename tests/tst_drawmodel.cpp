@@ -242,6 +242,27 @@ private Q_SLOTS:
         QCOMPARE(draw.DrawState(), TDrawState::Rolling);
     }
 
+    // A prize added while the board of a finished draw stands is drawn at the next press: space
+    // leaves the board for it instead of asking about the board again.
+    void aPrizeAddedUnderTheFinalBoardIsDrawnNext() {
+        m_folder->exec({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1), nameInsert(QStringLiteral("甲")),
+                        nameInsert(QStringLiteral("乙"))});
+        TDrawModel draw;
+        draw.LoadCurrentPrize();
+        draw.SpacePress();
+        draw.SpacePress();
+        QCOMPARE(draw.DrawState(), TDrawState::Finished);
+        draw.EnterResults();
+        QCOMPARE(draw.SpacePress(), TDrawOutcome::AskBoardAgain); // nothing left: the board again?
+        m_folder->exec({prizeInsert(QStringLiteral("加奖"), 1, 1, 2)});
+        draw.PrizesChanged();
+        QCOMPARE(draw.SpacePress(), TDrawOutcome::Done);
+        QCOMPARE(draw.DrawState(), TDrawState::Ready);
+        QCOMPARE(draw.currentPrize().Title, QStringLiteral("加奖"));
+        draw.SpacePress();
+        QCOMPARE(draw.DrawState(), TDrawState::Rolling);
+    }
+
     // The pool is read once and kept: a stop press takes its winners out, and the record holds the
     // fingerprint of the pool the names were drawn from. Anything written elsewhere, or a change
     // of the repeat rule, has it read again.
