@@ -43,7 +43,10 @@ step() { # name, function
 source_of() { # Debian source package -> unpacked folder
   local pkg=$1
   mkdir -p "$WORK/src/$pkg"
-  (cd "$WORK/src/$pkg" && { ls -d */ >/dev/null 2>&1 || apt-get source --download-only "$pkg" >/dev/null; } \
+  # The archive may lack an upstream signature (.asc) that the .dsc names: apt then fails though
+  # the tarballs it checked against the .dsc are there.
+  (cd "$WORK/src/$pkg" && { ls -d */ >/dev/null 2>&1 || apt-get source --download-only "$pkg" >/dev/null \
+     || compgen -G '*.orig.tar.[bgx]z*' >/dev/null; } \
      && for t in *.orig.tar.*; do case $t in *.asc) ;; *) [ -e .unpacked ] || tar xf "$t";; esac; done && touch .unpacked)
   find "$WORK/src/$pkg" -mindepth 1 -maxdepth 1 -type d | head -1
 }
