@@ -1,4 +1,4 @@
-// The workbook reader on a whole file: any bytes as an .xlsx (zip, then its XML parts). It must
+// The workbook reader on a whole file: any bytes as an .xlsx (zip, then its XML files). It must
 // end, with rows or with a message, whatever the damage.
 #include "FuzzSupport.h"
 

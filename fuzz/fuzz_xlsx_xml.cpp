@@ -1,5 +1,5 @@
-// The workbook reader on its XML parts: the first byte chooses a part (workbook, its rels, styles,
-// shared strings, the sheet), the rest is that part's XML; the other parts are those of a small
+// The workbook reader on its XML files: the first byte chooses one (workbook, its rels, styles,
+// shared strings, the sheet), the rest is that file's XML; the others are those of a small
 // valid workbook (a date style, shared strings). Packed anew each time, so that the fuzzer works
 // on the XML itself rather than on deflated bytes.
 #include "FuzzSupport.h"
@@ -12,7 +12,7 @@
 namespace {
 const char* const kNames[] = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml",
                               "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"};
-const char* const kParts[] = {
+const char* const kTexts[] = {
     "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
     "<workbookPr date1904=\"0\"/><sheets><sheet name=\"名单\" r:id=\"rId1\"/>"
     "<sheet name=\"备用\" r:id=\"rId2\"/></sheets></workbook>",
@@ -36,20 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QuaZip zip(&buffer);
         zip.open(QuaZip::mdCreate);
         for (int i = 0; i < 5; ++i) {
-            QuaZipFile part(&zip);
-            part.open(QIODevice::WriteOnly, QuaZipNewInfo(QLatin1String(kNames[i])), nullptr, 0, Z_DEFLATED,
+            QuaZipFile entry(&zip);
+            entry.open(QIODevice::WriteOnly, QuaZipNewInfo(QLatin1String(kNames[i])), nullptr, 0, Z_DEFLATED,
                       1);
             if (i == chosen)
-                part.write(reinterpret_cast<const char*>(data) + 1, static_cast<qint64>(size - 1));
+                entry.write(reinterpret_cast<const char*>(data) + 1, static_cast<qint64>(size - 1));
             else
-                part.write(kParts[i]);
-            part.close();
+                entry.write(kTexts[i]);
+            entry.close();
         }
         zip.close();
     }
     const QByteArray& book = buffer.data();
     const QString path =
-        FuzzFile(QStringLiteral("parts.xlsx"), book.constData(), static_cast<size_t>(book.size()));
+        FuzzFile(QStringLiteral("xml.xlsx"), book.constData(), static_cast<size_t>(book.size()));
     try {
         CheckNames(ReadTableFile(path));
         CheckNames(ReadXlsxSheet(path, 1));
