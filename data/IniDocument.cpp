@@ -43,6 +43,15 @@ char16_t utf16Unit(const QByteArray& bytes, qsizetype at, bool littleEndian) {
 
 } // namespace
 
+// The encoding of bytes without a byte-order mark. A file written on a Chinese Windows in its ANSI
+// code page is read as code page 936.
+TIniDocument::Encoding TIniDocument::encodingOf(const QByteArray& bytes) {
+    bool ascii = true;
+    for (const char c : bytes)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    return ascii ? Encoding::Ascii : QUtf8StringView(bytes).isValidUtf8() ? Encoding::Utf8 : Encoding::Ansi;
+}
+
 TIniDocument::TIniDocument(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         m_encoding = Encoding::Utf8Bom;
@@ -58,15 +67,8 @@ TIniDocument::TIniDocument(const QByteArray& bytes) {
         m_damaged = body.size() % 2 != 0;
     } else {
         m_damaged = body.contains('\0');
-        if (m_encoding == Encoding::Ascii) {
-            bool ascii = true;
-            for (const char c : body)
-                ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-            // A file written on a Chinese Windows in its ANSI code page is read as code page 936.
-            m_encoding = ascii                                 ? Encoding::Ascii
-                         : QUtf8StringView(body).isValidUtf8() ? Encoding::Utf8
-                                                               : Encoding::Ansi;
-        }
+        if (m_encoding == Encoding::Ascii)
+            m_encoding = encodingOf(body);
     }
 
     // Lines end at CR, LF or CR LF, counted in the encoding's units.
@@ -198,7 +200,8 @@ void TIniDocument::index() {
     }
 }
 
-std::optional<QString> TIniDocument::value(const QString& section, const QString& key, qsizetype longest) const {
+std::optional<QString> TIniDocument::value(const QString& section, const QString& key,
+                                           qsizetype longest) const {
     const auto found = m_entries.constFind(entryKey(section, key));
     if (found == m_entries.cend())
         return std::nullopt;
@@ -312,12 +315,7 @@ void TIniDocument::keepOnlyText() {
         QByteArray all;
         for (const Line& line : m_lines)
             all += line.raw;
-        bool ascii = true;
-        for (const char c : all)
-            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        m_encoding = ascii                                ? Encoding::Ascii
-                     : QUtf8StringView(all).isValidUtf8() ? Encoding::Utf8
-                                                          : Encoding::Ansi;
+        m_encoding = encodingOf(all);
         for (Line& line : m_lines)
             line.text = decode(line.raw.first(line.textBytes));
     }

@@ -62,6 +62,7 @@ private:
     Line makeLine(const QString& text, const QByteArray& bytes, const QByteArray& end) const;
     void index();
     void keepOnlyText();
+    static Encoding encodingOf(const QByteArray& bytes);
 
     QByteArray m_bom;
     Encoding m_encoding = Encoding::Ascii;

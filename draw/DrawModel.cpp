@@ -509,8 +509,11 @@ TDrawModel::TPoolRead TDrawModel::ReadPool(const QString& sql, bool keepResponsi
     const qint64 first = bounds->IntegerAt(0);
     const qint64 last = bounds->IntegerAt(1);
     const qint64 middle = first + (last - first) / 2;
-    const auto part = [&sql](qint64 from, qint64 to) {
-        return QStringLiteral("select id, Title from (%1) where id between %2 and %3").arg(sql).arg(from).arg(to);
+    const auto idsBetween = [&sql](qint64 from, qint64 to) {
+        return QStringLiteral("select id, Title from (%1) where id between %2 and %3")
+            .arg(sql)
+            .arg(from)
+            .arg(to);
     };
     struct THalf {
         QStringList pool;
@@ -529,13 +532,13 @@ TDrawModel::TPoolRead TDrawModel::ReadPool(const QString& sql, bool keepResponsi
     };
     std::future<THalf> upper;
     if (last > first)
-        upper = std::async(std::launch::async, [&readHalf, query = part(middle + 1, last)] {
+        upper = std::async(std::launch::async, [&readHalf, query = idsBetween(middle + 1, last)] {
             TSQLiteDatabase own(DataFilePath(db()), DatabaseKey());
             return readHalf(own, query, false);
         });
     THalf lower;
     try {
-        lower = readHalf(database, part(first, last > first ? middle : last), keepResponsive);
+        lower = readHalf(database, idsBetween(first, last > first ? middle : last), keepResponsive);
     } catch (...) {
         if (upper.valid())
             upper.wait(); // it reads through what this frame owns
@@ -811,13 +814,7 @@ void TDrawModel::ReturnToDraw() {
     // did not see taken.
     m_unsavedNames.clear();
     tmrPreview->stop();
-    if (nextPrizeRow()->RowCount() == 0) { // all drawn: the next press asks about the board
-        setDrawState(TDrawState::Finished);
-        m_prizeDisplayStale = false;
-        setDisplayed({}, {});
-    } else {
-        loadPrize(false);
-    }
+    loadPrize(false); // all drawn: Finished, and the question about the board waits for the next press
     Q_EMIT returnedToDraw();
 }
 

@@ -131,7 +131,6 @@ void TCuePlayback::play(quint64 token, const TCueSound& sound) {
     }
     // A sink of its own for each play: Qt 6.4's PulseAudio sink, stopped while it played and
     // started again, never asked for more samples.
-    m_sink.reset();
     m_sink = std::make_unique<QAudioSink>(m_device, format);
     connect(m_sink.get(), &QAudioSink::stateChanged, this, &TCuePlayback::sinkStateChanged);
     m_sink->start(m_source.get());
