@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include "AppPaths.h"
+#include "IniHelper.h"
 #include "SqliteHelper.h"
 #include "SqliteTable3.h"
 
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <algorithm>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -95,7 +97,43 @@ std::vector<TDrawRecordRow> readRows(TSQLiteDatabase& db, std::vector<QString>* 
     return out;
 }
 
+const QString kOneWinRule = QStringLiteral("不允许重复中奖");
+const QString kRepeatsAllowed = QStringLiteral("允许重复中奖");
+const QString kRedraw = QStringLiteral("补抽");
+const QString kDetailSeparator = QStringLiteral("；");
+
+// The rule a draw row says it was drawn under; none for rows written before rows said it.
+std::optional<bool> ruleOf(const TDrawEvent& e) {
+    const QStringList notes = e.detail.split(kDetailSeparator);
+    if (notes.contains(kOneWinRule))
+        return true;
+    if (notes.contains(kRepeatsAllowed))
+        return false;
+    return std::nullopt;
+}
+
 } // namespace
+
+QString DrawEventDetail(bool notAllowRepeat, bool redraw) {
+    const QString rule = notAllowRepeat ? kOneWinRule : kRepeatsAllowed;
+    return redraw ? kRedraw + kDetailSeparator + rule : rule;
+}
+
+TPrizePresses PrizePressesRecorded(TSQLiteDatabase& db, qint64 prizeId) {
+    TPrizePresses done;
+    if (!hasTable(db, QStringLiteral("tb_DrawRecord")))
+        return done;
+    auto rows = db.FetchTable(
+        QStringLiteral("select Names from tb_DrawRecord where Kind = 'draw' and PrizeID = %1 and id > "
+                       "(select coalesce(max(id), 0) from tb_DrawRecord where Kind = 'clear' and "
+                       "PrizeID in (0, %1))")
+            .arg(prizeId));
+    for (; !rows->AtEnd(); rows->Advance()) {
+        ++done.presses;
+        done.names += namesOf(rows->FieldAsString(0)).size();
+    }
+    return done;
+}
 
 QString RecordCheckText(const QString& databaseFile) {
     try {
@@ -339,6 +377,55 @@ static QString fileDamage(const QString& databaseFile) {
 
 static TRecordCheck checkChain(const QString& databaseFile);
 
+namespace {
+// A prize's places as they were at a row of the record: the counts its last change before the row
+// left, else those its first change after the row found, else the prize's places now; none for a
+// prize that is gone and never changed.
+class TPrizePlaces {
+public:
+    TPrizePlaces(TSQLiteDatabase& db, const std::vector<TDrawRecordRow>& rows) {
+        auto prizes = db.FetchTable(QStringLiteral("select id, AllNum from tb_Prize"));
+        for (; !prizes->AtEnd(); prizes->Advance())
+            m_now.insert(prizes->IntegerAt(0), prizes->IntegerAt(1));
+        for (const TDrawRecordRow& r : rows) {
+            if (r.event.kind != u"prize")
+                continue;
+            // "名额/每次 10/5 -> 3/1"
+            const QStringList sides = r.event.detail.section(u' ', 1).split(QStringLiteral(" -> "));
+            if (sides.size() != 2)
+                continue;
+            m_changes[r.event.prizeId].push_back(
+                {r.id, sides[0].section(u'/', 0, 0).toLongLong(), sides[1].section(u'/', 0, 0).toLongLong()});
+        }
+    }
+    std::optional<qint64> At(qint64 prize, qint64 row) const {
+        const auto changes = m_changes.constFind(prize);
+        if (changes != m_changes.cend()) {
+            const TChange* before = nullptr;
+            for (const TChange& change : *changes)
+                if (change.row < row)
+                    before = &change;
+                else
+                    return before ? before->after : change.before;
+            return before->after;
+        }
+        const auto now = m_now.constFind(prize);
+        if (now == m_now.cend())
+            return std::nullopt;
+        return now.value();
+    }
+
+private:
+    struct TChange {
+        qint64 row;
+        qint64 before;
+        qint64 after;
+    };
+    QHash<qint64, std::vector<TChange>> m_changes;
+    QHash<qint64, qint64> m_now;
+};
+} // namespace
+
 TRecordCheck VerifyDrawRecord(const QString& databaseFile) {
     // The file's own check runs beside the chain's, on a connection of its own; a damaged file
     // is reported as damaged whatever the chain said, since a record read from it proves nothing.
@@ -406,10 +493,31 @@ static TRecordCheck checkChain(const QString& databaseFile) {
         for (auto& part : running)
             part.get();
     }
+    // Rows written before draw rows named their rule were drawn under the rule set now.
+    const bool ruleNow = IniReadBool(QStringLiteral("Main"), QStringLiteral("NotAllowRepeat"), true,
+                                     QFileInfo(databaseFile).absolutePath() + QStringLiteral("/Config.ini"));
+    const TPrizePlaces places(db, rows);
     // The chain: each row names the hash before it, and its own hash fits its text.
     QString previous;
     QHash<QString, qint64> winners;   // title -> prize, as the record says
+    QHash<QString, qint64> wonAt;     // title -> the row that made them a winner
+    QHash<qint64, qint64> perPrize;   // prize -> its winners, as the record says
     QHash<QString, qint64> lastRowOf; // title -> the row that last spoke of it
+    const auto setWinner = [&](const QString& name, qint64 prize, qint64 row) {
+        const auto was = winners.constFind(name);
+        if (was != winners.cend())
+            --perPrize[was.value()];
+        winners.insert(name, prize);
+        wonAt.insert(name, row);
+        ++perPrize[prize];
+    };
+    const auto dropWinner = [&](const QString& name) {
+        const auto was = winners.constFind(name);
+        if (was == winners.cend())
+            return;
+        --perPrize[was.value()];
+        winners.erase(was);
+    };
     for (size_t i = 0; i < rows.size(); ++i) {
         const TDrawRecordRow& r = rows[i];
         if (r.previousHash != previous)
@@ -422,22 +530,42 @@ static TRecordCheck checkChain(const QString& databaseFile) {
             lastRowOf.insert(kind == u"start" ? name.section(u'\t', 1) : name, r.id);
         if (kind == u"start") {
             for (const QString& entry : r.event.names)
-                winners.insert(entry.section(u'\t', 1), entry.section(u'\t', 0, 0).toLongLong());
+                setWinner(entry.section(u'\t', 1), entry.section(u'\t', 0, 0).toLongLong(), r.id);
         } else if (kind == u"draw") {
+            // A chain that holds together can still say what the draw never allows: it was
+            // written by something other than a press.
+            if (ruleOf(r.event).value_or(ruleNow))
+                for (const QString& name : r.event.names)
+                    if (winners.contains(name))
+                        return fail(r.id, QStringLiteral(
+                                              "第 %1 行：“%2”在第 %3 行已经中奖，不允许重复中奖时又一次中奖")
+                                              .arg(r.id)
+                                              .arg(name)
+                                              .arg(wonAt.value(name)));
             for (const QString& name : r.event.names)
-                winners.insert(name, r.event.prizeId);
+                setWinner(name, r.event.prizeId, r.id);
+            const std::optional<qint64> room = places.At(r.event.prizeId, r.id);
+            if (room && perPrize.value(r.event.prizeId) > *room)
+                return fail(r.id,
+                            QStringLiteral("第 %1 行之后，奖项“%2”记录的中奖者有 %3 名，多于它的 %4 个名额")
+                                .arg(r.id)
+                                .arg(r.event.prizeTitle)
+                                .arg(perPrize.value(r.event.prizeId))
+                                .arg(*room));
         } else if (kind == u"absent" || kind == u"delete") {
             for (const QString& name : r.event.names)
-                winners.remove(name);
+                dropWinner(name);
         } else if (kind == u"clear") {
-            if (r.event.prizeId == 0)
-                winners.clear();
-            else
-                winners.removeIf([&](const auto& it) { return it.value() == r.event.prizeId; });
+            const QStringList all = winners.keys();
+            for (const QString& name : all)
+                if (r.event.prizeId == 0 || winners.value(name) == r.event.prizeId)
+                    dropWinner(name);
         } else if (kind == u"rename" && !r.event.names.isEmpty()) {
             const QString old = r.event.names.constFirst();
-            if (winners.contains(old)) {
-                winners.insert(r.event.detail, winners.take(old));
+            if (winners.contains(old) && r.event.detail != old) {
+                const qint64 row = wonAt.value(old);
+                setWinner(r.event.detail, winners.value(old), row);
+                dropWinner(old);
                 lastRowOf.insert(r.event.detail, r.id);
             }
         }

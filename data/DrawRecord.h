@@ -38,6 +38,16 @@ QStringList DrawRecordTables();
 // Appends one row inside the caller's transaction, chained to the last one. The record must exist
 // (EnsureDrawRecord, called before the change it records).
 void AppendDrawEvent(TSQLiteDatabase& db, const TDrawEvent& event);
+// The presses recorded for a prize since its winners were last cleared, and the names they drew
+// (absentees and winners deleted since included): what rounds a prize has had.
+struct TPrizePresses {
+    int presses = 0;
+    qint64 names = 0;
+};
+TPrizePresses PrizePressesRecorded(TSQLiteDatabase& db, qint64 prizeId);
+// A draw row's detail: the rule it was drawn under, and whether it filled places whose winners
+// went (absent or deleted) after every place had been drawn once.
+QString DrawEventDetail(bool notAllowRepeat, bool redraw);
 // SHA-256 over the sorted titles of a pool, in hex: the fingerprint of rows written before the
 // pool was kept between presses.
 QString PoolFingerprint(QStringList titles);

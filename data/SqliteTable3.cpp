@@ -565,6 +565,17 @@ bool TSQLiteStatement::Run(const QString& value) {
 }
 
 bool TSQLiteStatement::RunWith(std::initializer_list<Parameter> values) {
+    return step(values, nullptr);
+}
+
+std::optional<qint64> TSQLiteStatement::IntegerWith(std::initializer_list<Parameter> values) {
+    qint64 first = 0;
+    if (!step(values, &first))
+        return std::nullopt;
+    return first;
+}
+
+bool TSQLiteStatement::step(std::initializer_list<Parameter> values, qint64* first) {
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
     int index = 1;
@@ -579,6 +590,8 @@ bool TSQLiteStatement::RunWith(std::initializer_list<Parameter> values) {
     }
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        if (rc == SQLITE_ROW && first)
+            *first = sqlite3_column_int64(m_statement, 0);
         sqlite3_reset(m_statement);
         return rc == SQLITE_ROW;
     }

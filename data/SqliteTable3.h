@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -148,10 +149,14 @@ public:
     bool Run(const QString& value);
     // Runs with the values bound to its parameters in order; true when it yields a row.
     bool RunWith(std::initializer_list<Parameter> values);
+    // Runs with the values bound; the first column of the first row, none without a row.
+    std::optional<qint64> IntegerWith(std::initializer_list<Parameter> values);
     // Rows the last run changed.
     int Changes() const;
 
 private:
+    bool step(std::initializer_list<Parameter> values, qint64* first);
+
     TSQLiteDatabase& m_db;
     QString m_sql;
     struct sqlite3_stmt* m_statement = nullptr;

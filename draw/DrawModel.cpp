@@ -31,12 +31,25 @@ QString DrawOrderKeyword(const QString& stored) {
                                                                                      : QStringLiteral("asc");
 }
 
-QString readyLine(const TCurrentPrize& p) {
-    return QStringLiteral("准备抽取 ") + p.Title + QStringLiteral("，") + QStringLiteral("本轮抽取 ") +
+QString prizeLineOf(const TCurrentPrize& p, bool rolling) {
+    const QString verb = rolling ? QStringLiteral("正在") : QStringLiteral("准备");
+    if (p.Redraw)
+        return verb + QStringLiteral("抽取 %1，补抽 %2 名（第%3轮，已抽%4名 / 共 %5名）")
+                          .arg(p.Title)
+                          .arg(p.PressCount)
+                          .arg(p.RoundNumber)
+                          .arg(p.HadNum)
+                          .arg(p.AllNum);
+    return verb + QStringLiteral("抽取 ") + p.Title + QStringLiteral("，") + QStringLiteral("本轮抽取 ") +
            QString::number(p.PressCount) + QStringLiteral(" 名") + QStringLiteral("（第") +
            QString::number(p.RoundNumber) + QStringLiteral("轮 / 总") + QString::number(p.TotalRounds) +
            QStringLiteral("轮，") + QStringLiteral("已抽") + QString::number(p.HadNum) +
            QStringLiteral("名 / 共 ") + QString::number(p.AllNum) + QStringLiteral("名）");
+}
+
+// The names a press draws when nothing is short: a round's, or what is left of the prize.
+int naturalPressCount(const TCurrentPrize& p) {
+    return p.Remaining >= p.PerNum ? p.PerNum : p.Remaining;
 }
 
 // A prize as a row of the prize view gives it, with its rounds.
@@ -50,7 +63,7 @@ TCurrentPrize PrizeFromRow(const TSQLiteTable& prize) {
     // A prize stored with no winners per press would never finish its rounds: draw one at a time.
     p.PerNum = std::max(1, StrToInt(prize.FieldValByNameAsString(QStringLiteral("PerNum"))));
     p.Remaining = p.AllNum - p.HadNum;
-    p.PressCount = p.Remaining >= p.PerNum ? p.PerNum : p.Remaining;
+    p.PressCount = naturalPressCount(p);
     p.TotalRounds =
         static_cast<int>((qint64(p.AllNum) + p.PerNum - 1) / p.PerNum); // no overflow at the limit
     p.RoundNumber = p.HadNum / p.PerNum + 1;
@@ -63,8 +76,9 @@ bool SamePrize(const TCurrentPrize& a, const TCurrentPrize& b) {
            a.HadNum == b.HadNum && a.PerNum == b.PerNum;
 }
 
-// A press whose prize was deleted or filled meanwhile: its names are never stored.
-class EPrizeNoRoom : public EAppError {
+// A press whose prize was deleted or filled meanwhile, or whose names are no longer all people who
+// may win: its names are never stored.
+class ERollCalledOff : public EAppError {
 public:
     using EAppError::EAppError;
 };
@@ -163,7 +177,8 @@ void TDrawModel::ShowWhereTheDrawStands() {
     if (prize->RowCount() == 0) {
         m_prizeLine = QStringLiteral("已保存 %1 名中奖者，所有奖项已抽完").arg(stored);
     } else {
-        const TCurrentPrize next = PrizeFromRow(*prize);
+        TCurrentPrize next = PrizeFromRow(*prize);
+        countRecordedRounds(next);
         m_prizeLine = QStringLiteral("已保存 %1 名中奖者，下一个：%2 第%3轮")
                           .arg(stored)
                           .arg(next.Title)
@@ -197,19 +212,33 @@ TDrawOutcome TDrawModel::loadPrize(bool afterStop) {
     }
     setDrawState(TDrawState::Ready);
 
-    const TCurrentPrize p = PrizeFromRow(*prize);
+    TCurrentPrize p = PrizeFromRow(*prize);
+    countRecordedRounds(p);
     CurrentPrize = p;
     m_currentPicName = prize->FieldValByNameAsString(QStringLiteral("PicName"));
     // After a stop press the prize display keeps the prize just won until the next space press.
     m_prizeDisplayStale = afterStop;
     if (!afterStop)
         setDisplayed(p, m_currentPicName);
-    m_prizeLine = readyLine(p);
+    m_prizeLine = prizeLineOf(p, false);
     Q_EMIT prizeChanged();
     PreloadPool();
     if (!afterStop)
         announce(); // the stage shows nothing else yet: the prize stands there at once
     return TDrawOutcome::Done;
+}
+
+// A press that fills places whose winners went after every place was drawn once is a round of its
+// own (补抽), not the round it replaces: the rounds are the presses the record holds.
+void TDrawModel::countRecordedRounds(TCurrentPrize& p) {
+    TSQLiteDatabase database(DataFilePath(db()), DatabaseKey());
+    const TPrizePresses done = PrizePressesRecorded(database, p.id.toLongLong());
+    if (done.names < p.HadNum)
+        return; // winners from before the record: counted by places, as always
+    p.RoundNumber = done.presses + 1;
+    p.Redraw = done.names >= p.AllNum;
+    p.TotalRounds =
+        done.presses + (p.Redraw ? 0 : static_cast<int>((p.AllNum - done.names + p.PerNum - 1) / p.PerNum));
 }
 
 // The prizes change or the winners go: every prize is announced again before its first roll.
@@ -306,12 +335,10 @@ TDrawOutcome TDrawModel::StartPress() {
     }
     if (CandidatePool.isEmpty())
         return TDrawOutcome::NoCandidates; // nothing would roll: the view says what is missing
-    const qsizetype at = m_prizeLine.indexOf(QStringLiteral("准备"));
-    if (at >= 0)
-        m_prizeLine.replace(at, 2, QStringLiteral("正在"));
-    Q_EMIT prizeChanged();
     m_lastStored = {};
     endAnnouncement();
+    m_state = TDrawState::Rolling; // the line below is the rolling one
+    fitPressToPool();
     setDrawState(TDrawState::Rolling);
     m_rollStartedAt = pressClock()(); // after the pool is read: the roll the audience sees
     Q_EMIT rollStarted();
@@ -321,6 +348,17 @@ TDrawOutcome TDrawModel::StartPress() {
     if (CurrentPrize.AllNum != CurrentPrize.HadNum)
         tmrPreview->start();
     return TDrawOutcome::Done;
+}
+
+void TDrawModel::fitPressToPool() {
+    const int natural = naturalPressCount(CurrentPrize);
+    CurrentPrize.PressCount = static_cast<int>(std::min<qsizetype>(natural, CandidatePool.size()));
+    m_prizeLine = prizeLineOf(CurrentPrize, m_state == TDrawState::Rolling);
+    if (CurrentPrize.PressCount < natural)
+        m_prizeLine += QStringLiteral("（可抽取的只剩 %1 人，少于本轮的 %2 名）")
+                           .arg(CurrentPrize.PressCount)
+                           .arg(natural);
+    Q_EMIT prizeChanged();
 }
 
 void TDrawModel::StopPress() {
@@ -339,7 +377,7 @@ bool TDrawModel::StoreShownWinners() {
     if (!m_unsavedNames.isEmpty()) {
         try {
             recordAndKeepPool(m_unsavedNames, m_unsavedPrize, &m_unsavedPositions);
-        } catch (const EPrizeNoRoom& e) {
+        } catch (const ERollCalledOff& e) {
             dropRoll(e.message());
             return false;
         } catch (const EAppError& e) {
@@ -434,8 +472,30 @@ void TDrawModel::TakeReadAhead() {
     m_readAheadWatch->stop();
     const TPoolBasis now = poolBasis();
     TPoolRead read = takePreload(now);
-    if (read.done)
-        keepPool(std::move(read), now);
+    if (!read.done) {
+        PreloadPool(); // the file changed again while it was read: read it as it is now
+        return;
+    }
+    keepPool(std::move(read), now);
+    if (m_state == TDrawState::Rolling)
+        poolReplacedMidRoll();
+}
+
+void TDrawModel::followPoolMidRoll() {
+    // Participants deleted, cleared or added while the names roll, here or by another program:
+    // the list is read again beside the roll, and the names come from it once it is read.
+    if (m_poolKept && !m_preload.valid() && poolBasis() != m_basis)
+        PreloadPool();
+}
+
+void TDrawModel::poolReplacedMidRoll() {
+    if (CandidatePool.isEmpty()) {
+        dropRoll(QStringLiteral("参与者名单在抽奖时被清空，没有可以中奖的人了。"));
+        return;
+    }
+    fitPressToPool();
+    if (tmrPreview->isActive())
+        Tick(); // none of the old list's names stays on the stage
 }
 
 void TDrawModel::PreloadPool() {
@@ -477,18 +537,26 @@ TDrawModel::TPoolRead TDrawModel::takePreload(const TPoolBasis& now) {
     return m_preloadBasis == now ? std::move(read) : TPoolRead{};
 }
 
+QString TDrawModel::MayWinCondition(bool notAllowRepeat, bool absentees) {
+    // Winners marked absent stay out of every later draw until the winners are cleared.
+    const QString notAbsent = QStringLiteral(" id not in (select NameID from tb_Absent) ");
+    const QString notWon = QStringLiteral(" (PrizeID is null or PrizeID = '') ");
+    if (notAllowRepeat && absentees)
+        return notWon + QStringLiteral(" and ") + notAbsent;
+    if (notAllowRepeat)
+        return notWon;
+    if (absentees)
+        return notAbsent;
+    return {};
+}
+
 QString TDrawModel::PoolQuery(bool notAllowRepeat, bool absentees) {
     // The picks draw random positions, so the rows are taken in the order they come: sorting
     // a hundred thousand rows at random would only make the start press slower.
     QStringList sql = {QStringLiteral(" select id, Title "), QStringLiteral(" from tb_Name ")};
-    // Winners marked absent stay out of every later draw until the winners are cleared.
-    const QString notAbsent = QStringLiteral(" id not in (select NameID from tb_Absent) ");
-    if (notAllowRepeat && absentees)
-        sql << QStringLiteral(" where (PrizeID is null or PrizeID = '') and ") + notAbsent;
-    else if (notAllowRepeat)
-        sql << QStringLiteral(" where PrizeID is null or PrizeID = '' ");
-    else if (absentees)
-        sql << QStringLiteral(" where ") + notAbsent;
+    const QString mayWin = MayWinCondition(notAllowRepeat, absentees);
+    if (!mayWin.isEmpty())
+        sql << QStringLiteral(" where ") + mayWin;
     return JoinSqlLines(sql);
 }
 
@@ -574,6 +642,8 @@ void TDrawModel::Tick() {
         return;
     }
     TBusyScope busy(*this);
+    if (m_state == TDrawState::Rolling)
+        followPoolMidRoll();
     ShownNames.clear();
     const int pool = static_cast<int>(CandidatePool.size());
     if (pool == 0 || CurrentPrize.AllNum == CurrentPrize.HadNum) {
@@ -625,28 +695,22 @@ void TDrawModel::recordAndKeepPool(const QStringList& names, const TCurrentPrize
     // Checked in the transaction that stores them: no winner under a prize that is gone or full.
     const QString noRoom = noRoomFor(batch.database(), prize, names.size());
     if (!noRoom.isEmpty())
-        throw EPrizeNoRoom(noRoom);
+        throw ERollCalledOff(noRoom);
     EnsureDrawRecord(batch.database()); // before the change, so that a new record starts from what was there
-    // By the rows the pool was read from where nobody has changed them since (no name lookups),
-    // else by name. Either way in the order of the table or index, so that neighbouring winners
-    // share the pages already read.
-    const std::vector<qint64> rows = keep ? rowsOf(names, positions) : std::vector<qint64>{};
-    QStringList inOrder;
-    if (rows.empty()) {
-        inOrder = names;
-        inOrder.sort();
-    }
-    TSQLiteStatement update(
-        batch.database(),
-        JoinSqlLines({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = ?"),
-                      rows.empty() ? QStringLiteral(" where Title = ?") : QStringLiteral(" where id = ?")}));
+    // Each winner is checked here, in the transaction that stores them: whatever changed the list
+    // while the names rolled, nobody is announced who is not stored.
+    std::vector<qint64> rows = winnerRows(batch.database(), names, positions);
+    // In the order of the table, so that neighbouring winners share the pages already read. A
+    // file made elsewhere may hold a title twice: every row of the winner's title wins, so that
+    // the other cannot be drawn again.
+    std::sort(rows.begin(), rows.end());
+    TSQLiteStatement update(batch.database(),
+                            m_poolIdsUnique ? QStringLiteral(" update tb_Name set PrizeID = ? where id = ?")
+                                            : QStringLiteral(" update tb_Name set PrizeID = ?1 where Title = "
+                                                             "(select Title from tb_Name where id = ?2)"));
     for (const qint64 row : rows) {
         KeepResponsive();
         update.RunWith({prizeId, row});
-    }
-    for (const QString& name : std::as_const(inOrder)) {
-        KeepResponsive();
-        update.RunWith({prizeId, name});
     }
     // The record of the press, in the same transaction as the winners it records.
     TDrawEvent event;
@@ -657,6 +721,7 @@ void TDrawModel::recordAndKeepPool(const QStringList& names, const TCurrentPrize
     event.poolSize = CandidatePool.size();
     event.poolHash = poolFingerprint().Text();
     event.names = names;
+    event.detail = DrawEventDetail(RepeatRule, prize.Redraw);
     AppendDrawEvent(batch.database(), event);
     batch.Commit();
     m_poolKept = false;
@@ -665,6 +730,45 @@ void TDrawModel::recordAndKeepPool(const QStringList& names, const TCurrentPrize
         m_basis = poolBasis();
         m_poolKept = true;
     }
+}
+
+std::vector<qint64> TDrawModel::winnerRows(TSQLiteDatabase& database, const QStringList& names,
+                                           const std::vector<int>* positions) const {
+    const bool absentees = database
+                               .FetchTable(QStringLiteral(
+                                   "select 1 from sqlite_master where type = 'table' and name = 'tb_Absent'"))
+                               ->RowCount() > 0;
+    QString mayWin = MayWinCondition(RepeatRule, absentees);
+    if (mayWin.isEmpty())
+        mayWin = QStringLiteral("1");
+    // By the row the pool read each name from (the same person, not a namesake added since), else
+    // by name.
+    const std::vector<qint64> known = idsOf(names, positions);
+    TSQLiteStatement byRow(
+        database, QStringLiteral("select id from tb_Name where id = ? and Title = ? and (") + mayWin + u')');
+    TSQLiteStatement byTitle(database, QStringLiteral("select id from tb_Name where Title = ? and (") +
+                                           mayWin + QStringLiteral(") order by id limit 1"));
+    std::vector<qint64> rows;
+    rows.reserve(static_cast<size_t>(names.size()));
+    QStringList gone;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        KeepResponsive();
+        const std::optional<qint64> row = known.empty()
+                                              ? byTitle.IntegerWith({names[i]})
+                                              : byRow.IntegerWith({known[static_cast<size_t>(i)], names[i]});
+        if (row)
+            rows.push_back(*row);
+        else
+            gone << QStringLiteral("“%1”").arg(names[i]);
+    }
+    if (gone.isEmpty())
+        return rows;
+    constexpr qsizetype kNamed = 5;
+    const QString who = gone.size() <= kNamed ? gone.join(QStringLiteral("、"))
+                                              : gone.mid(0, kNamed).join(QStringLiteral("、")) +
+                                                    QStringLiteral(" 等 %1 人").arg(gone.size());
+    throw ERollCalledOff(
+        who + QStringLiteral(" 已不在可以中奖的名单中（在抽奖时被删除、已经中奖或被标记为缺席）。"));
 }
 
 QString TDrawModel::noRoomFor(TSQLiteDatabase& database, const TCurrentPrize& prize, qsizetype names) {
@@ -740,11 +844,11 @@ void TDrawModel::PrizesChanged() {
     }
 }
 
-// The rows of the names at the pool positions the tick drew them from, in the table's order; none
-// when the positions are not known or the file may hold a name twice.
-std::vector<qint64> TDrawModel::rowsOf(const QStringList& names, const std::vector<int>* positions) const {
+// The rows of the names at the pool positions the tick drew them from, in the names' order; none
+// when the positions are not the pool's now.
+std::vector<qint64> TDrawModel::idsOf(const QStringList& names, const std::vector<int>* positions) const {
     std::vector<qint64> rows;
-    if (!positions || positions->size() != static_cast<size_t>(names.size()) || !m_poolIdsUnique)
+    if (!positions || positions->size() != static_cast<size_t>(names.size()))
         return rows;
     rows.reserve(positions->size());
     for (size_t i = 0; i < positions->size(); ++i) {
@@ -753,7 +857,6 @@ std::vector<qint64> TDrawModel::rowsOf(const QStringList& names, const std::vect
             return {};
         rows.push_back(m_poolIds[static_cast<size_t>(at)]);
     }
-    std::sort(rows.begin(), rows.end());
     return rows;
 }
 
@@ -824,6 +927,8 @@ void TDrawModel::Halt() {
         setDrawState(TDrawState::Idle); // off the board before the next box can move the mouse
     tmrPreview->stop();
     m_unsavedNames.clear();
+    m_lastStored = {}; // not winners any more
+    Q_EMIT drawChanged(true);
 }
 
 bool TDrawModel::CanMarkAbsent() const {
@@ -831,6 +936,14 @@ bool TDrawModel::CanMarkAbsent() const {
 }
 
 TDrawOutcome TDrawModel::AfterAbsentMarked() {
+    // The winners just read out lose those who are absent.
+    if (!m_lastStored.names.isEmpty()) {
+        auto absent = RunQuery(QStringLiteral("select Title from tb_Absent"), db());
+        QSet<QString> gone;
+        for (; !absent->AtEnd(); absent->Advance())
+            gone.insert(absent->FieldAsString(0));
+        m_lastStored.names.removeIf([&](const QString& name) { return gone.contains(name); });
+    }
     // The prize is incomplete again: the next presses redraw exactly the missing places.
     if (m_state == TDrawState::ShowingResults)
         setDrawState(TDrawState::Idle);

@@ -28,6 +28,9 @@ struct TCurrentPrize {
     int PressCount = 0;
     int TotalRounds = 0;
     int RoundNumber = 0;
+    // Every place was drawn once and some winners went (absent, deleted): this press fills their
+    // places, a round of its own.
+    bool Redraw = false;
 };
 
 // What a view must do after a command: the boxes are the views', the model shows none.
@@ -182,6 +185,18 @@ private:
         bool uniqueTitles = true; // one row per name: a name's row is its id's
     };
     static QString PoolQuery(bool notAllowRepeat, bool absentees);
+    // Who may win now, as a condition on tb_Name; empty when everybody may.
+    static QString MayWinCondition(bool notAllowRepeat, bool absentees);
+    // The rows to store the names of a press under, checked in the storing transaction: each must
+    // still be a participant who may win, or the press is called off.
+    std::vector<qint64> winnerRows(TSQLiteDatabase& database, const QStringList& names,
+                                   const std::vector<int>* positions) const;
+    // The pool read again while the names roll: the stage's names come from it at once.
+    void followPoolMidRoll();
+    void poolReplacedMidRoll();
+    // A press never asks for more names than the pool holds; the line says when it is fewer.
+    void fitPressToPool();
+    static void countRecordedRounds(TCurrentPrize& p);
     // Safe on any thread: the reading has a connection of its own.
     static TPoolRead ReadPool(const QString& sql, bool keepResponsive);
     TPoolRead takePreload(const TPoolBasis& now);
@@ -192,7 +207,7 @@ private:
     static QString noRoomFor(TSQLiteDatabase& database, const TCurrentPrize& prize, qsizetype names);
     void dropRoll(const QString& why);
     void takeOutOfPool(const QStringList& names, const std::vector<int>* positions);
-    std::vector<qint64> rowsOf(const QStringList& names, const std::vector<int>* positions) const;
+    std::vector<qint64> idsOf(const QStringList& names, const std::vector<int>* positions) const;
 
     void setDrawState(TDrawState state);
     TDrawOutcome loadPrize(bool afterStop);

@@ -397,7 +397,8 @@ private Q_SLOTS:
         QCOMPARE(AppWindows().Draw->currentPrize().PressCount, 2);
         press();
         QCOMPARE(winnersOf(QStringLiteral("一等奖")), QStringList({"A", "B"}));
-        QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 3, 1, 1, 2, 5));
+        QCOMPARE(line(), expectedLine(QStringLiteral("准备"), QStringLiteral("一等奖"), 3, 2, 2, 2,
+                                      5)); // a press of its own
     }
 
     void aTitleTwiceInThePoolDoesNotHangTheTick() {
@@ -611,16 +612,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("stored");
         const int down = Qt::Key_PageDown;
         const int right = Qt::Key_Right;
-        QTest::newRow("stage, PageDown in Ready") << "stage" << down << true << false << 10000 << State::Rolling << 0;
-        QTest::newRow("stage, right arrow while rolling") << "stage" << right << true << true << 1200 << State::Ready << 3;
-        QTest::newRow("console, PageDown while rolling") << "console" << down << true << true << 1200 << State::Ready << 3;
-        QTest::newRow("console, right arrow in Ready") << "console" << right << true << false << 10000 << State::Rolling << 0;
-        QTest::newRow("off: stage, PageDown in Ready") << "stage" << down << false << false << 10000 << State::Ready << 0;
+        QTest::newRow("stage, PageDown in Ready")
+            << "stage" << down << true << false << 10000 << State::Rolling << 0;
+        QTest::newRow("stage, right arrow while rolling")
+            << "stage" << right << true << true << 1200 << State::Ready << 3;
+        QTest::newRow("console, PageDown while rolling")
+            << "console" << down << true << true << 1200 << State::Ready << 3;
+        QTest::newRow("console, right arrow in Ready")
+            << "console" << right << true << false << 10000 << State::Rolling << 0;
+        QTest::newRow("off: stage, PageDown in Ready")
+            << "stage" << down << false << false << 10000 << State::Ready << 0;
         QTest::newRow("off: stage, right arrow while rolling")
             << "stage" << right << false << true << 1200 << State::Rolling << 0;
         QTest::newRow("off: console, PageDown while rolling")
             << "console" << down << false << true << 1200 << State::Rolling << 0;
-        QTest::newRow("stage, PageUp in Ready") << "stage" << int(Qt::Key_PageUp) << true << false << 10000 << State::Ready << 0;
+        QTest::newRow("stage, PageUp in Ready")
+            << "stage" << int(Qt::Key_PageUp) << true << false << 10000 << State::Ready << 0;
         QTest::newRow("stage, PageDown 0.3 s after the press before")
             << "stage" << down << true << false << 300 << State::Ready << 0;
         QTest::newRow("console, PageDown 0.6 s into the roll")
@@ -910,7 +917,8 @@ private Q_SLOTS:
         QCOMPARE(line->isVisible(), !console);
         QCOMPARE(Child<QLabel>(stage(), "lblTips")->isVisible(), console);
         if (!console)
-            QCOMPARE(line->text(), QStringLiteral("声音文件 %1 无法播放，抽奖照常进行。详情见操作台。").arg(name));
+            QCOMPARE(line->text(),
+                     QStringLiteral("声音文件 %1 无法播放，抽奖照常进行。详情见操作台。").arg(name));
         const TCueState state = stage()->sounds().cueState(cue);
         QCOMPARE(state.file != file, builtIn);
         QVERIFY(state.file.endsWith(name));

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <set>
 
@@ -74,7 +75,19 @@ private Q_SLOTS:
         QCOMPARE(winnersOf(1).size(), 2);
         QCOMPARE(AppWindows().Draw->currentPrize().Title, QStringLiteral("一等奖"));
         QCOMPARE(AppWindows().Draw->currentPrize().PressCount, 1); // exactly the missing place
+        // A round of its own, and the absent one is no longer among those just drawn.
+        QCOMPARE(AppWindows().Draw->currentPrize().RoundNumber, 2);
+        QVERIFY(AppWindows().Draw->currentPrize().Redraw);
+        QVERIFY2(
+            AppWindows().Draw->prizeLine().startsWith(QStringLiteral("准备抽取 一等奖，补抽 1 名（第2轮，")),
+            qPrintable(AppWindows().Draw->prizeLine()));
+        QCOMPARE(AppWindows().Draw->lastStoredPress().names.size(), 2);
+        QVERIFY(!AppWindows().Draw->lastStoredPress().names.contains(absent));
         drawRound();
+        QCOMPARE(
+            column(QStringLiteral("select Round || ' ' || Detail from tb_DrawRecord where Kind = 'draw'")),
+            QStringList({"1 不允许重复中奖", "2 补抽；不允许重复中奖"}));
+        QCOMPARE(AppWindows().Draw->lastStoredPress().round, 2);
         const QStringList after = winnersOf(1);
         QCOMPARE(after.size(), 3);
         QVERIFY(!after.contains(absent));
@@ -101,16 +114,20 @@ private Q_SLOTS:
         const QStringList lines =
             DecodeText(ReadFile(m_folder->path(QStringLiteral("中奖名单.txt"))), SystemAnsiCharset())
                 .split(QStringLiteral("\r\n"));
-        const QStringList winners = column(QStringLiteral("select Title from tb_Name where PrizeID is not null"));
-        QCOMPARE(lines.size(), 1 + winners.size() + 1 + 1); // header, winners, the absent, the last line's end
-        QCOMPARE(lines.constFirst(), QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t缺席未领奖\t缺席原因\t"));
+        const QStringList winners =
+            column(QStringLiteral("select Title from tb_Name where PrizeID is not null"));
+        QCOMPARE(lines.size(),
+                 1 + winners.size() + 1 + 1); // header, winners, the absent, the last line's end
+        QCOMPARE(lines.constFirst(),
+                 QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t缺席未领奖\t缺席原因\t"));
         QStringList exported;
         for (int i = 1; i <= winners.size(); ++i) {
             const QStringList fields = lines[i].split(u'\t');
             QCOMPARE(fields, QStringList({QString::number(i), fields[1], fields[2], "", "", ""}));
             exported << fields[1];
         }
-        QCOMPARE(std::set<QString>(exported.begin(), exported.end()), std::set<QString>(winners.begin(), winners.end()));
+        QCOMPARE(std::set<QString>(exported.begin(), exported.end()),
+                 std::set<QString>(winners.begin(), winners.end()));
         QCOMPARE(lines[winners.size() + 1], QStringLiteral("\t\t一等奖\t%1\t不在现场\t").arg(absent));
         QCOMPARE(lines.constLast(), QString());
         // The workbook the same way.
@@ -132,8 +149,11 @@ private Q_SLOTS:
         answerNext(ModalHook::Kind::Question, true);
         answerNext(ModalHook::Kind::Info);
         stage()->findChild<QAction*>(QStringLiteral("NPrizeAgain"))->trigger();
+        QVERIFY(AppWindows().Draw->lastStoredPress().names.isEmpty()); // nobody is a winner now
         press();
         QVERIFY(AppWindows().Draw->candidatePool().contains(absent));
+        QCOMPARE(AppWindows().Draw->currentPrize().RoundNumber, 1);
+        QVERIFY(!AppWindows().Draw->currentPrize().Redraw);
         QCOMPARE(verify(&result).isEmpty(), false);
         QCOMPARE(result, 0);
     }
@@ -342,6 +362,218 @@ private Q_SLOTS:
         const QString now = RecordHeadText(LatestRecordHead(kDb));
         QVERIFY(now != head);
         QVERIFY2(report.contains(LatestRecordHash(kDb)), qPrintable(report));
+    }
+
+    // Participants deleted, cleared or added while the names roll, by this program's list or by
+    // another program: the stop press shows exactly whom it stores, and the record says the same.
+    void aListChangedMidRollShowsWhatIsStored_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<QString>("effect");
+        for (const char* effect : {"classic", "sphere"})
+            for (const bool elsewhere : {false, true})
+                for (const char* change : {"delete one", "delete five", "clear all", "add three"})
+                    QTest::addRow("%s, %s, %s", change, elsewhere ? "another program" : "the list", effect)
+                        << QString::fromLatin1(change) << elsewhere << QString::fromLatin1(effect);
+    }
+    void aListChangedMidRollShowsWhatIsStored() {
+        QFETCH(QString, change);
+        QFETCH(bool, elsewhere);
+        QFETCH(QString, effect);
+        m_folder->exec({QStringLiteral("insert into tb_Prize(id, Title, AllNum, PerNum, PrizeTitle, PicName, "
+                                       "Sort) values(1, '一等奖', 10, 10, '', '', 1)")});
+        m_folder->exec(setup(12).mid(2));
+        WriteConfig({QStringLiteral("StageEffect=") + effect});
+        ShowStageForTest();
+        press();
+        press(); // rolling: 10 of 12 on the stage
+        TDrawModel& draw = *AppWindows().Draw;
+        QTRY_COMPARE(draw.shownNames().size(), 10);
+        const QStringList shown = draw.shownNames();
+        const auto idOf = [](const QString& name) {
+            return QueryColumn(QStringLiteral("select id from tb_Name where Title = '%1'").arg(name))
+                .constFirst();
+        };
+        QStringList gone;
+        QStringList added;
+        if (change == u"delete one")
+            gone = shown.mid(0, 1);
+        else if (change == u"delete five")
+            gone = shown.mid(0, 5);
+        else if (change == u"clear all")
+            gone = column(QStringLiteral("select Title from tb_Name"));
+        else
+            added = {QStringLiteral("新来的1"), QStringLiteral("新来的2"), QStringLiteral("新来的3")};
+        if (elsewhere) {
+            QStringList sql;
+            for (const QString& name : std::as_const(gone))
+                sql << QStringLiteral("delete from tb_Name where Title = '%1'").arg(name);
+            for (const QString& name : std::as_const(added))
+                sql << QStringLiteral("insert into tb_Name(Title) values('%1')").arg(name);
+            m_folder->exec(sql);
+        } else if (change == u"clear all") {
+            QVERIFY(DeleteAllNames());
+        } else {
+            for (const QString& name : std::as_const(gone))
+                QVERIFY(DeleteName(idOf(name)));
+            for (const QString& name : std::as_const(added))
+                QVERIFY(InsertName(QuotedStr(name)));
+        }
+        if (change == u"clear all") {
+            // Nobody is left to win: the roll is called off with a word, nothing is stored.
+            answerNext(ModalHook::Kind::Error);
+            QTRY_VERIFY(draw.DrawState() != TDrawState::Rolling);
+            QVERIFY2(ModalHook::shown().constLast().text.contains(QStringLiteral("被清空")),
+                     qPrintable(ModalHook::shown().constLast().text));
+            QVERIFY(draw.shownNames().isEmpty());
+            QCOMPARE(column(QStringLiteral("select count(*) from tb_DrawRecord where Kind = 'draw'")),
+                     QStringList{"0"});
+        } else {
+            // The names on the stage come from the list as it is now.
+            const QStringList now = column(QStringLiteral("select Title from tb_Name"));
+            QTRY_VERIFY(draw.candidatePool().size() == now.size() &&
+                        std::all_of(draw.shownNames().cbegin(), draw.shownNames().cend(),
+                                    [&](const QString& name) { return now.contains(name); }));
+            if (change == u"delete five") // seven left for a press of ten: the line says so
+                QVERIFY2(draw.prizeLine().contains(QStringLiteral("可抽取的只剩 7 人")),
+                         qPrintable(draw.prizeLine()));
+            press();
+            const QStringList announced = draw.lastStoredPress().names;
+            QCOMPARE(announced.size(), std::min<qsizetype>(10, now.size()));
+            if (effect == u"classic")
+                QCOMPARE(Child<TStageLabel>(stage(), "lblLucky")
+                             ->text()
+                             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+                         announced);
+            QStringList sorted = announced;
+            sorted.sort();
+            QCOMPARE(winnersOf(1), sorted);
+            QCOMPARE(QJsonDocument::fromJson(
+                         column(QStringLiteral("select Names from tb_DrawRecord order by id desc limit 1"))
+                             .constFirst()
+                             .toUtf8())
+                         .toVariant()
+                         .toStringList(),
+                     announced);
+            QCOMPARE(column(QStringLiteral("select PoolSize from tb_DrawRecord order by id desc limit 1")),
+                     QStringList{QString::number(now.size())});
+        }
+        int result = -1;
+        const QString report = verify(&result);
+        QVERIFY2(result == 0, qPrintable(report));
+    }
+
+    // A change that lands between the last tick and the stop press: the storing transaction finds
+    // that a name on the stage may no longer win, stores nothing and says who.
+    void aStopPressBeforeTheListIsReadAgainStoresNothing_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("recorded"); // whether the change itself leaves the record true
+        QTest::newRow("a name on the stage deleted") << "delete from tb_Name where Title = '%1'" << true;
+        QTest::newRow("a name on the stage made a winner elsewhere")
+            << "update tb_Name set PrizeID = 2 where Title = '%1'" << false;
+        QTest::newRow("a name on the stage deleted and added again")
+            << "delete from tb_Name where Title = '%1';insert into tb_Name(Title) values('%1')" << true;
+    }
+    void aStopPressBeforeTheListIsReadAgainStoresNothing() {
+        QFETCH(QString, change);
+        QFETCH(bool, recorded);
+        m_folder->exec(setup(12));
+        ShowStageForTest();
+        press();
+        press();
+        TDrawModel& draw = *AppWindows().Draw;
+        QTRY_COMPARE(draw.shownNames().size(), 3);
+        const QString name = draw.shownNames().constFirst();
+        QStringList sql;
+        for (const QString& step : change.split(u';'))
+            sql << step.arg(name);
+        m_folder->exec(sql);
+        answerNext(ModalHook::Kind::Error);
+        press(); // no event between: the roll has not seen the change
+        const QString told = ModalHook::shown().constLast().text;
+        QVERIFY2(told.contains(QStringLiteral("“%1”").arg(name)) &&
+                     told.contains(QStringLiteral("没有保存为中奖者")),
+                 qPrintable(told));
+        QCOMPARE(winnersOf(1), QStringList());
+        QCOMPARE(column(QStringLiteral("select count(*) from tb_DrawRecord where Kind = 'draw'")),
+                 QStringList{"0"});
+        int result = -1;
+        const QString report = verify(&result);
+        QVERIFY2(result == (recorded ? 0 : 1), qPrintable(report));
+    }
+
+    // Records that hold together as a chain but say what no press can do.
+    void aRecordThatBreaksTheRulesIsNotIntact_data() {
+        QTest::addColumn<QString>("rows"); // kind|prize|detail|names, one row a line
+        QTest::addColumn<QString>("winners");
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<QString>("problem"); // empty: intact
+        QTest::newRow("one person winning twice under the one-win rule")
+            << "draw|1|不允许重复中奖|员工1,员工2\ndraw|2|不允许重复中奖|员工1"
+            << "员工1=2,员工2=1"
+            << ""
+            << "“员工1”在第 1 行已经中奖，不允许重复中奖时又一次中奖";
+        QTest::newRow("twice, in rows from before the rule was written, with the rule set")
+            << "draw|1||员工1\ndraw|2||员工1"
+            << "员工1=2"
+            << "NotAllowRepeat=1"
+            << "不允许重复中奖时又一次中奖";
+        QTest::newRow("twice, allowed when drawn") << "draw|1|允许重复中奖|员工1\ndraw|2|允许重复中奖|员工1"
+                                                   << "员工1=2"
+                                                   << ""
+                                                   << "";
+        QTest::newRow("twice, after an absence") << "draw|1|不允许重复中奖|员工1\nabsent|1||员工1\n"
+                                                    "draw|2|不允许重复中奖|员工1"
+                                                 << "员工1=2"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("more winners than places")
+            << "draw|1|不允许重复中奖|员工1,员工2\ndraw|1|不允许重复中奖|员工3,员工4"
+            << "员工1=1,员工2=1,员工3=1,员工4=1"
+            << ""
+            << "奖项“一等奖”记录的中奖者有 4 名，多于它的 3 个名额";
+        QTest::newRow("more winners than places had before they were raised")
+            << "draw|1|不允许重复中奖|员工1,员工2\ndraw|1|不允许重复中奖|员工3,员工4\nprize|1|名额/每次 3/3 "
+               "-> 5/3|"
+            << "员工1=1,员工2=1,员工3=1,员工4=1"
+            << ""
+            << "多于它的 3 个名额";
+        QTest::newRow("places raised first")
+            << "draw|1|不允许重复中奖|员工1,员工2\nprize|1|名额/每次 3/3 -> 5/3|\n"
+               "draw|1|不允许重复中奖|员工3,员工4"
+            << "员工1=1,员工2=1,员工3=1,员工4=1"
+            << ""
+            << "";
+    }
+    void aRecordThatBreaksTheRulesIsNotIntact() {
+        QFETCH(QString, rows);
+        QFETCH(QString, winners);
+        QFETCH(QString, config);
+        QFETCH(QString, problem);
+        m_folder->exec(setup(8));
+        if (!config.isEmpty())
+            WriteConfig({config});
+        {
+            TSQLiteDatabase db(DataFilePath(kDb), DatabaseKey());
+            EnsureDrawRecord(db);
+            for (const QString& line : rows.split(u'\n')) {
+                const QStringList f = line.split(u'|');
+                TDrawEvent event;
+                event.kind = f[0];
+                event.prizeId = f[1].toLongLong();
+                event.prizeTitle = event.prizeId == 1 ? QStringLiteral("一等奖") : QStringLiteral("二等奖");
+                event.detail = f[2];
+                event.names = f[3].split(u',', Qt::SkipEmptyParts);
+                AppendDrawEvent(db, event);
+            }
+            for (const QString& winner : winners.split(u','))
+                db.RunSql(QStringLiteral("update tb_Name set PrizeID = %2 where Title = '%1'")
+                              .arg(winner.section(u'=', 0, 0), winner.section(u'=', 1)));
+        }
+        int result = -1;
+        const QString report = verify(&result);
+        QCOMPARE(result, problem.isEmpty() ? 0 : 1);
+        QVERIFY2(report.contains(problem), qPrintable(report));
     }
 
     void winnersOfAnOlderFileStartTheRecord() {
