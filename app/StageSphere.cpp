@@ -374,7 +374,8 @@ TStageSphere::TStageSphere(TDrawModel* draw, TStageLabel* names, std::function<b
     connect(draw, &TDrawModel::failed, this, &TStageSphere::standAsTheyAre);
     connect(draw, &TDrawModel::poolChanged, this, [this] {
         m_sampled = false;
-        if (m_on && m_draw->DrawState() != TDrawState::Rolling && m_mode != TMode::Behind)
+        // Mid-roll too: a card never shows someone deleted meanwhile.
+        if (m_on && m_mode != TMode::Behind)
             sampleNames();
         follow();
     });

@@ -345,7 +345,15 @@ void drawFigures() {
 
     // Stop press: 1,000 winners stored durably.
     QStringList winners = draw->candidatePool().mid(0, 1000);
-    const double record = measure([&] { draw->RecordWinners(winners, draw->currentPrize()); }, 2000);
+    // Each press stores people who have not won yet, as a press does: the next thousand each time.
+    const QStringList everyone = draw->candidatePool();
+    qsizetype nextPress = 0;
+    const double record = measure(
+        [&] {
+            draw->RecordWinners(everyone.mid(nextPress, 1000), draw->currentPrize());
+            nextPress += 1000;
+        },
+        2000);
     const QStringList few = winners.mid(0, 50);
     const double perName =
         measure(
@@ -804,7 +812,8 @@ void importShapeFigures(const QString& folder, const char* program) {
     sheet.header = {QStringLiteral("工号"), QStringLiteral("姓名"), QStringLiteral("部门")};
     sheet.countColumns = {true, false, false};
     for (int i = 0; i < 1000000; ++i)
-        sheet.rows.push_back({QString::number(1000000 + i), QStringLiteral("参选人%1").arg(i), QStringLiteral("市场部")});
+        sheet.rows.push_back(
+            {QString::number(1000000 + i), QStringLiteral("参选人%1").arg(i), QStringLiteral("市场部")});
     const QString book = folder + QStringLiteral("/million.xlsx");
     WriteXlsx(book, {sheet});
     sheet.rows = TTableRows();
@@ -818,7 +827,8 @@ void largeConfigFigure(const QString& folder, bool longTitle) {
     QFile config(folder + QStringLiteral("/big/Data/Config.ini"));
     if (!config.open(QIODevice::WriteOnly))
         std::abort();
-    config.write(longTitle ? "[Main]\nLuckyFontSize=40\nMainTitle=" : "[Main]\nMainTitle=年会抽奖\nLuckyFontSize=40\n");
+    config.write(longTitle ? "[Main]\nLuckyFontSize=40\nMainTitle="
+                           : "[Main]\nMainTitle=年会抽奖\nLuckyFontSize=40\n");
     const QByteArray filler = longTitle ? QByteArray(1024, 'x') : "; " + QByteArray(1000, 'x') + "\n";
     for (int i = 0; i < 50 * 1024; ++i)
         config.write(filler);
@@ -832,8 +842,8 @@ void largeConfigFigure(const QString& folder, bool longTitle) {
         QCoreApplication::processEvents();
     });
     DestroyAppWindows();
-    report(longTitle ? "start with a 50 MB title in Config.ini" : "start with a 50 MB Config.ini", start, 2000,
-           "ms", "limit");
+    report(longTitle ? "start with a 50 MB title in Config.ini" : "start with a 50 MB Config.ini", start,
+           2000, "ms", "limit");
 }
 
 } // namespace

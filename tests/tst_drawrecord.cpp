@@ -8,6 +8,7 @@
 #include "LuckyHelper.h"
 #include "Spreadsheet.h"
 #include "SqliteHelper.h"
+#include "StageSphere.h"
 #include "TStageLabel.h"
 #include "uVirtualTreeHelper.h"
 #include "ufrmDrawRecord.h"
@@ -434,6 +435,12 @@ private Q_SLOTS:
             QTRY_VERIFY(draw.candidatePool().size() == now.size() &&
                         std::all_of(draw.shownNames().cbegin(), draw.shownNames().cend(),
                                     [&](const QString& name) { return now.contains(name); }));
+            if (effect == u"sphere") {
+                const QStringList cards = stage()->sphere().cards().names();
+                QVERIFY(!cards.isEmpty());
+                for (const QString& name : cards)
+                    QVERIFY2(now.contains(name), qPrintable(name));
+            }
             if (change == u"delete five") // seven left for a press of ten: the line says so
                 QVERIFY2(draw.prizeLine().contains(QStringLiteral("可抽取的只剩 7 人")),
                          qPrintable(draw.prizeLine()));
