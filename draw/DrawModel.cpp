@@ -31,17 +31,20 @@ QString DrawOrderKeyword(const QString& stored) {
                                                                                      : QStringLiteral("asc");
 }
 
-QString prizeLineOf(const TCurrentPrize& p, bool rolling) {
+// short: fewer may win than the press would draw, and the line says so beside the count.
+QString prizeLineOf(const TCurrentPrize& p, bool rolling, bool shortOfPeople = false) {
     const QString verb = rolling ? QStringLiteral("正在") : QStringLiteral("准备");
+    const QString few = shortOfPeople ? QStringLiteral("（只剩 %1 人可抽）").arg(p.PressCount) : QString();
     if (p.Redraw)
-        return verb + QStringLiteral("抽取 %1，补抽 %2 名（第%3轮，已抽%4名 / 共 %5名）")
+        return verb + QStringLiteral("抽取 %1，补抽 %2 名%3（第%4轮，已抽%5名 / 共 %6名）")
                           .arg(p.Title)
                           .arg(p.PressCount)
+                          .arg(few)
                           .arg(p.RoundNumber)
                           .arg(p.HadNum)
                           .arg(p.AllNum);
     return verb + QStringLiteral("抽取 ") + p.Title + QStringLiteral("，") + QStringLiteral("本轮抽取 ") +
-           QString::number(p.PressCount) + QStringLiteral(" 名") + QStringLiteral("（第") +
+           QString::number(p.PressCount) + QStringLiteral(" 名") + few + QStringLiteral("（第") +
            QString::number(p.RoundNumber) + QStringLiteral("轮 / 总") + QString::number(p.TotalRounds) +
            QStringLiteral("轮，") + QStringLiteral("已抽") + QString::number(p.HadNum) +
            QStringLiteral("名 / 共 ") + QString::number(p.AllNum) + QStringLiteral("名）");
@@ -353,11 +356,8 @@ TDrawOutcome TDrawModel::StartPress() {
 void TDrawModel::fitPressToPool() {
     const int natural = naturalPressCount(CurrentPrize);
     CurrentPrize.PressCount = static_cast<int>(std::min<qsizetype>(natural, CandidatePool.size()));
-    m_prizeLine = prizeLineOf(CurrentPrize, m_state == TDrawState::Rolling);
-    if (CurrentPrize.PressCount < natural)
-        m_prizeLine += QStringLiteral("（可抽取的只剩 %1 人，少于本轮的 %2 名）")
-                           .arg(CurrentPrize.PressCount)
-                           .arg(natural);
+    m_prizeLine =
+        prizeLineOf(CurrentPrize, m_state == TDrawState::Rolling, CurrentPrize.PressCount < natural);
     Q_EMIT prizeChanged();
 }
 

@@ -442,7 +442,7 @@ private Q_SLOTS:
                     QVERIFY2(now.contains(name), qPrintable(name));
             }
             if (change == u"delete five") // seven left for a press of ten: the line says so
-                QVERIFY2(draw.prizeLine().contains(QStringLiteral("可抽取的只剩 7 人")),
+                QVERIFY2(draw.prizeLine().contains(QStringLiteral("本轮抽取 7 名（只剩 7 人可抽）")),
                          qPrintable(draw.prizeLine()));
             press();
             const QStringList announced = draw.lastStoredPress().names;
