@@ -28,7 +28,7 @@ TLineFit FitLine(double width, double room, double smallest, bool compact, int m
     const int pieces = std::max(2, static_cast<int>(std::ceil(least * width / (kBreakSlack * room))));
     TLineFit fit{pieces, std::min(1.0, kBreakSlack * pieces * room / width), 1};
     if (mostPieces > 0 && pieces > mostPieces) // as many as allowed, as small as allowed, the rest cut
-        fit = {mostPieces, least, 1, true};
+        fit = {mostPieces, smallest, 1, true};
     fit.rows = std::max(1, static_cast<int>(std::ceil(fit.pieces * (compact ? least : fit.scale) - 1e-9)));
     if (compact) // as large as those rows allow
         fit.scale = std::min(fit.scale, static_cast<double>(fit.rows) / fit.pieces);
@@ -332,6 +332,8 @@ std::pair<int, int> TStageLabel::fitLines(bool compact) {
         p.rows = fit.rows;
         p.pieces = fit.pieces;
         p.scale = static_cast<float>(fit.scale);
+        if (p.scale < fit.scale) // kept in less precision, never below the smallest size
+            p.scale = std::nextafter(p.scale, 2.0f);
         total += p.rows;
         tallest = std::max(tallest, p.rows);
     }
