@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -198,67 +199,74 @@ QFont TStageLabel::scaledFont(double scale) const {
 
 int TStageLabel::breakLine(int index, double room, int most) {
     const QStringView s = QStringView(m_text).mid(m_lines[index].first, m_lines[index].second);
-    const int first = static_cast<int>(m_pieces.size());
-    const auto full = [&] { return most > 0 && static_cast<int>(m_pieces.size()) - first >= most - 1; };
-    // Never before a combining mark, nor after a joiner.
-    const auto mayBreakAt = [&](qsizetype pos) {
-        return pos > 0 && !s[pos].isMark() && s[pos - 1] != QChar(0x200D);
+    const qsizetype n = s.size();
+    // The width up to each place in the line, and where a row may end by the rules of line
+    // breaking: after a blank or a hyphen, between ideographs.
+    std::vector<int> upTo(static_cast<size_t>(n) + 1, 0);
+    for (qsizetype pos = 0; pos < n;) {
+        int length = 1;
+        const int w = advance(s, pos, &length);
+        for (int k = 1; k <= length; ++k)
+            upTo[static_cast<size_t>(pos + k)] = upTo[static_cast<size_t>(pos)] + (k == length ? w : 0);
+        pos += length;
+    }
+    std::vector<bool> mayEnd(static_cast<size_t>(n) + 1, false);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, s.data(), n);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < n; at = finder.toNextBoundary())
+        mayEnd[static_cast<size_t>(at)] = true;
+    const auto widthOf = [&](qsizetype from, qsizetype to) {
+        return upTo[static_cast<size_t>(to)] - upTo[static_cast<size_t>(from)];
     };
+    // Where a row full of characters may end: never inside a surrogate pair, before a combining
+    // mark or after a joiner.
+    const auto mayCut = [&](qsizetype pos) {
+        return pos > 0 && pos < n && !s[pos].isLowSurrogate() && !s[pos].isMark() &&
+               s[pos - 1] != QChar(0x200D);
+    };
+    // The end of the character at pos with what belongs to it.
+    const auto clusterEnd = [&](qsizetype pos) {
+        for (++pos; pos < n && !mayCut(pos);)
+            ++pos;
+        return pos;
+    };
+    const auto withoutBlanks = [&](qsizetype from, qsizetype to) {
+        while (to > from + 1 && s[to - 1] == u' ')
+            --to;
+        return to;
+    };
+    const int first = static_cast<int>(m_pieces.size());
     qsizetype start = 0;
-    qsizetype lastBlank = -1;
-    int width = 0;
-    int widthAtBlank = 0;
-    for (qsizetype pos = 0; pos < s.size() && !full();) {
-        int length = 1;
-        const int w = advance(s, pos, &length);
-        if (mayBreakAt(pos) && pos > start && width + w > room) {
-            // At the last blank when it leaves the row at least half full, else here.
-            if (lastBlank > start && widthAtBlank > room / 2) {
-                m_pieces.push_back({start, lastBlank - start, widthAtBlank});
-                width -= widthAtBlank + advance(char32_t(u' '));
-                start = lastBlank + 1;
-            } else {
-                m_pieces.push_back({start, pos - start, width});
-                width = 0;
-                start = pos;
-            }
-            lastBlank = -1;
-            if (full())
-                break;
-        }
-        if (s[pos] == u' ') {
-            lastBlank = pos;
-            widthAtBlank = width;
-        }
-        width += w;
-        pos += length;
-    }
-    // The rest: whole where it fits, else as much of it as fits before "…".
-    int rest = 0;
-    for (qsizetype pos = start; pos < s.size();) {
-        int length = 1;
-        rest += advance(s, pos, &length);
-        pos += length;
-    }
-    if (most <= 0 || rest <= room) {
-        m_pieces.push_back({start, s.size() - start, rest});
-        return static_cast<int>(m_pieces.size()) - first;
-    }
-    const int dots = advance(char32_t(0x2026));
-    int kept = 0;
-    qsizetype end = start;
-    for (qsizetype pos = start; pos < s.size();) {
-        int length = 1;
-        const int w = advance(s, pos, &length);
-        if (mayBreakAt(pos) && pos > start && kept + w + dots > room)
+    while (start < n) {
+        // As far as the row holds; blanks at its end take no room.
+        qsizetype pos = clusterEnd(start);
+        while (pos < n && (s[pos] == u' ' || widthOf(start, clusterEnd(pos)) <= room))
+            pos = clusterEnd(pos);
+        if (pos == n) {
+            m_pieces.push_back({start, n - start, widthOf(start, n)});
             break;
-        kept += w;
-        pos += length;
-        end = pos;
+        }
+        if (most > 0 && static_cast<int>(m_pieces.size()) - first == most - 1) {
+            // The last piece allowed: as much as fits before "…".
+            const int dots = advance(char32_t(0x2026));
+            qsizetype end = clusterEnd(start); // a first character wider than the row stays whole
+            for (qsizetype cut = end; cut < n && widthOf(start, clusterEnd(cut)) + dots <= room;)
+                end = cut = clusterEnd(cut);
+            end = withoutBlanks(start, end);
+            m_pieces.push_back({start, end - start, widthOf(start, end) + dots, true});
+            break;
+        }
+        // At the last place in the row where a line may end, else where it is full.
+        qsizetype end = pos;
+        for (qsizetype at = pos; at > start; --at)
+            if (mayEnd[static_cast<size_t>(at)]) {
+                end = at;
+                break;
+            }
+        const qsizetype shown = withoutBlanks(start, end);
+        m_pieces.push_back({start, shown - start, widthOf(start, shown)});
+        for (start = end; start < n && s[start] == u' ';)
+            ++start;
     }
-    for (; end > start + 1 && s[end - 1] == u' '; --end)
-        kept -= advance(char32_t(u' '));
-    m_pieces.push_back({start, end - start, kept + dots, true});
     return static_cast<int>(m_pieces.size()) - first;
 }
 
