@@ -3,46 +3,98 @@
 #include "AppPaths.h"
 #include "DrawModel.h"
 #include "PictureLoader.h"
+#include "StageLayout.h"
 #include "TextConvert.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
+#include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
 
 namespace {
 const QString kFamily = QStringLiteral("Tahoma");
 
-// The largest type, at most maxPixels, in which the text fits the width on one line.
-int FittingPixels(const QString& text, const QString& family, bool bold, int width, int maxPixels) {
-    int pixels = std::max(1, maxPixels);
-    QFont font(family);
-    font.setBold(bold);
-    while (pixels > 8) {
-        font.setPixelSize(pixels);
-        if (QFontMetrics(font).horizontalAdvance(text) <= width)
-            break;
-        pixels = pixels * 9 / 10;
-    }
-    return pixels;
-}
+// A line of the announcement: its type in pixels and its rows.
+struct TAnnouncedLine {
+    int pixels = 0;
+    QStringList rows;
+};
 
-// The title in its type, the item below in a smaller one.
-QString AnnouncementHtml(const QString& title, const QString& item, int titlePixels, int itemPixels) {
+// The title in its type, the item below in a smaller one, each on its rows.
+QString AnnouncementHtml(const TAnnouncedLine& title, const TAnnouncedLine& item) {
+    const auto rows = [](const TAnnouncedLine& line) {
+        QStringList escaped;
+        for (const QString& row : line.rows)
+            escaped << row.toHtmlEscaped();
+        return escaped.join(QStringLiteral("<br>"));
+    };
     QString html =
         QStringLiteral(
             "<div style=\"font-family:%1; color:#ffe34d; font-size:%2px; font-weight:bold\">%3</div>")
             .arg(kFamily)
-            .arg(titlePixels)
-            .arg(title.toHtmlEscaped());
-    if (!TrimText(item).isEmpty())
-        html += QStringLiteral("<div style=\"font-family:%1; color:#ffffff; font-size:%2px\">奖品：%3</div>")
+            .arg(title.pixels)
+            .arg(rows(title));
+    if (!item.rows.isEmpty())
+        html += QStringLiteral("<div style=\"font-family:%1; color:#ffffff; font-size:%2px\">%3</div>")
                     .arg(kFamily)
-                    .arg(itemPixels)
-                    .arg(item.toHtmlEscaped());
+                    .arg(item.pixels)
+                    .arg(rows(item));
     return html;
+}
+
+// The text broken into rows of that width in that font, at most `most`, the last ending in "…"
+// where they do not hold it all.
+QStringList BreakIntoRows(const QString& text, const QFont& font, int width, int most, bool* whole) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList rows;
+    *whole = true;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (rows.size() == most - 1) { // the last row takes the rest
+            const QString rest = text.mid(line.textStart()).trimmed();
+            const QString shown = QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            *whole = shown == rest;
+            rows << shown;
+            break;
+        }
+        rows << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return rows;
+}
+
+// A line of the announcement in the type it takes and its rows: the largest type up to `most`
+// pixels in which it fits the width on one row, where that is no smaller than `readable`; else
+// two rows, as large as fits them; where even two rows at the readable size do not hold it, the
+// second ends in "…".
+TAnnouncedLine FitAnnouncedLine(const QString& text, QFont font, int width, int most, int readable) {
+    readable = std::max(1, std::min(readable, most));
+    const auto fits = [&](int pixels, int rows) {
+        font.setPixelSize(pixels);
+        if (rows == 1)
+            return QFontMetrics(font).horizontalAdvance(text) <= width;
+        bool whole = false;
+        BreakIntoRows(text, font, width, rows, &whole);
+        return whole;
+    };
+    for (const int rows : {1, 2}) {
+        int pixels = std::max(1, most);
+        while (pixels > readable && !fits(pixels, rows))
+            pixels = std::max(readable, pixels * 9 / 10);
+        if (fits(pixels, rows) || rows == 2) {
+            font.setPixelSize(pixels);
+            bool whole = false;
+            return {pixels, rows == 1 ? QStringList{text} : BreakIntoRows(text, font, width, rows, &whole)};
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -52,6 +104,7 @@ TPrizeAnnouncement::TPrizeAnnouncement(TDrawModel* draw, QLabel* text, QLabel* p
     : QObject(parent), m_draw(draw), m_text(text), m_picture(picture), m_names(names),
       m_freeArea(std::move(freeArea)) {
     m_text->setTextFormat(Qt::RichText);
+    m_text->setWordWrap(false); // its rows are made here
     connect(draw, &TDrawModel::announcementChanged, this, &TPrizeAnnouncement::follow);
 }
 
@@ -64,16 +117,29 @@ void TPrizeAnnouncement::follow() {
         place();
 }
 
+bool TPrizeAnnouncement::isOn() const {
+    return !m_text->isHidden();
+}
+
 void TPrizeAnnouncement::place() {
     if (!m_text->isVisible())
         return;
     const TCurrentPrize& prize = m_draw->announcedPrize();
     const QRect area = m_freeArea();
-    // The title as large as a quarter of the area's height allows and its width holds.
-    const int titlePixels = FittingPixels(prize.Title, kFamily, true, area.width() - 20, area.height() / 4);
-    const int itemPixels = FittingPixels(QStringLiteral("奖品：") + prize.PrizeTitle, kFamily, false,
-                                         area.width() - 20, std::max(12, titlePixels / 2));
-    m_text->setText(AnnouncementHtml(prize.Title, prize.PrizeTitle, titlePixels, itemPixels));
+    // The title as large as a quarter of the area's height allows and its width holds, the item at
+    // most half as large; both clear of the stage's edges by a twentieth of its width.
+    const QSize stage = m_text->parentWidget()->size();
+    const int column = std::max(1, area.width() - 2 * std::max(10, stage.width() / 20));
+    const int readable = static_cast<int>(ReadableNamePixels(stage));
+    QFont titleFont(kFamily);
+    titleFont.setBold(true);
+    const TAnnouncedLine title =
+        FitAnnouncedLine(prize.Title, titleFont, column, std::max(readable, area.height() / 4), readable);
+    TAnnouncedLine item;
+    if (!TrimText(prize.PrizeTitle).isEmpty())
+        item = FitAnnouncedLine(QStringLiteral("奖品：") + prize.PrizeTitle, QFont(kFamily), column,
+                                std::max(readable, title.pixels / 2), readable);
+    m_text->setText(AnnouncementHtml(title, item));
     m_text->setFixedWidth(area.width());
     m_text->adjustSize();
     const QString file =

@@ -14,8 +14,10 @@ class TPrizeAnnouncement : public QObject {
 public:
     TPrizeAnnouncement(TDrawModel* draw, QLabel* text, QLabel* picture, QWidget* names,
                        std::function<QRect()> freeArea, QObject* parent);
-    // Lays it out again in the free area (the stage was resized).
+    // Lays it out again in the free area (the stage was resized, the titles changed).
     void place();
+    // An announcement stands on the stage: the names' label gives it the room.
+    bool isOn() const;
 
 private:
     void follow();

@@ -102,9 +102,19 @@ TNameWidths MeasureNameWidths(const QStringList& pool, const QFont& font) {
     return WidthsOf(std::move(sample));
 }
 
+namespace {
+double StageScale(const QSize& stage) {
+    return std::max(1.0, std::min(stage.width() / 1024.0, stage.height() / 768.0));
+}
+} // namespace
+
 double SmallestNamePixels(const QSize& stage) {
-    const double scale = std::min(stage.width() / 1024.0, stage.height() / 768.0);
-    return 14.0 * std::max(1.0, scale);
+    return 14.0 * StageScale(stage);
+}
+
+double ReadableNamePixels(const QSize& stage) {
+    // A long name may shrink beside its neighbours to the smallest size: seven tenths of this.
+    return 20.0 * StageScale(stage);
 }
 
 namespace {
@@ -113,7 +123,7 @@ namespace {
 double RowsForPress(const TNameWidths& widths, int names, double points, int room, double smallest) {
     double extra = 0;
     for (const double perPoint : widths.samplePerPoint) {
-        const TLineFit fit = FitLine(perPoint * points, room, smallest, true);
+        const TLineFit fit = FitLine(perPoint * points, room, smallest, true, kMostNamePieces);
         if (fit.rows == 1)
             break; // the rest are narrower still
         extra += fit.rows - 1;
@@ -128,6 +138,7 @@ TNamesLayout DecideNamesLayout(int names, const TNameWidths& widths, const QFont
     const double configured = std::max(2.0, configuredFont.pointSizeF());
     // The operator's size is the most; a smaller one set on purpose is kept.
     const double smallestPixels = std::min(SmallestNamePixels(stage), configured * perPoint);
+    const double readablePixels = std::min(ReadableNamePixels(stage), configured * perPoint);
     struct TTrial {
         int columns = 1;
         int width = 0;
@@ -166,11 +177,11 @@ TNamesLayout DecideNamesLayout(int names, const TNameWidths& widths, const QFont
     };
     double points = configured;
     TTrial chosen = trial(configured);
-    const double smallestPoints = smallestPixels / perPoint;
-    if (chosen.pages > 1 && configured > smallestPoints) {
-        // As large as it can be with no more pages than the smallest size needs (one, if it fits).
-        const TTrial least = trial(smallestPoints);
-        double low = smallestPoints;
+    const double readablePoints = readablePixels / perPoint;
+    if (chosen.pages > 1 && configured > readablePoints) {
+        // As large as it can be with no more pages than the readable size needs (one, if it fits).
+        const TTrial least = trial(readablePoints);
+        double low = readablePoints;
         double high = configured;
         for (int step = 0; step < 14 && high - low > 0.25 && least.pages < kNoFit; ++step) {
             const double middle = (low + high) / 2;
@@ -189,24 +200,29 @@ TNamesLayout DecideNamesLayout(int names, const TNameWidths& widths, const QFont
     return layout;
 }
 
+namespace {
+QFont FaceOf(QFont font) {
+    font.setPointSize(12);
+    return font;
+}
+} // namespace
+
 void TShownNames::measurePool(const QStringList& pool, const QFont& font) {
     m_widths = MeasureNameWidths(pool, font);
     m_measured = !pool.isEmpty();
+    m_measuredFace = FaceOf(font);
     m_decidedFor.reset();
 }
 
 void TShownNames::place(TStageLabel& label, const QFont& configuredFont, const QRect& area,
                         const QSize& stage, const QRect& subTitle) {
-    if (!m_measured && label.lineCount() > 0) {
-        // Names shown without a start press of ours: the first of them stand for the pool, from
-        // the widths the label has measured already.
-        std::vector<double> sample;
-        const double points = std::max(0.5, label.fontPixels() * 72.0 / label.logicalDpiY());
+    if ((!m_measured || m_measuredFace != FaceOf(configuredFont)) && label.lineCount() > 0) {
+        // Names shown without a start press of ours, or a font changed since: the names on the
+        // label stand for the pool.
+        QStringList lines;
         for (int i = 0; i < label.lineCount(); ++i)
-            sample.push_back(label.lineWidth(i) / points);
-        m_widths = WidthsOf(std::move(sample));
-        m_measured = true;
-        m_decidedFor.reset();
+            lines << label.line(i);
+        measurePool(lines, configuredFont);
     }
     const TKey key{label.lineCount(), configuredFont, area, stage};
     if (m_decidedFor != key) {
@@ -218,6 +234,7 @@ void TShownNames::place(TStageLabel& label, const QFont& configuredFont, const Q
     font.setPointSizeF(m_layout.points);
     if (label.font() != font)
         label.setFont(font);
+    label.setMostPieces(kMostNamePieces);
     label.setGrid(m_layout.columns, m_layout.columnWidth, m_layout.mostRows, m_layout.smallestPixels);
     label.adjustSize();
     if (m_layout.asDesigned) {

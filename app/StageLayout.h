@@ -67,6 +67,13 @@ TNameWidths MeasureNameWidths(const QStringList& pool, const QFont& font);
 
 // No name of a press is drawn smaller than this: 14 px at 1024 x 768, more on a larger stage.
 double SmallestNamePixels(const QSize& stage);
+// The size a press is read at from the back of the room: 20 px at 1024 x 768, more on a larger
+// stage. A press that does not fit at it (or the configured size, when that is smaller) goes to
+// pages; only a long name is drawn smaller, down to the smallest size.
+double ReadableNamePixels(const QSize& stage);
+// A name takes at most this many rows of text: more would read as winners of their own. What two
+// rows at the smallest size cannot hold is left off, the second row ending in "…".
+constexpr int kMostNamePieces = 2;
 
 // How the names of a press stand: their size, columns and rows, and the smallest size a long name
 // may take before it takes two rows. When the press needs more rows than the area has at the
@@ -81,7 +88,7 @@ struct TNamesLayout {
 };
 // The largest size up to the configured one at which the press fits the area in columns as wide as
 // most of the pool's names, with the rows its longer names are expected to take; where it does not
-// fit at the smallest size, the largest size that needs no more pages than that.
+// fit at the readable size, the largest size that needs no more pages than that.
 TNamesLayout DecideNamesLayout(int names, const TNameWidths& widths, const QFont& configuredFont,
                                const QRect& area, const QSize& stage, double dpi);
 
@@ -104,6 +111,7 @@ private:
     };
     TNameWidths m_widths;
     bool m_measured = false;
+    QFont m_measuredFace; // the font the widths were measured in, at one size
     std::optional<TKey> m_decidedFor;
     TNamesLayout m_layout;
 };

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -16,7 +17,7 @@ constexpr double kReadableShrink = 0.7;
 constexpr double kBreakSlack = 0.95;
 } // namespace
 
-TLineFit FitLine(double width, double room, double smallest, bool compact) {
+TLineFit FitLine(double width, double room, double smallest, bool compact, int mostPieces) {
     if (width <= room || room <= 0 || width <= 0)
         return {};
     if (smallest <= 0)
@@ -27,9 +28,11 @@ TLineFit FitLine(double width, double room, double smallest, bool compact) {
         return {1, room / width, 1};
     const int pieces = std::max(2, static_cast<int>(std::ceil(least * width / (kBreakSlack * room))));
     TLineFit fit{pieces, std::min(1.0, kBreakSlack * pieces * room / width), 1};
-    fit.rows = std::max(1, static_cast<int>(std::ceil(pieces * (compact ? least : fit.scale) - 1e-9)));
+    if (mostPieces > 0 && pieces > mostPieces) // as many as allowed, as small as allowed, the rest cut
+        fit = {mostPieces, smallest, 1, true};
+    fit.rows = std::max(1, static_cast<int>(std::ceil(fit.pieces * (compact ? least : fit.scale) - 1e-9)));
     if (compact) // as large as those rows allow
-        fit.scale = std::min(fit.scale, static_cast<double>(fit.rows) / pieces);
+        fit.scale = std::min(fit.scale, static_cast<double>(fit.rows) / fit.pieces);
     return fit;
 }
 
@@ -79,11 +82,21 @@ QColor TStageLabel::textColor() const {
     return palette().color(QPalette::WindowText);
 }
 
-int TStageLabel::advance(QChar c) {
-    auto it = m_advances.constFind(c.unicode());
+int TStageLabel::advance(char32_t c) {
+    auto it = m_advances.constFind(c);
     if (it == m_advances.constEnd())
-        it = m_advances.insert(c.unicode(), QFontMetrics(font()).horizontalAdvance(c));
+        it = m_advances.insert(c, QFontMetrics(font()).horizontalAdvance(QString::fromUcs4(&c, 1)));
     return *it;
+}
+
+int TStageLabel::advance(QStringView text, qsizetype pos, int* length) {
+    const QChar c = text[pos];
+    if (c.isHighSurrogate() && pos + 1 < text.size() && text[pos + 1].isLowSurrogate()) {
+        *length = 2;
+        return advance(QChar::surrogateToUcs4(c, text[pos + 1]));
+    }
+    *length = 1;
+    return advance(char32_t(c.unicode()));
 }
 
 void TStageLabel::measure() {
@@ -97,9 +110,13 @@ void TStageLabel::measure() {
     m_widths.reserve(m_lines.size());
     m_maxWidth = 0;
     for (const auto& [start, length] : m_lines) {
+        const QStringView line = QStringView(m_text).mid(start, length);
         int w = 0;
-        for (const QChar c : QStringView(m_text).mid(start, length))
-            w += advance(c);
+        for (qsizetype pos = 0; pos < line.size();) {
+            int n = 1;
+            w += advance(line, pos, &n);
+            pos += n;
+        }
         m_widths.push_back(w);
         m_maxWidth = std::max(m_maxWidth, w);
     }
@@ -120,6 +137,12 @@ void TStageLabel::setSmallestPixels(double pixels) {
 
 void TStageLabel::setMostRows(int rows) {
     setGrid(m_columns, m_columnWidth, rows, m_smallestPixels);
+}
+
+void TStageLabel::setMostPieces(int pieces) {
+    pieces = std::max(0, pieces);
+    if (std::exchange(m_mostPieces, pieces) != pieces)
+        layOut();
 }
 
 void TStageLabel::setGrid(int columns, int columnWidth, int mostRows, double smallestPixels) {
@@ -150,44 +173,100 @@ double TStageLabel::linePixels(int index) const {
     return fontPixels() * m_places[index].scale;
 }
 
+bool TStageLabel::lineCut(int index) const {
+    const TPlace& p = m_places[static_cast<size_t>(index)];
+    return p.piecesAt >= 0 && m_pieces[static_cast<size_t>(p.piecesAt + p.pieces - 1)].cut;
+}
+
+QString TStageLabel::lineAsDrawn(int index) const {
+    const TPlace& p = m_places[static_cast<size_t>(index)];
+    if (p.piecesAt < 0)
+        return line(index);
+    QStringList pieces;
+    for (int j = 0; j < p.pieces; ++j) {
+        const TPiece& piece = m_pieces[static_cast<size_t>(p.piecesAt + j)];
+        pieces << m_text.mid(m_lines[static_cast<size_t>(index)].first + piece.start, piece.length) +
+                      (piece.cut ? QString(QChar(0x2026)) : QString());
+    }
+    return pieces.join(u'\n');
+}
+
 QFont TStageLabel::scaledFont(double scale) const {
     QFont f = font();
     f.setPointSizeF(std::max(0.5, fontPixels() * scale * 72.0 / logicalDpiY()));
     return f;
 }
 
-int TStageLabel::breakLine(int index, double room) {
+int TStageLabel::breakLine(int index, double room, int most) {
     const QStringView s = QStringView(m_text).mid(m_lines[index].first, m_lines[index].second);
+    const qsizetype n = s.size();
+    // The width up to each place in the line, and where a row may end by the rules of line
+    // breaking: after a blank or a hyphen, between ideographs.
+    std::vector<int> upTo(static_cast<size_t>(n) + 1, 0);
+    for (qsizetype pos = 0; pos < n;) {
+        int length = 1;
+        const int w = advance(s, pos, &length);
+        for (int k = 1; k <= length; ++k)
+            upTo[static_cast<size_t>(pos + k)] = upTo[static_cast<size_t>(pos)] + (k == length ? w : 0);
+        pos += length;
+    }
+    std::vector<bool> mayEnd(static_cast<size_t>(n) + 1, false);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, s.data(), n);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < n; at = finder.toNextBoundary())
+        mayEnd[static_cast<size_t>(at)] = true;
+    const auto widthOf = [&](qsizetype from, qsizetype to) {
+        return upTo[static_cast<size_t>(to)] - upTo[static_cast<size_t>(from)];
+    };
+    // Where a row full of characters may end: never inside a surrogate pair, before a combining
+    // mark or after a joiner.
+    const auto mayCut = [&](qsizetype pos) {
+        return pos > 0 && pos < n && !s[pos].isLowSurrogate() && !s[pos].isMark() &&
+               s[pos - 1] != QChar(0x200D);
+    };
+    // The end of the character at pos with what belongs to it.
+    const auto clusterEnd = [&](qsizetype pos) {
+        for (++pos; pos < n && !mayCut(pos);)
+            ++pos;
+        return pos;
+    };
+    const auto withoutBlanks = [&](qsizetype from, qsizetype to) {
+        while (to > from + 1 && s[to - 1] == u' ')
+            --to;
+        return to;
+    };
     const int first = static_cast<int>(m_pieces.size());
     qsizetype start = 0;
-    qsizetype lastBlank = -1;
-    int width = 0;
-    int widthAtBlank = 0;
-    for (qsizetype pos = 0; pos < s.size(); ++pos) {
-        const QChar c = s[pos];
-        const int w = advance(c);
-        // Never between the halves of a surrogate pair, nor before a combining mark.
-        const bool mayBreak = !c.isLowSurrogate() && !c.isMark();
-        if (mayBreak && pos > start && width + w > room) {
-            // At the last blank when it leaves the row at least half full, else here.
-            if (lastBlank > start && widthAtBlank > room / 2) {
-                m_pieces.push_back({start, lastBlank - start, widthAtBlank});
-                width -= widthAtBlank + advance(s[lastBlank]);
-                start = lastBlank + 1;
-            } else {
-                m_pieces.push_back({start, pos - start, width});
-                width = 0;
-                start = pos;
+    while (start < n) {
+        // As far as the row holds; blanks at its end take no room.
+        qsizetype pos = clusterEnd(start);
+        while (pos < n && (s[pos] == u' ' || widthOf(start, clusterEnd(pos)) <= room))
+            pos = clusterEnd(pos);
+        if (pos == n) {
+            m_pieces.push_back({start, n - start, widthOf(start, n)});
+            break;
+        }
+        if (most > 0 && static_cast<int>(m_pieces.size()) - first == most - 1) {
+            // The last piece allowed: as much as fits before "…".
+            const int dots = advance(char32_t(0x2026));
+            qsizetype end = clusterEnd(start); // a first character wider than the row stays whole
+            for (qsizetype cut = end; cut < n && widthOf(start, clusterEnd(cut)) + dots <= room;)
+                end = cut = clusterEnd(cut);
+            end = withoutBlanks(start, end);
+            m_pieces.push_back({start, end - start, widthOf(start, end) + dots, true});
+            break;
+        }
+        // At the last place in the row where a line may end, else where it is full.
+        qsizetype end = pos;
+        for (qsizetype at = pos; at > start; --at)
+            if (mayEnd[static_cast<size_t>(at)]) {
+                end = at;
+                break;
             }
-            lastBlank = -1;
-        }
-        if (c == u' ') {
-            lastBlank = pos;
-            widthAtBlank = width;
-        }
-        width += w;
+        const qsizetype shown = withoutBlanks(start, end);
+        m_pieces.push_back({start, shown - start, widthOf(start, shown)});
+        for (start = end; start < n && s[start] == u' ';)
+            ++start;
     }
-    m_pieces.push_back({start, s.size() - start, width});
     return static_cast<int>(m_pieces.size()) - first;
 }
 
@@ -238,16 +317,21 @@ std::pair<int, int> TStageLabel::fitLines(bool compact) {
     int tallest = 1;
     for (int i = 0; i < lines; ++i) {
         TPlace& p = m_places[static_cast<size_t>(i)];
-        TLineFit fit = FitLine(m_widths[i], room, smallest, compact);
-        if (fit.pieces > 1) {
+        TLineFit fit = FitLine(m_widths[i], room, smallest, compact, m_mostPieces);
+        if (fit.pieces > 1 || fit.cut) {
             p.piecesAt = static_cast<int>(m_pieces.size());
             const auto rowsOf = [&] { // breaking at characters may take a piece more than planned
-                fit.pieces = breakLine(i, room / fit.scale);
+                m_pieces.resize(static_cast<size_t>(p.piecesAt));
+                fit.pieces = breakLine(i, room / fit.scale, m_mostPieces);
                 return std::max(fit.rows, static_cast<int>(std::ceil(fit.pieces * fit.scale - 1e-9)));
             };
             fit.rows = rowsOf();
+            // Where that would cut a line the planned pieces hold, a little smaller type.
+            while (!fit.cut && m_pieces.back().cut && fit.scale * 0.95 >= smallest) {
+                fit.scale *= 0.95;
+                fit.rows = rowsOf();
+            }
             while (fit.rows > tallestAllowed && fit.scale > 0.02) {
-                m_pieces.resize(static_cast<size_t>(p.piecesAt));
                 fit.scale *= 0.8;
                 fit.rows = 1;
                 fit.rows = rowsOf();
@@ -256,6 +340,8 @@ std::pair<int, int> TStageLabel::fitLines(bool compact) {
         p.rows = fit.rows;
         p.pieces = fit.pieces;
         p.scale = static_cast<float>(fit.scale);
+        if (p.scale < fit.scale) // kept in less precision, never below the smallest size
+            p.scale = std::nextafter(p.scale, 2.0f);
         total += p.rows;
         tallest = std::max(tallest, p.rows);
     }
@@ -376,8 +462,10 @@ void TStageLabel::drawLine(QPainter& painter, int index, int ascent, int spacing
     const int left = m_columnLefts[static_cast<size_t>(p.column)];
     const int width = m_columnWidths[static_cast<size_t>(p.column)];
     const qsizetype start = m_lines[static_cast<size_t>(index)].first;
-    const auto draw = [&](qsizetype from, qsizetype length, int pieceWidth, int baseline) {
-        const QString text = m_text.mid(start + from, length);
+    const auto draw = [&](qsizetype from, qsizetype length, int pieceWidth, int baseline, bool cut) {
+        QString text = m_text.mid(start + from, length);
+        if (cut)
+            text += QChar(0x2026);
         int drawn = static_cast<int>(pieceWidth * p.scale);
         if (p.scale < 1.0f) {
             // Smaller type is not exactly that much narrower (hinting, a fallback font's sizes):
@@ -399,7 +487,7 @@ void TStageLabel::drawLine(QPainter& painter, int index, int ascent, int spacing
     if (p.scale < 1.0f)
         painter.setFont(scaledFont(p.scale));
     if (p.piecesAt < 0) { // smaller type stands on the row's baseline
-        draw(0, m_lines[static_cast<size_t>(index)].second, m_widths[index], p.row * spacing + ascent);
+        draw(0, m_lines[static_cast<size_t>(index)].second, m_widths[index], p.row * spacing + ascent, false);
     } else {
         // The pieces share the line's rows evenly, each in its smaller type.
         const double step = static_cast<double>(p.rows) * spacing / p.pieces;
@@ -407,7 +495,8 @@ void TStageLabel::drawLine(QPainter& painter, int index, int ascent, int spacing
         for (int j = 0; j < p.pieces; ++j) {
             const TPiece& piece = m_pieces[static_cast<size_t>(p.piecesAt + j)];
             draw(piece.start, piece.length, piece.width,
-                 p.row * spacing + static_cast<int>(j * step + (step - p.scale * spacing) / 2) + pieceAscent);
+                 p.row * spacing + static_cast<int>(j * step + (step - p.scale * spacing) / 2) + pieceAscent,
+                 piece.cut);
         }
     }
     if (p.scale < 1.0f)

@@ -12,13 +12,16 @@
 // in how many of the label's rows (pieces of a smaller type stand closer). Preferred: one piece
 // drawn smaller while it stays readable beside its neighbours and at least `smallest` (a part of
 // the full size), otherwise pieces at the largest size that fits them. Compact: as few rows as
-// `smallest` allows. `smallest` 0 means no limit: the line only shrinks, in one row.
+// `smallest` allows. `smallest` 0 means no limit: the line only shrinks, in one row. With
+// `mostPieces` (0: no limit), a line that would take more pieces takes that many at the smallest
+// size it may have, and what they cannot hold is left off, the last piece ending in "…".
 struct TLineFit {
     int pieces = 1;
     double scale = 1.0;
     int rows = 1;
+    bool cut = false;
 };
-TLineFit FitLine(double width, double room, double smallest, bool compact);
+TLineFit FitLine(double width, double room, double smallest, bool compact, int mostPieces = 0);
 
 // A label of the stage drawn straight over the pictures. Its text breaks at CR, LF or CR LF; it
 // sizes itself to the text. Only the lines inside the painted area are drawn, so a board of ten
@@ -60,6 +63,10 @@ public:
     void setMostRows(int rows);
     // All of the above at once, laid out once.
     void setGrid(int columns, int columnWidth, int mostRows, double smallestPixels);
+    // A line broken into at most this many pieces (0: as many as it takes); what they cannot hold
+    // at the smallest size is left off, the last piece ending in "…".
+    void setMostPieces(int pieces);
+    int mostPieces() const { return m_mostPieces; }
 
     int pageCount() const { return m_pages; }
     int page() const { return m_page; }
@@ -76,6 +83,11 @@ public:
     QRect lineRect(int index) const;
     // The size in pixels a line is drawn in.
     double linePixels(int index) const;
+    // The pieces a line is drawn in, one under the other, and whether its end is left off.
+    int linePieces(int index) const { return m_places[static_cast<size_t>(index)].pieces; }
+    bool lineCut(int index) const;
+    // The text of a line as drawn: its pieces joined by a line feed, "…" where its end is left off.
+    QString lineAsDrawn(int index) const;
     // The size in pixels of the label's font.
     double fontPixels() const;
 
@@ -102,13 +114,16 @@ private:
     struct TPiece {
         qsizetype start = 0; // in the line
         qsizetype length = 0;
-        int width = 0; // at the label's size
+        int width = 0;    // at the label's size, "…" included
+        bool cut = false; // the rest of the line is left off: "…" follows
     };
     void measure();
     void layOut();
-    int advance(QChar c);
-    // Breaks a line into pieces no wider than room; returns how many.
-    int breakLine(int index, double room);
+    // The advance of the character at pos, a surrogate pair counting as one; its length in `length`.
+    int advance(QStringView text, qsizetype pos, int* length);
+    int advance(char32_t c);
+    // Breaks a line into pieces no wider than room, at most `most` (0: no limit); returns how many.
+    int breakLine(int index, double room, int most);
     // Sets every line in its rows; returns the rows of all together, and the most of one line.
     std::pair<int, int> fitLines(bool compact);
     int flow(int rows); // places the lines in columns of that many rows; returns the pages
@@ -121,13 +136,14 @@ private:
     std::vector<int> m_widths;
     int m_maxWidth = 0;
     QFont m_advanceFont;
-    QHash<char16_t, int> m_advances;
+    QHash<char32_t, int> m_advances;
     bool m_centred = false;
     bool m_veiled = false;
     int m_columns = 1;
     int m_columnWidth = 0;
     int m_mostRows = 0;
     double m_smallestPixels = 0;
+    int m_mostPieces = 0;
     std::vector<TPlace> m_places;
     std::vector<TPiece> m_pieces;
     int m_rowsPerColumn = 1;

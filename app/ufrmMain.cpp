@@ -298,23 +298,36 @@ void TFrmMain::ApplyDisplaySettings() {
     QFont lucky = ui->lblLucky->font();
     lucky.setFamily(IniReadString(main, QStringLiteral("LuckyFont"), QStringLiteral("Tahoma"), ini));
     lucky.setPointSize(SaneFontSize(IniReadInteger(main, QStringLiteral("LuckyFontSize"), 35, ini)));
-    const QPoint centre = ui->lblLucky->geometry().center();
     m_luckyFont = lucky;
-    ui->lblLucky->setColumns(1);
-    ui->lblLucky->setFont(lucky);
     applySetting([&] {
         ui->lblLucky->setTextColor(ColorToQColor(StringToColor(
             IniReadString(main, QStringLiteral("LuckyFontColor"), QStringLiteral("clYellow"), ini))));
     });
-    ui->lblLucky->adjustSize();
-    ui->lblLucky->move(centre.x() - ui->lblLucky->width() / 2, centre.y() - ui->lblLucky->height() / 2);
-    if (m_namesOnStage)
-        placeShownNames();
-    ui->lblLucky->setVisible(true);
+    showAgainInNewLook();
     m_sphere->setStyle(lucky, ui->lblLucky->textColor());
     m_sphere->place(freeArea());
     // The way the names are shown changes between rolls, never in one.
     m_sphere->setOn(StageEffectSetting() == TStageEffect::Sphere);
+}
+
+// What the stage shows, shown again in the look just applied: the names of a press, the board or
+// the prompt, and an announcement in the room the titles now leave it. The board keeps the
+// titles hidden and an announcement the names' label.
+void TFrmMain::showAgainInNewLook() {
+    if (m_namesOnStage) {
+        placeShownNames();
+    } else if (m_onBoard) {
+        const int top = ui->lblLucky->y();
+        showLuckyText(ResultsBoardText(ui->lblMainTitle->text()));
+        ui->lblLucky->move((width() - ui->lblLucky->width()) / 2, top);
+    } else {
+        const QPoint centre = ui->lblLucky->geometry().center();
+        showLuckyText(ui->lblLucky->text());
+        ui->lblLucky->move(centre.x() - ui->lblLucky->width() / 2, centre.y() - ui->lblLucky->height() / 2);
+    }
+    showTitles(!m_onBoard);
+    ui->lblLucky->setVisible(!m_announcement->isOn());
+    m_announcement->place();
 }
 
 void TFrmMain::ShowPrizeDisplay(const QString& title, const QString& prizeTitle, const QString& picName) {

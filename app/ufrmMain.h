@@ -110,6 +110,7 @@ private:
     void showTitles(bool shown);
     void placeShownNames();
     void showLuckyText(const QString& text);
+    void showAgainInNewLook();
     void applySetting(const std::function<void()>& apply);
     void slideIn();
     void ShowPrizeDisplay(const QString& title, const QString& prizeTitle, const QString& picName);

@@ -4,14 +4,19 @@
 #include "AppWindows.h"
 #include "IniHelper.h"
 #include "SqliteHelper.h"
+#include "StageSphere.h"
 #include "TStageLabel.h"
 #include "TextConvert.h"
 #include "ufrmMain.h"
+#include "ufrmSetting.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 
 namespace {
@@ -43,9 +48,21 @@ QString describe(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// A name as drawn on its rows is the name, or where it is cut, its start and "…".
+bool readsAsTheName(const QString& drawn, const QString& name, bool cut) {
+    QString joined = drawn;
+    joined.remove(u'\n').remove(u' ');
+    QString whole = name;
+    whole.remove(u' ');
+    if (!cut)
+        return joined == whole;
+    return joined.endsWith(QChar(0x2026)) && joined.size() > 1 && whole.startsWith(joined.chopped(1));
+}
+
 // Walks the pages of the names on the stage with the page key: on each, every name whole inside
 // the stage, clear of the titles, the prize display, the bottom strip, the page's number and each
-// other, and drawn no smaller than `smallest` pixels. Returns the names seen, page by page.
+// other, drawn no smaller than `smallest` pixels, on at most two rows, whole or cut with "…".
+// Returns the names seen, page by page.
 QStringList walkThePages(double smallest) {
     TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
     const auto others = othersOnStage();
@@ -88,6 +105,11 @@ QStringList walkThePages(double smallest) {
                     fault = QStringLiteral("over another at ") + describe(before);
             if (lucky->linePixels(i) < smallest - 0.01)
                 fault = QStringLiteral("drawn %1 px high").arg(lucky->linePixels(i));
+            const QString drawn = lucky->lineAsDrawn(i);
+            if (lucky->linePieces(i) > 2 || drawn.count(u'\n') != lucky->linePieces(i) - 1)
+                fault = QStringLiteral("broken into %1 rows").arg(lucky->linePieces(i));
+            if (!readsAsTheName(drawn, lucky->line(i), lucky->lineCut(i)))
+                fault = QStringLiteral("drawn as ") + drawn;
             if (!fault.isEmpty()) {
                 QTest::qFail(qPrintable(QStringLiteral("name %1 (%2 characters) at %3: %4")
                                             .arg(i)
@@ -319,23 +341,33 @@ private Q_SLOTS:
         QVERIFY(lucky->linePixels(0) >= 14);
     }
 
-    // The cases at the smallest screen: long names, a long prize, presses larger than the
-    // screen holds at a readable size. Every name stands clear and readable, on one page or on
-    // pages the operator turns, and the press is stored whole whatever the pages.
+    // The smallest screen: long names, a long prize, presses larger than the screen holds at a
+    // readable size. Every name stands clear and readable on at most two rows, on one page or on
+    // pages the operator turns, the press in type no smaller than 20 px, and the press is stored
+    // whole whatever the pages.
     void aPressAt1024x768StandsClearAndReadable_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("longNames");  // how many of them are long
         QTest::addColumn<int>("longLength"); // characters
         QTest::addColumn<QString>("item");
         QTest::addColumn<bool>("paged");
+        QTest::addColumn<QStringList>("names"); // among them
+        const QStringList evening{
+            QStringLiteral("Anna Maria Schmidt-Weber v. Hohenzollern"), QStringLiteral("😀😀😀"),
+            QStringLiteral("欧阳·穆罕默德·阿卜杜拉·买买提·艾力"),
+            QStringLiteral("Dr. Maximilian Alexander Freiherr von und zu Guttenberg-Schönau")};
         const QString longItem = QStringLiteral("豪华海岛双人七日游（含往返机票、五星级酒店住宿及全程餐饮）");
-        QTest::newRow("60 names beside a long prize") << 60 << 0 << 0 << longItem << false;
+        QTest::newRow("60 names beside a long prize") << 60 << 0 << 0 << longItem << false << QStringList();
         QTest::newRow("200 names, one of 38 characters")
-            << 200 << 1 << 38 << QStringLiteral("笔记本电脑") << false;
-        QTest::newRow("200 names of 38 characters") << 200 << 200 << 38 << longItem << true;
-        QTest::newRow("1000 names") << 1000 << 0 << 0 << longItem << true;
-        QTest::newRow("12 names of 90 characters") << 12 << 12 << 90 << QString() << false;
-        QTest::newRow("3 names, one of 300 characters") << 3 << 1 << 300 << longItem << false;
+            << 200 << 1 << 38 << QStringLiteral("笔记本电脑") << true << QStringList();
+        QTest::newRow("200 names of an evening")
+            << 200 << 0 << 0 << QStringLiteral("笔记本电脑") << true << evening;
+        QTest::newRow("200 names of 38 characters") << 200 << 200 << 38 << longItem << true << QStringList();
+        QTest::newRow("1000 names") << 1000 << 0 << 0 << longItem << true << QStringList();
+        QTest::newRow("12 names of 90 characters") << 12 << 12 << 90 << QString() << true << QStringList();
+        QTest::newRow("12 names of an evening") << 12 << 0 << 0 << longItem << false << evening;
+        QTest::newRow("3 names, one of 300 characters")
+            << 3 << 1 << 300 << longItem << false << QStringList();
     }
     void aPressAt1024x768StandsClearAndReadable() {
         QFETCH(int, count);
@@ -343,6 +375,7 @@ private Q_SLOTS:
         QFETCH(int, longLength);
         QFETCH(QString, item);
         QFETCH(bool, paged);
+        QFETCH(QStringList, names);
         QImage picture(253, 209, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QVERIFY(picture.save(m_folder->path(QStringLiteral("Data/奖品图片/prize.png"))));
@@ -355,8 +388,9 @@ private Q_SLOTS:
         for (int i = 0; i < count; ++i) {
             const QString number = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
             setup << QStringLiteral("insert into tb_Name(Title) values('%1')")
-                         .arg(i < longNames ? QString(longLength - 4, QChar(0x957F)) + number
-                                            : QStringLiteral("员工") + number);
+                         .arg(i < names.size() ? names[i]
+                              : i < longNames  ? QString(longLength - 4, QChar(0x957F)) + number
+                                               : QStringLiteral("员工") + number);
         }
         setup << QStringLiteral("commit");
         m_folder->exec(setup);
@@ -379,6 +413,7 @@ private Q_SLOTS:
         QVERIFY(!Child<QLabel>(stage(), "imgPrizePic")->pixmap().isNull());
         QVERIFY(stage()->rect().contains(Child<TStageLabel>(stage(), "lblPrizeTitle")->geometry()));
         QCOMPARE(lucky->pageCount() > 1, paged);
+        QVERIFY2(lucky->fontPixels() >= 20 - 0.5, qPrintable(QString::number(lucky->fontPixels())));
         QStringList seen = walkThePages(14);
         QVERIFY(!QTest::currentTestFailed());
         seen.sort();
@@ -487,6 +522,151 @@ private Q_SLOTS:
                     inkRight = x;
         QVERIFY2(inkRight >= 0 && inkRight < column,
                  qPrintable(QStringLiteral("ink to x=%1, the column %2 wide").arg(inkRight).arg(column)));
+    }
+
+    // An announced prize's item stands on at most two rows at a readable size, clear of the
+    // stage's edges; what two rows cannot hold ends in "…".
+    void anAnnouncedItemIsReadable_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("cut");
+        const QString item25 = QStringLiteral("豪华海岛双人七日游含往返机票及五星级酒店住宿全程");
+        const QString latin =
+            QStringLiteral("Laptop 16-inch with 64 GB memory, 2 TB storage, a sleeve and a travel adapter");
+        QTest::newRow("25 characters, 1024x768") << item25 << QSize(1024, 768) << false;
+        QTest::newRow("25 characters, 1920x1080") << item25 << QSize(1920, 1080) << false;
+        QTest::newRow("words, 1024x768") << latin << QSize(1024, 768) << false;
+        QTest::newRow("150 characters, 1024x768") << QString(150, QChar(0x7535)) << QSize(1024, 768) << true;
+    }
+    void anAnnouncedItemIsReadable() {
+        QFETCH(QString, item);
+        QFETCH(QSize, size);
+        QFETCH(bool, cut);
+        m_folder->exec({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, Sort) "
+                                       "values('一等奖', 10, 5, '%1', 1)")
+                            .arg(item),
+                        QStringLiteral("insert into tb_Name(Title) values('张三'), ('李四')")});
+        show({QStringLiteral("PrizeAnnouncement=1")});
+        stage()->showNormal();
+        stage()->resize(size);
+        QTest::keyClick(stage(), Qt::Key_Space); // the prize is announced
+        QLabel* text = Child<QLabel>(stage(), "lblAnnounce");
+        QVERIFY(text->isVisible());
+        static const QRegularExpression block(
+            QStringLiteral("font-size:(\\d+)px[^>]*>([^<]*(<br>[^<]*)*)</div>"));
+        QStringList blocks;
+        QList<int> pixels;
+        for (auto it = block.globalMatch(text->text()); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            pixels << m.captured(1).toInt();
+            blocks << m.captured(2);
+        }
+        QCOMPARE(blocks.size(), 2); // the title, the item
+        const int readable =
+            static_cast<int>(20 * std::max(1.0, std::min(size.width() / 1024.0, size.height() / 768.0)));
+        QVERIFY2(pixels[1] >= readable, qPrintable(QString::number(pixels[1])));
+        const QStringList rows = blocks[1].split(QStringLiteral("<br>"));
+        QVERIFY2(rows.size() <= 2, qPrintable(blocks[1]));
+        QVERIFY2(readsAsTheName(rows.join(u'\n'), QStringLiteral("奖品：") + item, cut),
+                 qPrintable(blocks[1]));
+        QCOMPARE(rows.last().endsWith(QChar(0x2026)), cut);
+        // Its ink clear of the stage's edges.
+        QImage drawn(text->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        text->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+        int left = drawn.width();
+        int right = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qAlpha(drawn.pixel(x, y)) > 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY(right >= 0);
+        QVERIFY2(
+            text->x() + left >= 40 && text->x() + right < size.width() - 40,
+            qPrintable(QStringLiteral("ink from %1 to %2").arg(text->x() + left).arg(text->x() + right)));
+        QVERIFY(stage()->rect().contains(text->geometry()));
+    }
+
+    // A change in 系统设置 applied while a prize is announced, the board stands or a press's
+    // winners stand redraws what is shown, in the new look, on either stage: never the prompt.
+    void settingsAppliedRedrawWhatIsShown_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("effect");
+        for (const char* effect : {"classic", "sphere"})
+            for (const char* shown : {"announcement", "board", "winners"})
+                QTest::addRow("%s, %s", shown, effect)
+                    << QString::fromLatin1(shown) << QString::fromLatin1(effect);
+    }
+    void settingsAppliedRedrawWhatIsShown() {
+        QFETCH(QString, shown);
+        QFETCH(QString, effect);
+        QStringList setup{QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, Sort) "
+                                         "values('一等奖', 10, 5, '笔记本电脑', 1)"),
+                          QStringLiteral("begin")};
+        for (int i = 0; i < 30; ++i)
+            setup << QStringLiteral("insert into tb_Name(Title) values('员工%1')")
+                         .arg(i, 2, 10, QLatin1Char('0'));
+        setup << QStringLiteral("commit");
+        m_folder->exec(setup);
+        show({QStringLiteral("PrizeAnnouncement=1"), QStringLiteral("StageEffect=") + effect});
+        stage()->showNormal();
+        stage()->resize(1024, 768);
+        TStageLabel* lucky = Child<TStageLabel>(stage(), "lblLucky");
+        QLabel* announcement = Child<QLabel>(stage(), "lblAnnounce");
+        QTest::keyClick(stage(), Qt::Key_Space); // the prize is announced
+        QVERIFY(announcement->isVisible());
+        if (shown != u"announcement") {
+            QTest::keyClick(stage(), Qt::Key_Space); // the roll
+            QTest::keyClick(stage(), Qt::Key_Space); // the stop
+            QCOMPARE(QueryColumn(QStringLiteral("select count(*) from tb_Name where PrizeID = 1")),
+                     QStringList{QStringLiteral("5")});
+            QTRY_VERIFY(!lucky->veiled()); // the cards have flown
+            QVERIFY(!stage()->sphere().flying());
+        }
+        if (shown == u"board")
+            AppWindows().Draw->EnterResults();
+        const QString announced = announcement->text();
+        const QString text = lucky->text();
+        const double pointsBefore = lucky->font().pointSizeF();
+        const QStringList titles{QStringLiteral("lblMainTitle"), QStringLiteral("lblSubTitle")};
+
+        TfrmSetting* settings = AppWindows().frmSetting;
+        settings->show();
+        Child<QComboBox>(settings, "cbbLuckyFontSize")->setCurrentText(QStringLiteral("40"));
+        QComboBox* colors = Child<QComboBox>(settings, "clrbxLuckyFontColor");
+        colors->setCurrentIndex(colors->findText(QStringLiteral("clAqua")));
+        QTest::mouseClick(Child<QPushButton>(settings, "btnSave"), Qt::LeftButton); // 应用
+        QCOMPARE(IniReadString(QStringLiteral("Main"), QStringLiteral("LuckyFontColor"), QString(), kIni),
+                 QStringLiteral("clAqua"));
+        settings->hide();
+
+        QCOMPARE(lucky->textColor(), QColor(0, 255, 255));
+        if (shown == u"announcement") { // the prompt stays behind it, unseen
+            QVERIFY(announcement->isVisible());
+            QCOMPARE(announcement->text(), announced);
+            QVERIFY(!lucky->isVisible());
+            QVERIFY(!stage()->sphere().isVisible());
+            return;
+        }
+        QCOMPARE(lucky->text(), text);
+        QVERIFY(lucky->isVisible());
+        QVERIFY(!lucky->veiled());
+        QVERIFY(!announcement->isVisible());
+        // In the larger type; the board, in that or as large as the stage allows.
+        QVERIFY2(lucky->font().pointSizeF() > pointsBefore, qPrintable(lucky->font().toString()));
+        QVERIFY(lucky->font().pointSizeF() <= 40);
+        QVERIFY(lucky->width() <= stage()->width());
+        for (const QString& title : titles) // the board stands alone
+            QCOMPARE(Child<QWidget>(stage(), qPrintable(title))->isVisible(), shown == u"winners");
+        if (shown == u"winners") {
+            QCOMPARE(lucky->font().pointSize(), 40); // a small press at the configured size
+            QCOMPARE(stage()->sphere().isVisible(), effect == u"sphere"); // dimmed behind them
+            const QRect area = stage()->freeArea();
+            for (int i = 0; i < lucky->lineCount(); ++i)
+                QVERIFY(area.contains(lucky->lineRect(i).translated(lucky->pos())));
+        }
     }
 
     // The bottom line beside the clock and the tip: centred as designed when it fits, never under
