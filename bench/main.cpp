@@ -347,13 +347,11 @@ void drawFigures() {
     QStringList winners = draw->candidatePool().mid(0, 1000);
     // Each press stores people who have not won yet, as a press does: the next thousand each time.
     const QStringList everyone = draw->candidatePool();
-    qsizetype nextPress = 0;
-    const double record = measure(
-        [&] {
-            draw->RecordWinners(everyone.mid(nextPress, 1000), draw->currentPrize());
-            nextPress += 1000;
-        },
-        2000);
+    constexpr int kPresses = 20;
+    double record = 0;
+    for (int press = 0; press < kPresses; ++press)
+        record += once([&] { draw->RecordWinners(everyone.mid(press * 1000, 1000), draw->currentPrize()); });
+    record /= kPresses;
     const QStringList few = winners.mid(0, 50);
     const double perName =
         measure(
@@ -382,7 +380,7 @@ void drawFigures() {
     const double fingerprint = measure(
         [&] {
             TPoolFingerprint sum;
-            for (const QString& title : draw->candidatePool())
+            for (const QString& title : everyone)
                 sum.Add(title);
         },
         1000);
