@@ -119,20 +119,45 @@ QString DrawEventDetail(bool notAllowRepeat, bool redraw) {
     return redraw ? kRedraw + kDetailSeparator + rule : rule;
 }
 
-TPrizePresses PrizePressesRecorded(TSQLiteDatabase& db, qint64 prizeId) {
-    TPrizePresses done;
-    if (!hasTable(db, QStringLiteral("tb_DrawRecord")))
-        return done;
-    auto rows = db.FetchTable(
-        QStringLiteral("select Names from tb_DrawRecord where Kind = 'draw' and PrizeID = %1 and id > "
-                       "(select coalesce(max(id), 0) from tb_DrawRecord where Kind = 'clear' and "
-                       "PrizeID in (0, %1))")
-            .arg(prizeId));
-    for (; !rows->AtEnd(); rows->Advance()) {
-        ++done.presses;
-        done.names += namesOf(rows->FieldAsString(0)).size();
+qint64 CountPrizePresses(TSQLiteDatabase& db, qint64 prizeId, qint64 after, TPrizePresses& done) {
+    if (!hasTable(db, QStringLiteral("tb_DrawRecord"))) {
+        done = {};
+        return 0;
     }
-    return done;
+    const qint64 last =
+        db.FetchTable(QStringLiteral("select coalesce(max(id), 0) from tb_DrawRecord"))->IntegerAt(0);
+    if (last < after) { // rows were removed: what was counted may be gone too
+        done = {};
+        after = 0;
+    }
+    // By the row ids only: a long record is never read whole at a press.
+    auto rows =
+        db.FetchTable(QStringLiteral("select Kind, Names from tb_DrawRecord where id > %1 and id <= %2 and "
+                                     "((Kind = 'draw' and PrizeID = %3) or "
+                                     "(Kind = 'clear' and PrizeID in (0, %3))) order by id")
+                          .arg(after)
+                          .arg(last)
+                          .arg(prizeId));
+    for (; !rows->AtEnd(); rows->Advance()) {
+        if (rows->FieldAsString(0) == u"clear") {
+            done = {};
+            continue;
+        }
+        ++done.presses;
+        // Counted, not read: each name is a pair of quotes not escaped.
+        qint64 quotes = 0;
+        bool escaped = false;
+        for (const QChar c : rows->FieldAsString(1)) {
+            if (escaped)
+                escaped = false;
+            else if (c == u'\\')
+                escaped = true;
+            else if (c == u'"')
+                ++quotes;
+        }
+        done.names += quotes / 2;
+    }
+    return last;
 }
 
 QString RecordCheckText(const QString& databaseFile) {

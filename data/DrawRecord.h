@@ -44,7 +44,10 @@ struct TPrizePresses {
     int presses = 0;
     qint64 names = 0;
 };
-TPrizePresses PrizePressesRecorded(TSQLiteDatabase& db, qint64 prizeId);
+// Adds the rows after row `after` to what was counted up to it (a clear of the prize counts anew)
+// and returns the record's last row, to count on from. A record shorter than `after` is counted
+// from its start.
+qint64 CountPrizePresses(TSQLiteDatabase& db, qint64 prizeId, qint64 after, TPrizePresses& done);
 // A draw row's detail: the rule it was drawn under, and whether it filled places whose winners
 // went (absent or deleted) after every place had been drawn once.
 QString DrawEventDetail(bool notAllowRepeat, bool redraw);

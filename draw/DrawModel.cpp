@@ -235,7 +235,10 @@ TDrawOutcome TDrawModel::loadPrize(bool afterStop) {
 // own (补抽), not the round it replaces: the rounds are the presses the record holds.
 void TDrawModel::countRecordedRounds(TCurrentPrize& p) {
     TSQLiteDatabase database(DataFilePath(db()), DatabaseKey());
-    const TPrizePresses done = PrizePressesRecorded(database, p.id.toLongLong());
+    if (m_rounds.prizeId != p.id)
+        m_rounds = {p.id, 0, {}};
+    m_rounds.upToRow = CountPrizePresses(database, p.id.toLongLong(), m_rounds.upToRow, m_rounds.done);
+    const TPrizePresses& done = m_rounds.done;
     if (done.names < p.HadNum)
         return; // winners from before the record: counted by places, as always
     p.RoundNumber = done.presses + 1;

@@ -196,7 +196,14 @@ private:
     void poolReplacedMidRoll();
     // A press never asks for more names than the pool holds; the line says when it is fewer.
     void fitPressToPool();
-    static void countRecordedRounds(TCurrentPrize& p);
+    void countRecordedRounds(TCurrentPrize& p);
+    // The presses of one prize counted up to a row of the record, to count on from there.
+    struct TRoundsCounted {
+        QString prizeId;
+        qint64 upToRow = 0;
+        TPrizePresses done;
+    };
+    TRoundsCounted m_rounds;
     // Safe on any thread: the reading has a connection of its own.
     static TPoolRead ReadPool(const QString& sql, bool keepResponsive);
     TPoolRead takePreload(const TPoolBasis& now);
