@@ -412,6 +412,30 @@ private Q_SLOTS:
         QCOMPARE(shown, QStringList({"A", "B"}));
     }
 
+    // A prize's heading on the board counts the winners under it while places are left: a press
+    // larger than the people left draws fewer than the places.
+    void theBoardHeadingCountsTheWinnersUnderIt_data() {
+        QTest::addColumn<int>("places");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("every place drawn") << 10 << 10 << QStringLiteral("小池奖（10名）");
+        QTest::newRow("nobody left for the last places") << 10 << 7 << QStringLiteral("小池奖（7/10名）");
+        QTest::newRow("places reduced below the winners") << 4 << 5 << QStringLiteral("小池奖（5/4名）");
+    }
+    void theBoardHeadingCountsTheWinnersUnderIt() {
+        QFETCH(int, places);
+        QFETCH(int, stored);
+        QFETCH(QString, heading);
+        start(QStringList{prizeInsert(QStringLiteral("小池奖"), places, 4, 1)} + nameInserts(numberedNames(stored)) +
+              QStringList{QStringLiteral("update tb_Name set PrizeID = 1")});
+        Child<QAction>(stage(), "NShowLuckyName")->trigger();
+        QCOMPARE(AppWindows().Draw->DrawState(), State::ShowingResults);
+        const QStringList board = Child<TStageLabel>(stage(), "lblLucky")->text().split(u'\r');
+        const qsizetype at = board.indexOf(heading);
+        QVERIFY2(at > 0, qPrintable(board.join(u'|')));
+        QCOMPARE(board.mid(at + 1, stored), numberedNames(stored));
+    }
+
     void resultsBoard() {
         start({prizeInsert(QStringLiteral("一等奖"), 1, 1, 1, QStringLiteral("笔记本电脑")),
                prizeInsert(QStringLiteral("二等奖"), 2, 2, 2),
