@@ -235,8 +235,9 @@ private Q_SLOTS:
         QTest::newRow("board after a prize drawn in one press")
             << 3 << 3 << "btnShowResults" << QStringLiteral("所有奖项已抽完") << 3;
         QTest::newRow("board mid-draw") << 6 << 2 << "btnShowResults" << QStringLiteral("已抽 4 / 6 名") << 2;
-        QTest::newRow("重新开始抽奖") << 4 << 2 << "btnPrizeAgain"
-                                      << QStringLiteral("第 1 轮 / 共 2 轮，本轮抽取 2 名，已抽 0 / 4 名") << 0;
+        QTest::newRow("重新开始抽奖")
+            << 4 << 2 << "btnPrizeAgain" << QStringLiteral("第 1 轮 / 共 2 轮，本轮抽取 2 名，已抽 0 / 4 名")
+            << 0;
     }
     void theConsoleSaysWhatIsStored() {
         QFETCH(int, places);
@@ -267,8 +268,9 @@ private Q_SLOTS:
         QCOMPARE(names.size(), listed);
         for (const QString& name : names)
             QVERIFY2(::winners().contains(name), qPrintable(name));
-        QCOMPARE(Child<QLabel>(console(), "lblNamesCaption")->text().startsWith(QStringLiteral("刚抽出的中奖者")),
-                 listed > 0);
+        QCOMPARE(
+            Child<QLabel>(console(), "lblNamesCaption")->text().startsWith(QStringLiteral("刚抽出的中奖者")),
+            listed > 0);
         auto* table = Child<QTableWidget>(console(), "tblPrizes");
         QCOMPARE(table->item(0, 1)->text().toInt(), ::winners().size());
     }

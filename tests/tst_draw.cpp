@@ -426,7 +426,8 @@ private Q_SLOTS:
         QFETCH(int, places);
         QFETCH(int, stored);
         QFETCH(QString, heading);
-        start(QStringList{prizeInsert(QStringLiteral("小池奖"), places, 4, 1)} + nameInserts(numberedNames(stored)) +
+        start(QStringList{prizeInsert(QStringLiteral("小池奖"), places, 4, 1)} +
+              nameInserts(numberedNames(stored)) +
               QStringList{QStringLiteral("update tb_Name set PrizeID = 1")});
         Child<QAction>(stage(), "NShowLuckyName")->trigger();
         QCOMPARE(AppWindows().Draw->DrawState(), State::ShowingResults);
