@@ -129,8 +129,9 @@ void TfrmConsole::closeEvent(QCloseEvent* event) {
     if (!TwoScreensInUse() || AppWindows().Ending)
         return QWidget::closeEvent(event);
     // On two screens the console is the operator's only way to the draw: closing it is quitting.
-    // With names on the stage unsaved, 退出程序 asks its own question, which says more.
-    if (m_draw->unsavedNames().isEmpty() &&
+    // With names on the stage unsaved or names not imported, 退出程序 asks its own question,
+    // which says more.
+    if (!EndingLosesWork(*m_draw) &&
         !ShowQuestion(
             QStringLiteral(
                 "两个屏幕正在使用中，操作台是控制抽奖的唯一窗口。\n关闭操作台将退出抽奖程序，确定要退出吗？"),

@@ -3,6 +3,7 @@
 
 #include "AppPaths.h"
 #include "AppWindows.h"
+#include "DrawOutcome.h"
 #include "LuckyHelper.h"
 #include "SqliteHelper.h"
 #include "TextConvert.h"
@@ -589,6 +590,10 @@ private Q_SLOTS:
         if (counts[1] != u"0") // a duplicate within the lines themselves, of another case
             QVERIFY(ModalHook::shown().constLast().text.contains(
                 QStringLiteral("前面的行重名（英文字母不分大小写）")));
+        // Imported: quitting asks nothing about them.
+        const qsizetype boxes = ModalHook::shown().size();
+        QVERIFY(MayEndProgram(*AppWindows().Draw));
+        QCOMPARE(ModalHook::shown().size(), boxes);
     }
 
     void aLineIsOneParticipantWhateverTheWidth() {
