@@ -1,6 +1,8 @@
 #include "WindowsAboveStage.h"
 
 #include "WindowOwner.h"
+#include "WindowRegistry.h"
+#include "ufrmConsole.h"
 #include "ufrmMain.h"
 
 #include <QApplication>
@@ -88,6 +90,12 @@ void TWindowsAboveStage::keepAboveOpener(QWidget* window) {
 }
 
 void TWindowsAboveStage::nameOwner(QWidget* window) {
+    // The operator's console is the stage's equal: minimising it must leave the audience's stage up.
+    if (window == AppWindows().frmConsole) {
+        if (window->windowHandle())
+            NameWindowOwnedByAll(window->windowHandle());
+        return;
+    }
     QWidget* owner = openerOf(window);
     if (owner && window->windowHandle() && owner->windowHandle())
         NameWindowOwner(window->windowHandle(), owner->windowHandle());
