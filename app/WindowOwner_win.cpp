@@ -16,6 +16,3 @@ void NameWindowOwner(QWindow* window, QWindow* owner) {
     SetWindowLongPtrW(reinterpret_cast<HWND>(window->winId()), GWLP_HWNDPARENT,
                       static_cast<LONG_PTR>(owner->winId()));
 }
-
-// A window owned by another is minimised alone on Windows, and its owner stays.
-void NameWindowOwnedByAll(QWindow*) {}
