@@ -210,7 +210,7 @@ void TfrmName::btnDeleteClick() {
                                  .arg(titles.constFirst(), *prize));
     } else {
         constexpr qsizetype kNamed = 5;
-        question = QStringLiteral("删除后不能恢复，是否确定删除选中的 %1 个参与者（%2%3）？")
+        question = QStringLiteral("删除后不能恢复，是否确定删除选中的 %1 个参选人（%2%3）？")
                        .arg(ids.size())
                        .arg(titles.mid(0, kNamed).join(u'、'))
                        .arg(titles.size() > kNamed ? QStringLiteral(" 等") : QString());

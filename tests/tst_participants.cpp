@@ -355,12 +355,12 @@ private Q_SLOTS:
         QTest::newRow("several, a winner among them")
             << QList<int>{0, 2}
             << QStringLiteral("其中 1 个已中奖，删除后他们的奖项空出 1 个名额，可以再抽取。\n"
-                              "删除后不能恢复，是否确定删除选中的 2 个参与者（Ann、Cat）？")
+                              "删除后不能恢复，是否确定删除选中的 2 个参选人（Ann、Cat）？")
             << 94;
         QTest::newRow("all 96 with Ctrl+A")
             << QList<int>{}
             << QStringLiteral("其中 1 个已中奖，删除后他们的奖项空出 1 个名额，可以再抽取。\n"
-                              "删除后不能恢复，是否确定删除选中的 96 个参与者（Ann、Bob、Cat、P1、P2 等）？")
+                              "删除后不能恢复，是否确定删除选中的 96 个参选人（Ann、Bob、Cat、P1、P2 等）？")
             << 0;
     }
     void deleteActsOnEverySelectedRow() {
