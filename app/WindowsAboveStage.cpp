@@ -1,6 +1,8 @@
 #include "WindowsAboveStage.h"
 
 #include "WindowOwner.h"
+#include "WindowRegistry.h"
+#include "ufrmConsole.h"
 #include "ufrmMain.h"
 
 #include <QApplication>
@@ -88,6 +90,10 @@ void TWindowsAboveStage::keepAboveOpener(QWidget* window) {
 }
 
 void TWindowsAboveStage::nameOwner(QWidget* window) {
+    // The operator's console is the stage's equal, owned by no window: a window manager minimises
+    // a window's owners with it (openbox the whole chain), and the audience's stage must stay up.
+    if (window == static_cast<QWidget*>(AppWindows().frmConsole))
+        return;
     QWidget* owner = openerOf(window);
     if (owner && window->windowHandle() && owner->windowHandle())
         NameWindowOwner(window->windowHandle(), owner->windowHandle());

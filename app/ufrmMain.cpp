@@ -430,13 +430,16 @@ void TFrmMain::NPrizeAgainClick() {
     if (!ShowQuestion(QStringLiteral("执行此操作将清除所有中奖记录，且不能恢复！是否继续执行？"),
                       TQuestionDefault::No))
         return;
+    // Nothing on the stage changes before the answer. After it, the stage and the console show
+    // the draw as it now stands before the box says it was cleared: no "all drawn" behind it.
     m_draw->Halt();
     tmrLucky->stop();
     centreLuckyInClient();
-    ClearAllWinners();
-    ShowInfo(QStringLiteral("已经清空全部中奖记录，请重新抽奖！"));
+    const bool cleared = ClearAllWinners(); // a failure was told in its own box
     LoadCurrentPrize();
     ui->lblCurrentPrize->setVisible(true);
+    if (cleared)
+        ShowInfo(QStringLiteral("已经清空全部中奖记录，请重新抽奖！"));
 }
 
 void TFrmMain::NReturnBackClick() {

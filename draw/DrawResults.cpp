@@ -13,7 +13,7 @@ QString ResultsBoardText(const QString& mainTitle) {
     TSQLiteDatabase database(DataFilePath(db), DatabaseKey());
     database.HoldLocksUntilClose();
     const auto prizes = database.FetchTable(
-        JoinSqlLines({QStringLiteral(" select id, Title, AllNum, PrizeTitle "),
+        JoinSqlLines({QStringLiteral(" select id, Title, AllNum, HadNum, PrizeTitle "),
                       QStringLiteral(" from vb_Prize_HadNum "), QStringLiteral(" order by Sort asc ")}));
     QString prizeText;
     for (; !prizes->AtEnd(); prizes->Advance()) {
@@ -27,8 +27,12 @@ QString ResultsBoardText(const QString& mainTitle) {
             KeepResponsive();
             if (first) {
                 first = false;
+                // A prize whose places are not all drawn says how many of them are: its heading
+                // never promises more names than stand under it.
+                const QString all = prizes->FieldValByNameAsString(QStringLiteral("AllNum"));
+                const QString had = prizes->FieldValByNameAsString(QStringLiteral("HadNum"));
                 prizeText += u'\r' + prizes->FieldValByNameAsString(QStringLiteral("Title")) +
-                             QStringLiteral("（") + prizes->FieldValByNameAsString(QStringLiteral("AllNum")) +
+                             QStringLiteral("（") + (had == all ? all : had + u'/' + all) +
                              QStringLiteral("名）") + u'\r';
                 const QString item = prizes->FieldValByNameAsString(QStringLiteral("PrizeTitle"));
                 if (!TrimText(item).isEmpty())

@@ -2,6 +2,8 @@
 
 #include "IniHelper.h"
 #include "MessageBoxes.h"
+#include "WindowRegistry.h"
+#include "ufrmNameImport.h"
 
 bool IsSpaceKey(int key) {
     if (key == Qt::Key_Space)
@@ -40,20 +42,41 @@ void AnswerDrawOutcome(TDrawModel& draw, TDrawOutcome outcome) {
     }
 }
 
+namespace {
+int unimportedLines() {
+    const TfrmNameImport* import = AppWindows().frmNameImport;
+    return import ? import->UnimportedLineCount() : 0;
+}
+} // namespace
+
+bool EndingLosesWork(const TDrawModel& draw) {
+    return !draw.unsavedNames().isEmpty() || unimportedLines() > 0;
+}
+
 bool MayEndProgram(const TDrawModel& draw) {
     const QStringList& names = draw.unsavedNames();
-    if (names.isEmpty())
-        return true;
     // A press may hold hundreds of names: enough of them to know which press it was.
     constexpr qsizetype kListed = 20;
-    QString listed = names.mid(0, kListed).join(QStringLiteral("、"));
-    if (names.size() > kListed)
-        listed += QStringLiteral(" 等（另有 %1 个未列出）").arg(names.size() - kListed);
-    return ShowQuestion(
-        QStringLiteral("舞台上的 %1 个中奖名单还没有保存：\n%2\n\n"
-                       "现在退出，这些中奖名单将会丢失：既不在中奖名单里，也不在抽奖记录里。\n"
-                       "要保存它们，请选“否”，排除故障后按空格键。\n\n"
-                       "仍然要退出抽奖程序吗？")
-            .arg(QString::number(names.size()), listed),
-        TQuestionDefault::No);
+    if (!names.isEmpty()) {
+        QString listed = names.mid(0, kListed).join(QStringLiteral("、"));
+        if (names.size() > kListed)
+            listed += QStringLiteral(" 等（另有 %1 个未列出）").arg(names.size() - kListed);
+        if (!ShowQuestion(
+                QStringLiteral("舞台上的 %1 个中奖名单还没有保存：\n%2\n\n"
+                               "现在退出，这些中奖名单将会丢失：既不在中奖名单里，也不在抽奖记录里。\n"
+                               "要保存它们，请选“否”，排除故障后按空格键。\n\n"
+                               "仍然要退出抽奖程序吗？")
+                    .arg(QString::number(names.size()), listed),
+                TQuestionDefault::No))
+            return false;
+    }
+    const int lines = unimportedLines();
+    if (lines == 0)
+        return true;
+    return ShowQuestion(QStringLiteral("“导入名单”窗口中还有 %1 行名单没有导入。\n"
+                                       "现在退出，这些名单将会丢失。\n"
+                                       "要保留它们，请选“否”，然后按“导入左侧名单”。\n\n"
+                                       "仍然要退出抽奖程序吗？")
+                            .arg(lines),
+                        TQuestionDefault::No);
 }

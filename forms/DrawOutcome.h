@@ -11,6 +11,8 @@ void AnswerDrawOutcome(TDrawModel& draw, TDrawOutcome outcome);
 bool IsSpaceKey(int key);
 
 // Before the program ends, by any way: while names on the stage are not stored (a stop press the
-// disk refused), asks whether to end anyway and names what would be lost; No is the default.
-// True when the program may end.
+// disk refused), or names typed or pasted into 导入名单 are not imported, asks whether to end
+// anyway and names what would be lost; No is the default. True when the program may end.
 bool MayEndProgram(const TDrawModel& draw);
+// Whether ending now would lose work that MayEndProgram asks about.
+bool EndingLosesWork(const TDrawModel& draw);

@@ -62,6 +62,13 @@ TfrmConsole::TfrmConsole(TDrawModel* draw, QWidget* parent)
         if (isVisible() && !m_calm->isActive())
             m_calm->start();
     });
+    // The bottom line changes also where the state does not (winners cleared before the first
+    // press): the counts are read again.
+    connect(draw, &TDrawModel::prizeChanged, this, [this] {
+        m_prizesStale = true;
+        if (isVisible() && !m_calm->isActive())
+            m_calm->start();
+    });
     m_forwards = {{ui->btnShowResults, "NShowLuckyName"},
                   {ui->btnAbsent, "NAbsent"},
                   {ui->btnExport, "NExportLucky"},
@@ -122,8 +129,9 @@ void TfrmConsole::closeEvent(QCloseEvent* event) {
     if (!TwoScreensInUse() || AppWindows().Ending)
         return QWidget::closeEvent(event);
     // On two screens the console is the operator's only way to the draw: closing it is quitting.
-    // With names on the stage unsaved, 退出程序 asks its own question, which says more.
-    if (m_draw->unsavedNames().isEmpty() &&
+    // With names on the stage unsaved or names not imported, 退出程序 asks its own question,
+    // which says more.
+    if (!EndingLosesWork(*m_draw) &&
         !ShowQuestion(
             QStringLiteral(
                 "两个屏幕正在使用中，操作台是控制抽奖的唯一窗口。\n关闭操作台将退出抽奖程序，确定要退出吗？"),
@@ -164,38 +172,63 @@ void TfrmConsole::btnSpaceClick() {
 
 void TfrmConsole::RefreshNow() {
     m_calm->stop();
+    if (m_prizesStale)
+        refreshPrizes();
     // Back from the board nothing rolls, though the next press is the stop that loads the prize.
     const bool paused = m_draw->DrawState() == TDrawState::Rolling && !m_draw->rollingActive();
     ui->lblState->setText(paused ? QStringLiteral("按空格键继续抽奖") : stateText(m_draw->DrawState()));
-    const TCurrentPrize& p = m_draw->currentPrize();
-    ui->lblPrize->setText(
-        m_draw->DrawState() == TDrawState::Finished ? QStringLiteral("所有奖项已抽完")
-        : p.Title.isEmpty()
-            ? QStringLiteral("当前奖项：（未载入）") +
-                  (m_draw->prizeLine().isEmpty() ? QString() : u'\n' + m_draw->prizeLine())
-            : QStringLiteral("当前奖项：%1  %2\n第 %3 轮 / 共 %4 轮，本轮抽取 %5 名，已抽 %6 / %7 名")
-                  .arg(p.Title, p.PrizeTitle)
-                  .arg(p.RoundNumber)
-                  .arg(p.TotalRounds)
-                  .arg(p.PressCount)
-                  .arg(p.HadNum)
-                  .arg(p.AllNum));
+    ui->lblPrize->setText(prizeText());
     ui->btnSpace->setText(paused                                       ? QStringLiteral("继续（空格）")
                           : m_draw->DrawState() == TDrawState::Rolling ? QStringLiteral("停止（空格）")
                                                                        : QStringLiteral("开始（空格）"));
     refreshNames();
-    if (m_prizesStale)
-        refreshPrizes();
+}
+
+// The prize loaded, with the counts the database holds. Its round and press come from the draw
+// only while the draw's counts are the stored ones: on the board, after the last press of a
+// prize or after winners were cleared elsewhere, the loaded prize is not what is stored.
+QString TfrmConsole::prizeText() const {
+    if (m_draw->DrawState() == TDrawState::Finished || m_allDrawn)
+        return QStringLiteral("所有奖项已抽完");
+    const TCurrentPrize& p = m_draw->currentPrize();
+    const auto stored = m_stored.constFind(p.id);
+    if (p.Title.isEmpty() || stored == m_stored.constEnd())
+        return QStringLiteral("当前奖项：（未载入）") +
+               (m_draw->prizeLine().isEmpty() ? QString() : u'\n' + m_draw->prizeLine());
+    const QString head = QStringLiteral("当前奖项：%1  %2\n").arg(p.Title, p.PrizeTitle);
+    const bool inStep = stored->had == p.HadNum && stored->all == p.AllNum &&
+                        m_draw->DrawState() != TDrawState::ShowingResults;
+    if (inStep)
+        return head + QStringLiteral("第 %1 轮 / 共 %2 轮，本轮抽取 %3 名，已抽 %4 / %5 名")
+                          .arg(p.RoundNumber)
+                          .arg(p.TotalRounds)
+                          .arg(p.PressCount)
+                          .arg(stored->had)
+                          .arg(stored->all);
+    return head + QStringLiteral("已抽 %1 / %2 名").arg(stored->had).arg(stored->all) +
+           (stored->had >= stored->all ? QStringLiteral("，已抽完") : QString());
 }
 
 void TfrmConsole::refreshNames() {
-    // While nothing rolls, the winners of the last press stay here to be read out.
+    // While nothing rolls, the winners of the last press stay here to be read out: those of them
+    // who are stored winners still (absent ones, deleted ones and cleared ones are not).
     const TDrawModel::TStoredPress& last = m_draw->lastStoredPress();
     const bool lastPress = m_draw->shownNames().isEmpty() && !last.names.isEmpty();
-    ui->lblNamesCaption->setText(
-        lastPress ? QStringLiteral("刚抽出的中奖者（%1 第%2轮）：").arg(last.prizeTitle).arg(last.round)
-                  : QStringLiteral("舞台上的名单："));
-    const QStringList& names = lastPress ? last.names : m_draw->shownNames();
+    QStringList names = m_draw->shownNames();
+    QString caption = QStringLiteral("舞台上的名单：");
+    if (lastPress) {
+        names.clear();
+        for (const QString& name : last.names)
+            if (m_lastPressStored.contains(name))
+                names << name;
+        const qsizetype gone = last.names.size() - names.size();
+        if (names.isEmpty())
+            caption = QStringLiteral("舞台上的名单：");
+        else
+            caption = QStringLiteral("刚抽出的中奖者（%1 第%2轮）：").arg(last.prizeTitle).arg(last.round) +
+                      (gone > 0 ? QStringLiteral("（另有 %1 名已不是中奖者）").arg(gone) : QString());
+    }
+    ui->lblNamesCaption->setText(caption);
     if (names == m_shownNames)
         return;
     m_shownNames = names;
@@ -212,9 +245,9 @@ void TfrmConsole::refreshNames() {
 
 void TfrmConsole::refreshPrizes() {
     m_prizesStale = false;
+    const QString db = QString::fromUtf16(kDatabaseFile);
     const auto rows = RunQuery(
-        QStringLiteral("select id, Title, AllNum, HadNum, Sort from vb_Prize_HadNum order by Sort asc"),
-        QString::fromUtf16(kDatabaseFile));
+        QStringLiteral("select id, Title, AllNum, HadNum, Sort from vb_Prize_HadNum order by Sort asc"), db);
     ui->tblPrizes->setRowCount(rows->RowCount());
     // The next prize in the draw order that still lacks winners, the current one aside.
     const bool descending = IniReadString(QStringLiteral("Main"), QStringLiteral("PrizeSort"),
@@ -222,22 +255,40 @@ void TfrmConsole::refreshPrizes() {
                                 .trimmed()
                                 .compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
     QStringList waiting;
+    m_stored.clear();
+    bool placesLeft = false;
     for (int r = 0; !rows->AtEnd(); ++r, rows->Advance()) {
+        const QString id = rows->FieldValByNameAsString(QStringLiteral("id"));
         const QString title = rows->FieldValByNameAsString(QStringLiteral("Title"));
         const qint64 all = rows->FieldValByNameAsString(QStringLiteral("AllNum")).toLongLong();
         const qint64 had = rows->FieldValByNameAsString(QStringLiteral("HadNum")).toLongLong();
+        m_stored.insert(id, {had, all});
+        placesLeft = placesLeft || had < all;
         ui->tblPrizes->setItem(r, 0, new QTableWidgetItem(title));
         ui->tblPrizes->setItem(r, 1, new QTableWidgetItem(QString::number(had)));
         ui->tblPrizes->setItem(r, 2, new QTableWidgetItem(QString::number(all)));
-        if (had < all && rows->FieldValByNameAsString(QStringLiteral("id")) != m_draw->currentPrize().id)
+        if (had < all && id != m_draw->currentPrize().id)
             waiting << title;
     }
+    m_allDrawn = !m_stored.isEmpty() && !placesLeft;
     const QString next =
         waiting.isEmpty() ? QString() : (descending ? waiting.constLast() : waiting.constFirst());
     ui->lblNext->setText(QStringLiteral("下一个奖项：") + (next.isEmpty() ? QStringLiteral("（无）") : next));
+    // The last press's winners who are winners of its prize still.
+    m_lastPressStored.clear();
+    const TDrawModel::TStoredPress& last = m_draw->lastStoredPress();
+    if (!last.names.isEmpty()) {
+        const auto winners =
+            RunQuery(QStringLiteral("select n.Title from tb_Name n join tb_Prize p on n.PrizeID = p.id "
+                                    "where p.Title = ") +
+                         QuotedStr(last.prizeTitle),
+                     db);
+        for (; !winners->AtEnd(); winners->Advance())
+            m_lastPressStored.insert(winners->FieldAsString(0));
+    }
     // The head of the record, to be photographed at the end: it proves later that the record was
     // not rewritten.
-    ui->lblRecord->setText(RecordHeadText(LatestRecordHead(QString::fromUtf16(kDatabaseFile))));
+    ui->lblRecord->setText(RecordHeadText(LatestRecordHead(db)));
 }
 
 void TfrmConsole::LoadScreens() {

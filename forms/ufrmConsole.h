@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QWidget>
 #include <memory>
 
@@ -46,6 +48,7 @@ protected:
 private:
     void refreshNames();
     void refreshPrizes();
+    QString prizeText() const;
     QAction* command(const char* name) const;
     void trigger(const char* name);
 
@@ -56,4 +59,13 @@ private:
     QTimer* m_calm = nullptr;
     bool m_prizesStale = true;
     QStringList m_shownNames; // what the name list shows now
+    // As the database held them at the last read: each prize's winners and places, whether any
+    // place is left, and which of the last press's winners are winners still.
+    struct TStoredCount {
+        qint64 had = 0;
+        qint64 all = 0;
+    };
+    QHash<QString, TStoredCount> m_stored;
+    bool m_allDrawn = false;
+    QSet<QString> m_lastPressStored;
 };

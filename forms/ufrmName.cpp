@@ -184,20 +184,44 @@ void TfrmName::winnersChanged() {
 }
 
 void TfrmName::btnDeleteClick() {
-    const int row = m_grid->FocusedRow();
-    if (row < 0)
+    // Every row selected; without a selection, the focused row.
+    QList<int> rows = m_grid->SelectedRows();
+    if (rows.isEmpty() && m_grid->FocusedRow() >= 0)
+        rows << m_grid->FocusedRow();
+    QList<qint64> ids;
+    QStringList titles;
+    for (const int row : std::as_const(rows)) {
+        const QString id = m_grid->Cell(1, row);
+        if (id.isEmpty())
+            continue; // a row added and never saved
+        ids << id.toLongLong();
+        titles << m_grid->Cell(2, row);
+    }
+    if (ids.isEmpty())
         return;
-    const QString id = m_grid->Cell(1, row);
-    const QString text = m_grid->Cell(2, row);
-    QString question = QStringLiteral("删除后不能恢复，是否确定删除：") + text + QStringLiteral(" ？");
-    // Asked of the database, not of the grid: the stage may have drawn the participant since the
-    // list was loaded.
-    if (const auto prize = WonPrizeTitle(id))
-        question.prepend(
-            QStringLiteral("%1 已中【%2】，删除后【%2】空出 1 个名额，可以再抽取。\n").arg(text, *prize));
+    QString question;
+    if (ids.size() == 1) {
+        question =
+            QStringLiteral("删除后不能恢复，是否确定删除：") + titles.constFirst() + QStringLiteral(" ？");
+        // Asked of the database, not of the grid: the stage may have drawn the participant since
+        // the list was loaded.
+        if (const auto prize = WonPrizeTitle(QString::number(ids.constFirst())))
+            question.prepend(QStringLiteral("%1 已中【%2】，删除后【%2】空出 1 个名额，可以再抽取。\n")
+                                 .arg(titles.constFirst(), *prize));
+    } else {
+        constexpr qsizetype kNamed = 5;
+        question = QStringLiteral("删除后不能恢复，是否确定删除选中的 %1 个参选人（%2%3）？")
+                       .arg(ids.size())
+                       .arg(titles.mid(0, kNamed).join(u'、'))
+                       .arg(titles.size() > kNamed ? QStringLiteral(" 等") : QString());
+        if (const qint64 winners = WinnersAmong(ids); winners > 0)
+            question.prepend(
+                QStringLiteral("其中 %1 个已中奖，删除后他们的奖项空出 %1 个名额，可以再抽取。\n")
+                    .arg(winners));
+    }
     if (!ShowQuestion(question, TQuestionDefault::No))
         return;
-    DeleteName(id);
+    DeleteNames(ids);
     LoadNames(false);
     winnersChanged();
 }

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTextBlock>
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -115,12 +116,22 @@ int TfrmNameImport::MemoLineCount() const {
     return document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
 }
 
+int TfrmNameImport::UnimportedLineCount() const {
+    if (!m_unimported)
+        return 0;
+    const QStringList lines = MemoLines();
+    return static_cast<int>(std::count_if(lines.cbegin(), lines.cend(),
+                                          [](const QString& line) { return !line.trimmed().isEmpty(); }));
+}
+
 void TfrmNameImport::mmNameChange() {
+    m_unimported = true;
     ui->lblRowCount->setText(QString::number(MemoLineCount()));
 }
 
 void TfrmNameImport::btnCleanClick() {
     ui->mmName->clear();
+    m_unimported = false;
     ui->lblRowCount->setText(QStringLiteral("0"));
     ResetCounters();
 }
@@ -230,6 +241,8 @@ void TfrmNameImport::btnImportClick() {
                 writer.InsertName(name);
         },
         [this](int stored) { ui->lblSaveCount->setText(QString::number(stored)); });
+    // A run stopped or failed half-way leaves lines that were not imported.
+    m_unimported = outcome.stopped || !outcome.failure.isEmpty();
     AppWindows().frmName->LoadNames(false);
     ReportBulkOutcome(outcome);
     if (repeated > 0)

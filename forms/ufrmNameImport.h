@@ -20,6 +20,9 @@ public:
     // empty line after a final line break does not count. MemoLineCount is their number.
     QStringList MemoLines() const;
     int MemoLineCount() const;
+    // The lines with a name typed, pasted or read from a file into the memo and not imported
+    // since: 0 when the memo holds nothing new.
+    int UnimportedLineCount() const;
     void btnImportClick();
     void btnCleanClick();
     void btnFromFileClick();
@@ -30,4 +33,5 @@ private:
     void ResetCounters();
     std::unique_ptr<Ui::TfrmNameImport> ui;
     bool m_running = false;
+    bool m_unimported = false; // the memo changed since the last import that went through
 };

@@ -17,6 +17,7 @@
 
 #include "ui_ufrmPrize.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -30,7 +31,8 @@ QString iniFile() {
 } // namespace
 
 TFrmPrize::TFrmPrize(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFrmPrize>()), tmrAutoHide(new QTimer(this)) {
+    : QDialog(parent), ui(std::make_unique<Ui::TFrmPrize>()), tmrAutoHide(new QTimer(this)),
+      m_followDraw(new QTimer(this)) {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -71,9 +73,42 @@ TFrmPrize::TFrmPrize(QWidget* parent)
         // A database that cannot be read is reported once, by the start-up check.
     }
     tmrAutoHide->start();
+    m_followDraw->setSingleShot(true);
+    m_followDraw->setInterval(250);
+    connect(m_followDraw, &QTimer::timeout, this, &TFrmPrize::ShowStoredCounts);
+    if (TDrawModel* draw = AppWindows().Draw)
+        connect(draw, &TDrawModel::drawChanged, this, [this](bool prizesChanged) {
+            if (prizesChanged && isVisible() && !m_followDraw->isActive())
+                m_followDraw->start();
+        });
 }
 
 TFrmPrize::~TFrmPrize() = default;
+
+void TFrmPrize::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ShowStoredCounts();
+}
+
+void TFrmPrize::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
+        ShowStoredCounts();
+}
+
+void TFrmPrize::ShowStoredCounts() {
+    m_followDraw->stop();
+    // A cell being typed into keeps its editor; the next showing reads the counts.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != ui->vst && ui->vst->isAncestorOf(focus))
+        return;
+    try {
+        fillKeepingFocus(focusedCell(1));
+    } catch (const EAppError& e) {
+        // Said in the window, never in a box: a box closing activates the window again.
+        showMessage(QStringLiteral("数据文件读取失败，列表不是最新的：") + e.message());
+    }
+}
 
 void TFrmPrize::InitColumns() {
     m_grid->ClearColumns();
@@ -133,16 +168,20 @@ QString TFrmPrize::focusedCell(int column) const {
     return m_grid->Cell(column, m_grid->FocusedRow());
 }
 
-void TFrmPrize::RefillGrid(const QString& focusId) {
+void TFrmPrize::fillKeepingFocus(const QString& focusId) {
     FillPrizeGrid(*m_grid);
-    // Whatever changed the prizes, the stage loads its prize again.
-    if (TDrawModel* draw = AppWindows().Draw)
-        draw->PrizesChanged();
     if (focusId.isEmpty())
         return;
     const int row = m_grid->FindRow(1, focusId, false);
     if (row >= 0)
         m_grid->SelectRow(row, true);
+}
+
+void TFrmPrize::RefillGrid(const QString& focusId) {
+    fillKeepingFocus(focusId);
+    // Whatever changed the prizes, the stage loads its prize again.
+    if (TDrawModel* draw = AppWindows().Draw)
+        draw->PrizesChanged();
 }
 
 void TFrmPrize::btnAddClick() {

@@ -58,6 +58,10 @@ TColor selectedColor(const QComboBox* box) {
                                    : box->currentData().toInt();
 }
 
+// The font the stage shows a title or the names in while the file names none: a missing key
+// shows it here too, so that saving another setting never changes the stage's look.
+constexpr char kStageFont[] = "Tahoma";
+
 // The family a font name gives on this system: the name itself when installed, else its look-alike.
 QString familyInEffect(const QString& name) {
     return QFontInfo(QFont(name)).family();
@@ -202,7 +206,7 @@ void TfrmSetting::LoadDisplaySettings() {
             return IniReadString(kMain, name, fallback, iniFile());
         };
         group.text->setText(readKey(group.prefix, group.defaultText));
-        selectFont(group.font, readKey(key("Font"), QStringLiteral("宋体")));
+        selectFont(group.font, readKey(key("Font"), QString::fromLatin1(kStageFont)));
         selectExact(group.size, readKey(key("FontSize"), group.defaultSize));
         color(group.color, readKey(key("FontColor"), group.defaultColor));
         group.top->setText(readKey(key("Top"), QStringLiteral("0")));
@@ -218,7 +222,7 @@ void TfrmSetting::LoadDisplaySettings() {
     ui->cbbStageEffect->setCurrentIndex(ui->cbbStageEffect->findData(StageEffectValue(StageEffectSetting())));
     ui->chkPrizeAnnouncement->setChecked(PrizeAnnouncementOn());
     ui->chkClickerKeys->setChecked(ClickerKeysOn());
-    selectFont(ui->cbbLuckyFont, read("LuckyFont", QStringLiteral("宋体")));
+    selectFont(ui->cbbLuckyFont, read("LuckyFont", QString::fromLatin1(kStageFont)));
     selectExact(ui->cbbLuckyFontSize, read("LuckyFontSize", QStringLiteral("30")));
     color(ui->clrbxLuckyFontColor, read("LuckyFontColor", QStringLiteral("clYellow")));
     m_loadedValues = valuesToSave(); // what a save compares with: it writes only what differs
@@ -289,19 +293,29 @@ void TfrmSetting::SaveDisplaySettings() {
 }
 
 void TfrmSetting::selectFont(QComboBox* box, const QString& name) {
-    // A font that is not installed shows the family that stands in for it.
     m_fontNames.insert(box, name);
+    // The entry of a name that is not installed, from the last showing, goes first.
+    if (box->count() > 0 && box->itemData(0).isValid())
+        box->removeItem(0);
     const int exact = box->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    box->setCurrentIndex(exact >= 0 ? exact : box->findText(familyInEffect(name), Qt::MatchExactly));
+    if (exact >= 0 || name.isEmpty())
+        return box->setCurrentIndex(exact);
+    // A name this system lacks is shown as the name it is, which a save keeps, and said to be
+    // missing: showing the family that stands in for it would save a name other than the one shown.
+    box->insertItem(0, QStringLiteral("%1（未安装）").arg(name), name);
+    box->setItemData(0, QStringLiteral("本机没有字体“%1”，舞台以 %2 显示。").arg(name, familyInEffect(name)),
+                     Qt::ToolTipRole);
+    box->setCurrentIndex(0);
 }
 
 QString TfrmSetting::fontNameToWrite(const QComboBox* box) const {
-    // The name as read, while the list still shows it or what stands in for it; never empty.
+    // The name shown: an installed family, or the name of one that is not installed.
+    const QVariant missing = box->currentData();
+    const QString shown = missing.isValid() ? missing.toString() : box->currentText();
+    if (!shown.isEmpty())
+        return shown;
     const QString read = m_fontNames.value(box);
-    const QString shown = box->currentText();
-    if (shown.isEmpty() || (!read.isEmpty() && shown == familyInEffect(read)))
-        return read.isEmpty() ? QStringLiteral("宋体") : read;
-    return shown;
+    return read.isEmpty() ? QString::fromLatin1(kStageFont) : read;
 }
 
 void TfrmSetting::refuseBackground() {

@@ -222,6 +222,59 @@ private Q_SLOTS:
         QCOMPARE(draw->DrawState(), TDrawState::Finished);
     }
 
+    // The header and the list say what the database holds, also where the draw's loaded prize is
+    // behind it: on the board after the last press, and after every winner was cleared.
+    void theConsoleSaysWhatIsStored_data() {
+        QTest::addColumn<int>("places");
+        QTest::addColumn<int>("perPress");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("board after the last press")
+            << 4 << 2 << "btnShowResults" << QStringLiteral("所有奖项已抽完") << 2;
+        QTest::newRow("board after a prize drawn in one press")
+            << 3 << 3 << "btnShowResults" << QStringLiteral("所有奖项已抽完") << 3;
+        QTest::newRow("board mid-draw") << 6 << 2 << "btnShowResults" << QStringLiteral("已抽 4 / 6 名") << 2;
+        QTest::newRow("重新开始抽奖")
+            << 4 << 2 << "btnPrizeAgain" << QStringLiteral("第 1 轮 / 共 2 轮，本轮抽取 2 名，已抽 0 / 4 名")
+            << 0;
+    }
+    void theConsoleSaysWhatIsStored() {
+        QFETCH(int, places);
+        QFETCH(int, perPress);
+        QFETCH(QString, button);
+        QFETCH(QString, header);
+        QFETCH(int, listed);
+        start({QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                              "values('三等奖', %1, %2, '', '', 1)")
+                   .arg(places)
+                   .arg(perPress)},
+              10);
+        consoleKey(Qt::Key_Space); // the prize
+        for (int round = 0; round < 2 && ::winners().size() < places; ++round) {
+            consoleKey(Qt::Key_Space);
+            consoleKey(Qt::Key_Space);
+        }
+        if (button == u"btnPrizeAgain") {
+            answerNext(ModalHook::Kind::Question, true);
+            answerNext(ModalHook::Kind::Info);
+        }
+        Child<QPushButton>(console(), qPrintable(button))->click();
+        console()->RefreshNow();
+        QVERIFY2(Child<QLabel>(console(), "lblPrize")->text().contains(header),
+                 qPrintable(Child<QLabel>(console(), "lblPrize")->text()));
+        const QString list = Child<QPlainTextEdit>(console(), "mmNames")->toPlainText();
+        const QStringList names = list.isEmpty() ? QStringList() : list.split(u'\n');
+        QCOMPARE(names.size(), listed);
+        for (const QString& name : names)
+            QVERIFY2(::winners().contains(name), qPrintable(name));
+        QCOMPARE(
+            Child<QLabel>(console(), "lblNamesCaption")->text().startsWith(QStringLiteral("刚抽出的中奖者")),
+            listed > 0);
+        auto* table = Child<QTableWidget>(console(), "tblPrizes");
+        QCOMPARE(table->item(0, 1)->text().toInt(), ::winners().size());
+    }
+
     // On two screens the console cannot be lost: closing asks whether to quit, and should it be
     // hidden anyway, a key on the stage brings it back without reaching the draw.
     void theConsoleCannotBeLost() {

@@ -10,6 +10,7 @@
 #include "TStageLabel.h"
 #include "ufrmConsole.h"
 #include "ufrmMain.h"
+#include "ufrmNameImport.h"
 #include "ufrmPrize.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -305,29 +307,41 @@ private Q_SLOTS:
 
     // Every way out of the program, with a stop press the disk refused and without: the names that
     // would be lost are named first, and No keeps the program and the names.
+    // Names pasted into 导入名单 and not imported are asked about the same way.
     void quittingWithUnsavedWinnersAsksFirst_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<bool>("unimported");
         QTest::addColumn<QList<bool>>("answers"); // to the questions shown, in order
         QTest::addColumn<bool>("ends");
         for (const char* path : {"退出程序", "the console's 退出程序", "the stage window closed",
                                  "the console closed on two screens", "the application's quit"}) {
             const bool consoleAsks = QByteArray(path) == "the console closed on two screens";
             QTest::addRow("%s, nothing unsaved", path)
-                << path << false << (consoleAsks ? QList<bool>{true} : QList<bool>{}) << true;
+                << path << false << false << (consoleAsks ? QList<bool>{true} : QList<bool>{}) << true;
             if (consoleAsks)
                 QTest::addRow("%s, nothing unsaved, No", path)
-                    << path << false << QList<bool>{false} << false;
-            QTest::addRow("%s, unsaved, Yes", path) << path << true << QList<bool>{true} << true;
-            QTest::addRow("%s, unsaved, No", path) << path << true << QList<bool>{false} << false;
+                    << path << false << false << QList<bool>{false} << false;
+            QTest::addRow("%s, unsaved, Yes", path) << path << true << false << QList<bool>{true} << true;
+            QTest::addRow("%s, unsaved, No", path) << path << true << false << QList<bool>{false} << false;
+            QTest::addRow("%s, names not imported, Yes", path)
+                << path << false << true << QList<bool>{true} << true;
+            QTest::addRow("%s, names not imported, No", path)
+                << path << false << true << QList<bool>{false} << false;
         }
     }
     void quittingWithUnsavedWinnersAsksFirst() {
         QFETCH(QString, path);
         QFETCH(bool, unsaved);
+        QFETCH(bool, unimported);
         QFETCH(QList<bool>, answers);
         QFETCH(bool, ends);
         start(QStringList{prizeInsert(QStringLiteral("一等奖"), 25, 25, 1)} + nameInserts(numberedNames(30)));
+        if (unimported) { // pasted over the example, then the window closed
+            auto* memo = Child<QPlainTextEdit>(AppWindows().frmNameImport, "mmName");
+            memo->selectAll();
+            memo->insertPlainText(QStringLiteral("张三\n\n李四\n"));
+        }
         press();
         press();
         if (unsaved) {
@@ -381,6 +395,13 @@ private Q_SLOTS:
                                          QStringLiteral(" 等（另有 5 个未列出）\n")),
                      qPrintable(asked.text));
         }
+        if (unimported) {
+            const ModalHook::Shown& asked = ModalHook::shown().constFirst();
+            QCOMPARE(asked.kind, ModalHook::Kind::Question);
+            QVERIFY(!asked.yesIsDefault);
+            QVERIFY2(asked.text.startsWith(QStringLiteral("“导入名单”窗口中还有 2 行名单没有导入。")),
+                     qPrintable(asked.text));
+        }
         if (!ends) {
             QVERIFY(stage()->isVisible());
             QVERIFY(!twoScreens || AppWindows().frmConsole->isVisible());
@@ -411,6 +432,31 @@ private Q_SLOTS:
         QStringList shown = AppWindows().Draw->shownNames();
         std::sort(shown.begin(), shown.end());
         QCOMPARE(shown, QStringList({"A", "B"}));
+    }
+
+    // A prize's heading on the board counts the winners under it while places are left: a press
+    // larger than the people left draws fewer than the places.
+    void theBoardHeadingCountsTheWinnersUnderIt_data() {
+        QTest::addColumn<int>("places");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("every place drawn") << 10 << 10 << QStringLiteral("小池奖（10名）");
+        QTest::newRow("nobody left for the last places") << 10 << 7 << QStringLiteral("小池奖（7/10名）");
+        QTest::newRow("places reduced below the winners") << 4 << 5 << QStringLiteral("小池奖（5/4名）");
+    }
+    void theBoardHeadingCountsTheWinnersUnderIt() {
+        QFETCH(int, places);
+        QFETCH(int, stored);
+        QFETCH(QString, heading);
+        start(QStringList{prizeInsert(QStringLiteral("小池奖"), places, 4, 1)} +
+              nameInserts(numberedNames(stored)) +
+              QStringList{QStringLiteral("update tb_Name set PrizeID = 1")});
+        Child<QAction>(stage(), "NShowLuckyName")->trigger();
+        QCOMPARE(AppWindows().Draw->DrawState(), State::ShowingResults);
+        const QStringList board = Child<TStageLabel>(stage(), "lblLucky")->text().split(u'\r');
+        const qsizetype at = board.indexOf(heading);
+        QVERIFY2(at > 0, qPrintable(board.join(u'|')));
+        QCOMPARE(board.mid(at + 1, stored), numberedNames(stored));
     }
 
     void resultsBoard() {

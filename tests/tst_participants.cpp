@@ -3,6 +3,7 @@
 
 #include "AppPaths.h"
 #include "AppWindows.h"
+#include "DrawOutcome.h"
 #include "LuckyHelper.h"
 #include "SqliteHelper.h"
 #include "TextConvert.h"
@@ -343,6 +344,64 @@ private Q_SLOTS:
         QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 0 个参选人"));
     }
 
+    // 删除 deletes every selected row after one question that says how many, in one transaction
+    // recorded as a single delete does: the winners among them in one row of the record.
+    void deleteActsOnEverySelectedRow_data() {
+        QTest::addColumn<QList<int>>("rows"); // clicked with Ctrl; none: Ctrl+A
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("left");
+        QTest::newRow("one row") << QList<int>{1} << QStringLiteral("删除后不能恢复，是否确定删除：Bob ？")
+                                 << 95;
+        QTest::newRow("several, a winner among them")
+            << QList<int>{0, 2}
+            << QStringLiteral("其中 1 个已中奖，删除后他们的奖项空出 1 个名额，可以再抽取。\n"
+                              "删除后不能恢复，是否确定删除选中的 2 个参选人（Ann、Cat）？")
+            << 94;
+        QTest::newRow("all 96 with Ctrl+A")
+            << QList<int>{}
+            << QStringLiteral("其中 1 个已中奖，删除后他们的奖项空出 1 个名额，可以再抽取。\n"
+                              "删除后不能恢复，是否确定删除选中的 96 个参选人（Ann、Bob、Cat、P1、P2 等）？")
+            << 0;
+    }
+    void deleteActsOnEverySelectedRow() {
+        QFETCH(QList<int>, rows);
+        QFETCH(QString, question);
+        QFETCH(int, left);
+        QStringList setup = {
+            QStringLiteral(
+                "insert into tb_Prize(id, Title, AllNum, PerNum, Sort) values(1, '一等奖', 5, 1, 1)"),
+            QStringLiteral("insert into tb_Name(Title, PrizeID) values('Ann', 1)"),
+            QStringLiteral("insert into tb_Name(Title) values('Bob')"),
+            QStringLiteral("insert into tb_Name(Title) values('Cat')")};
+        for (int i = 1; i <= 93; ++i)
+            setup << QStringLiteral("insert into tb_Name(Title) values('P%1')").arg(i);
+        open(setup);
+        QTableView* view = Child<QTableView>(names(), "vst");
+        view->setFocus();
+        if (rows.isEmpty())
+            QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        for (const int row : rows) // on the running number, which starts no edit
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              view->visualRect(view->model()->index(row, 0)).center());
+        answerNext(ModalHook::Kind::Question, false);
+        click(names(), "btnDelete");
+        QCOMPARE(ModalHook::shown().last().text, question);
+        QVERIFY(!ModalHook::shown().last().yesIsDefault);
+        QCOMPARE(stored().size(), 96);
+        answerNext(ModalHook::Kind::Question, true);
+        click(names(), "btnDelete");
+        QCOMPARE(ModalHook::shown().size(), 2); // asked once
+        QCOMPARE(stored().size(), left);
+        QCOMPARE(caption(), QStringLiteral("已录入名单 - 共 %1 个参选人").arg(left));
+        const bool winnerDeleted = !stored().contains(QStringLiteral("Ann"));
+        const QStringList deletions =
+            QueryColumn(QStringLiteral("select Names from tb_DrawRecord where Kind = 'delete'"));
+        QCOMPARE(deletions.size(), winnerDeleted ? 1 : 0);
+        if (winnerDeleted)
+            QVERIFY2(deletions.constFirst().contains(QStringLiteral("Ann")),
+                     qPrintable(deletions.constFirst()));
+    }
+
     // After a reload the focused row is the participant just edited, found by its id and
     // highlighted, or there is none: the grid taking the keyboard focus back never focuses the
     // first participant, and the next 删除 names what the operator sees highlighted.
@@ -531,6 +590,10 @@ private Q_SLOTS:
         if (counts[1] != u"0") // a duplicate within the lines themselves, of another case
             QVERIFY(ModalHook::shown().constLast().text.contains(
                 QStringLiteral("前面的行重名（英文字母不分大小写）")));
+        // Imported: quitting asks nothing about them.
+        const qsizetype boxes = ModalHook::shown().size();
+        QVERIFY(MayEndProgram(*AppWindows().Draw));
+        QCOMPARE(ModalHook::shown().size(), boxes);
     }
 
     void aLineIsOneParticipantWhateverTheWidth() {

@@ -11,6 +11,7 @@
 #include "ufrmPrize.h"
 #include "ufrmPrizeEdit.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -662,6 +663,60 @@ private Q_SLOTS:
         QCOMPARE(ModalHook::shown().last().text,
                  QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：") + focused +
                      QStringLiteral(" ？"));
+    }
+
+    // The counts drawn are the database's whenever the list is seen: shown again after draws,
+    // after the board, after 重新开始抽奖, or left open beside the stage while the draw goes on.
+    // The prize focused stays focused.
+    void theCountsDrawnAreTheStoredOnes_data() {
+        QTest::addColumn<QString>("command"); // given on the stage after the draws
+        QTest::addColumn<bool>("leftOpen");
+        QTest::addColumn<QStringList>("counts");
+        QTest::newRow("shown again after draws") << QString() << false << QStringList{"6", "5"};
+        QTest::newRow("shown again after the board") << "NShowLuckyName" << false << QStringList{"6", "5"};
+        QTest::newRow("shown again after 重新开始抽奖") << "NPrizeAgain" << false << QStringList{"0", "0"};
+        QTest::newRow("left open while the draw goes on") << QString() << true << QStringList{"6", "5"};
+        QTest::newRow("left open at 重新开始抽奖") << "NPrizeAgain" << true << QStringList{"0", "0"};
+    }
+    void theCountsDrawnAreTheStoredOnes() {
+        QFETCH(QString, command);
+        QFETCH(bool, leftOpen);
+        QFETCH(QStringList, counts);
+        m_folder->exec({prizeInsert(QStringLiteral("一等奖"), 6, 6, 1),
+                        prizeInsert(QStringLiteral("二等奖"), 10, 5, 2), participants(30)});
+        ShowStageForTest();
+        list()->show();
+        QTableView* view = Child<QTableView>(list(), "vst");
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(1));
+        const auto shownCounts = [] {
+            return QStringList{list()->grid().Cell(5, 0), list()->grid().Cell(5, 1)};
+        };
+        QCOMPARE(shownCounts(), QStringList({"0", "0"}));
+        if (!leftOpen)
+            list()->hide();
+        for (int press = 0; press < 5; ++press) // the prize; 一等奖 in one press; 二等奖's first press
+            QTest::keyClick(AppWindows().FrmMain, Qt::Key_Space);
+        QCOMPARE(QueryColumn(QStringLiteral("select count(*) from tb_Name where PrizeID is not null")),
+                 QStringList{"11"});
+        if (!command.isEmpty()) { // seen with the draws' counts before the command
+            list()->show();
+            QTRY_COMPARE(shownCounts(), QStringList({"6", "5"}));
+            if (!leftOpen)
+                list()->hide();
+        }
+        if (command == u"NPrizeAgain") {
+            answerNext(ModalHook::Kind::Question, true);
+            answerNext(ModalHook::Kind::Info);
+        }
+        if (!command.isEmpty())
+            Child<QAction>(AppWindows().FrmMain, qPrintable(command))->trigger();
+        if (leftOpen) {
+            QTRY_COMPARE(shownCounts(), counts);
+        } else {
+            list()->show();
+            QCOMPARE(shownCounts(), counts);
+        }
+        QCOMPARE(list()->grid().Cell(2, list()->grid().FocusedRow()), QStringLiteral("二等奖"));
     }
 
     // A total above the number of participants is stored as typed, and a box says how many

@@ -43,6 +43,10 @@ void makePicture(const QString& file, qint64 bytes) {
     QVERIFY(f.size() < bytes);
     f.write(QByteArray(bytes - f.size(), '\0'));
 }
+// How a font list shows a font name: as it is when installed, else said to be missing.
+QString fontShown(const QString& name) {
+    return QFontDatabase::hasFamily(name) ? name : name + QStringLiteral("（未安装）");
+}
 } // namespace
 
 class TestSettings : public TWindowTest {
@@ -84,10 +88,9 @@ private Q_SLOTS:
                  QStringLiteral("clYellow"));
         QCOMPARE(Child<QComboBox>(settings(), "clrbxLuckyFontColor")->currentText(),
                  QStringLiteral("clYellow"));
-        // 宋体 is not installed here: the list shows the family that stands in for it.
-        QCOMPARE(Child<QComboBox>(settings(), "cbbMainTitleFont")->currentText(),
-                 QFontInfo(QFont(QStringLiteral("宋体"))).family());
-        QVERIFY(!Child<QComboBox>(settings(), "cbbMainTitleFont")->currentText().isEmpty());
+        // The font the stage shows without a key, by its name, said to be missing where it is.
+        for (const char* fonts : {"cbbMainTitleFont", "cbbSubTitleFont", "cbbLuckyFont"})
+            QCOMPARE(Child<QComboBox>(settings(), fonts)->currentText(), fontShown(QStringLiteral("Tahoma")));
         QCOMPARE(Child<QLabel>(settings(), "lblFileSize")->text(), QStringLiteral("0 KB"));
         QCOMPARE(stored("MainTitle"), QStringLiteral("<missing>")); // loading writes nothing
         QComboBox* colors = Child<QComboBox>(settings(), "clrbxLuckyFontColor");
@@ -126,6 +129,43 @@ private Q_SLOTS:
                 keys << QString::fromUtf8(line.left(line.indexOf('=')));
         QCOMPARE(keys,
                  QStringList({"MainTitle", "MainTitleFontColor", "MainTitleFontSize", "MinRollSeconds"}));
+    }
+
+    // The font a list shows is the one a save writes, and the stage's titles keep their look
+    // when another setting is saved: without a key, with a font this system lacks, and with one
+    // the operator picked.
+    void theFontSavedIsTheOneShown_data() {
+        QTest::addColumn<QString>("stored"); // MainTitleFont in the file; empty: no key
+        QTest::addColumn<QString>("picked"); // picked in the list; empty: left as shown
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no key") << QString() << QString() << "<missing>";
+        QTest::newRow("宋体, not installed here") << "宋体" << QString() << "宋体";
+        QTest::newRow("an installed family picked") << QString() << "DejaVu Serif"
+                                                    << "DejaVu Serif";
+    }
+    void theFontSavedIsTheOneShown() {
+        QFETCH(QString, stored);
+        QFETCH(QString, picked);
+        QFETCH(QString, saved);
+        if (!picked.isEmpty() && !QFontDatabase::hasFamily(picked))
+            QSKIP("the family to pick is not installed");
+        open(stored.isEmpty() ? QStringList() : QStringList{QStringLiteral("MainTitleFont=") + stored});
+        QComboBox* fonts = Child<QComboBox>(settings(), "cbbMainTitleFont");
+        const QString name = stored.isEmpty() ? QStringLiteral("Tahoma") : stored;
+        QCOMPARE(fonts->currentText(), fontShown(name));
+        QLabel* title = Child<QLabel>(AppWindows().FrmMain, "lblMainTitle");
+        const QString look = QFontInfo(title->font()).family();
+        if (!picked.isEmpty())
+            fonts->setCurrentIndex(fonts->findText(picked));
+        Child<QComboBox>(settings(), "cbbSubTitleFontSize")
+            ->setCurrentText(QStringLiteral("40")); // another setting
+        QCOMPARE(::stored("MainTitleFont"), saved);
+        QCOMPARE(fonts->currentText(), picked.isEmpty() ? fontShown(name) : picked);
+        QCOMPARE(QFontInfo(title->font()).family(), picked.isEmpty() ? look : picked);
+        // Shown again, it shows what was saved.
+        settings()->hide();
+        settings()->show();
+        QCOMPARE(fonts->currentText(), picked.isEmpty() ? fontShown(name) : picked);
     }
 
     // 应用 on a file of four lines changes only what the operator changed: the keys the file lacks
@@ -202,15 +242,14 @@ private Q_SLOTS:
                                           << "clrbxSubTitleFontColor"
                                           << ""
                                           << "$00123456";
-        // A font that is not installed: the stand-in is shown, the name as stored is kept.
+        // A font that is not installed: its name is shown, said to be missing, and kept.
         QTest::newRow("font not installed")
             << "LuckyFont"
             << "没有这种字体"
-            << "cbbLuckyFont" << QFontInfo(QFont(QStringLiteral("没有这种字体"))).family() << "没有这种字体";
+            << "cbbLuckyFont" << QStringLiteral("没有这种字体（未安装）") << "没有这种字体";
         QTest::newRow("Tahoma") << "MainTitleFont"
                                 << "Tahoma"
-                                << "cbbMainTitleFont" << QFontInfo(QFont(QStringLiteral("Tahoma"))).family()
-                                << "Tahoma";
+                                << "cbbMainTitleFont" << fontShown(QStringLiteral("Tahoma")) << "Tahoma";
         QTest::newRow("effect unknown") << "StageEffect"
                                         << "globe"
                                         << "cbbStageEffect"

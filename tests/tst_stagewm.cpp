@@ -3,6 +3,7 @@
 
 #include "AppWindows.h"
 #include "CueSounds.h"
+#include "ufrmConsole.h"
 #include "ufrmDrawRecord.h"
 #include "ufrmMain.h"
 #include "ufrmPrize.h"
@@ -50,6 +51,14 @@ bool above(const QWidget* upper, const QWidget* lower) {
     const qsizetype up = order.indexOf(upper->windowHandle()->winId());
     const qsizetype down = order.indexOf(lower->windowHandle()->winId());
     return up >= 0 && down >= 0 && up > down;
+}
+
+// Whether the manager has the window minimised, as it tells it.
+bool iconic(const QWidget* window) {
+    return xTool(QStringLiteral("xprop"),
+                 {QStringLiteral("-id"), QString::number(window->windowHandle()->winId()),
+                  QStringLiteral("WM_STATE")})
+        .contains(QStringLiteral("Iconic"));
 }
 
 // Whether the window has the keyboard, as the X server tells it.
@@ -310,6 +319,33 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), stage, kManagerDeadline);
         QVERIFY(waitForTheManager(window));
         QVERIFY(above(window, stage));
+    }
+
+    // The operator's console minimised: the stage stays on screen, and the console comes back
+    // by itself.
+    void minimisingTheConsoleLeavesTheStageUp_data() {
+        QTest::addColumn<bool>("fullWindow");
+        QTest::newRow("stage in a window") << false;
+        QTest::newRow("full-window stage") << true;
+    }
+    void minimisingTheConsoleLeavesTheStageUp() {
+        QFETCH(bool, fullWindow);
+        ShowStageForTest();
+        TFrmMain* stage = AppWindows().FrmMain;
+        QVERIFY(showStage(stage, fullWindow));
+        Child<QAction>(stage, "NConsole")->trigger();
+        QWidget* console = AppWindows().frmConsole;
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), console, kManagerDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(above(console, stage), kManagerDeadline);
+        console->showMinimized();
+        // The manager minimises the owners first, and the window itself last.
+        QTRY_VERIFY_WITH_TIMEOUT(iconic(console), kManagerDeadline);
+        QVERIFY(!iconic(stage));
+        QVERIFY(!stage->isMinimized());
+        console->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(!iconic(console), kManagerDeadline);
+        QVERIFY(!iconic(stage));
+        QTRY_VERIFY_WITH_TIMEOUT(above(console, stage), kManagerDeadline);
     }
 
     // A cue that cannot play, found out at the start, at a start press or at a stop press while the

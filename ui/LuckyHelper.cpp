@@ -204,11 +204,56 @@ bool UpdateName(const QString& id, const QString& quotedText) {
 }
 
 bool DeleteName(const QString& id) {
-    return runRecorded(
-        {JoinSqlLines({QStringLiteral(" delete from tb_Name "), QStringLiteral(" where id =") + id})},
-        [&](TSQLiteDatabase& database) {
-            return winnersEvent(database, QStringLiteral("delete"), QStringLiteral("id = ") + idText(id));
-        });
+    return DeleteNames({id.toLongLong()});
+}
+
+namespace {
+// "id in (...)" conditions that together name the ids: in slices, as a statement's length is
+// limited and every participant may be selected.
+QStringList idConditions(const QList<qint64>& ids) {
+    constexpr qsizetype kSlice = 10000;
+    QStringList conditions;
+    if (ids.size() == 1) // one participant's statement as it has always read
+        return {QStringLiteral("id =") + QString::number(ids.constFirst())};
+    for (qsizetype from = 0; from < ids.size(); from += kSlice) {
+        QStringList slice;
+        for (const qint64 id : ids.mid(from, kSlice))
+            slice << QString::number(id);
+        conditions << QStringLiteral("id in (") + slice.join(u',') + u')';
+    }
+    return conditions;
+}
+} // namespace
+
+qint64 WinnersAmong(const QList<qint64>& nameIds) {
+    qint64 winners = 0;
+    for (const QString& where : idConditions(nameIds))
+        winners +=
+            RunQuery(QStringLiteral("select count(*) from tb_Name n join tb_Prize p on n.PrizeID = p.id "
+                                    "where n.") +
+                         where,
+                     db())
+                ->IntegerAt(0);
+    return winners;
+}
+
+bool DeleteNames(const QList<qint64>& ids) {
+    const QStringList wheres = idConditions(ids);
+    QStringList statements;
+    for (const QString& where : wheres)
+        statements << JoinSqlLines(
+            {QStringLiteral(" delete from tb_Name "), QStringLiteral(" where ") + where});
+    return runRecorded(statements, [&](TSQLiteDatabase& database) {
+        std::optional<TDrawEvent> deleted;
+        for (const QString& where : std::as_const(wheres)) {
+            auto winners = winnersEvent(database, QStringLiteral("delete"), where);
+            if (winners && deleted)
+                deleted->names << winners->names;
+            else if (winners)
+                deleted = std::move(winners);
+        }
+        return deleted;
+    });
 }
 
 bool DeleteAllNames() {

@@ -30,6 +30,10 @@ bool NameExistsElsewhere(const QString& plainText, const QString& id);
 bool InsertName(const QString& quotedText);
 bool UpdateName(const QString& id, const QString& quotedText);
 bool DeleteName(const QString& id);
+// Deletes the participants of the ids, and records the winners among them, in one transaction.
+bool DeleteNames(const QList<qint64>& ids);
+// How many of the participants hold a prize that exists.
+qint64 WinnersAmong(const QList<qint64>& nameIds);
 bool DeleteAllNames();
 
 // The whole actions the windows take.

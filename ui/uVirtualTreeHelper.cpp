@@ -255,6 +255,19 @@ int TVirtualTreeAdapter::FocusedRow() const {
     return current.isValid() ? current.row() : -1;
 }
 
+QList<int> TVirtualTreeAdapter::SelectedRows() const {
+    QList<int> rows;
+    if (!m_grid->selectionModel())
+        return rows;
+    // By the ranges: a million rows selected at once are a single range.
+    for (const QItemSelectionRange& range : m_grid->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows << row;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 int TVirtualTreeAdapter::FindRow(int column, const QString& text, bool partial) const {
     if (column < 0 || column >= TGridData::Slots || RowCount() == 0)
         return -1;

@@ -86,6 +86,8 @@ public:
     void FocusLastRow();
     // The focused row, or -1.
     int FocusedRow() const;
+    // The rows selected, in ascending order.
+    QList<int> SelectedRows() const;
     int FindRow(int column, const QString& text, bool partial) const;
 
     // Digits, optionally a point and more digits: 12, 1.20. Not -1, 1e3, 1,000, .5 or 5.
