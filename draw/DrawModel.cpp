@@ -394,7 +394,8 @@ bool TDrawModel::StoreShownWinners() {
         }
     }
     if (!m_unsavedNames.isEmpty())
-        m_lastStored = {m_unsavedNames, m_unsavedPrize.Title, m_unsavedPrize.RoundNumber};
+        m_lastStored = {m_unsavedNames, m_unsavedPrize.Title, m_unsavedPrize.RoundNumber,
+                        m_unsavedPrize.Redraw};
     m_unsavedNames.clear();
     ShownNames.clear();
     Q_EMIT winnersStored();

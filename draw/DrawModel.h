@@ -65,6 +65,7 @@ public:
         QStringList names;
         QString prizeTitle;
         int round = 0;
+        bool redraw = false;
     };
     const TStoredPress& lastStoredPress() const { return m_lastStored; }
     // Names shown after a stop press whose recording failed; the next space press stores them.

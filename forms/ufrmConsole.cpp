@@ -198,6 +198,12 @@ QString TfrmConsole::prizeText() const {
     const QString head = QStringLiteral("当前奖项：%1  %2\n").arg(p.Title, p.PrizeTitle);
     const bool inStep = stored->had == p.HadNum && stored->all == p.AllNum &&
                         m_draw->DrawState() != TDrawState::ShowingResults;
+    if (inStep && p.Redraw)
+        return head + QStringLiteral("第 %1 轮（补抽），本轮抽取 %2 名，已抽 %3 / %4 名")
+                          .arg(p.RoundNumber)
+                          .arg(p.PressCount)
+                          .arg(stored->had)
+                          .arg(stored->all);
     if (inStep)
         return head + QStringLiteral("第 %1 轮 / 共 %2 轮，本轮抽取 %3 名，已抽 %4 / %5 名")
                           .arg(p.RoundNumber)
@@ -225,7 +231,10 @@ void TfrmConsole::refreshNames() {
         if (names.isEmpty())
             caption = QStringLiteral("舞台上的名单：");
         else
-            caption = QStringLiteral("刚抽出的中奖者（%1 第%2轮）：").arg(last.prizeTitle).arg(last.round) +
+            caption = QStringLiteral("刚抽出的中奖者（%1 第%2轮%3）：")
+                          .arg(last.prizeTitle)
+                          .arg(last.round)
+                          .arg(last.redraw ? QStringLiteral(" 补抽") : QString()) +
                       (gone > 0 ? QStringLiteral("（另有 %1 名已不是中奖者）").arg(gone) : QString());
     }
     ui->lblNamesCaption->setText(caption);

@@ -238,6 +238,9 @@ private Q_SLOTS:
         QTest::newRow("重新开始抽奖")
             << 4 << 2 << "btnPrizeAgain" << QStringLiteral("第 1 轮 / 共 2 轮，本轮抽取 2 名，已抽 0 / 4 名")
             << 0;
+        // The redraw for an absentee is a round of its own, and the absentee is not listed.
+        QTest::newRow("补抽缺席者") << 3 << 3 << "btnAbsent"
+                                    << QStringLiteral("第 2 轮（补抽），本轮抽取 1 名，已抽 2 / 3 名") << 2;
     }
     void theConsoleSaysWhatIsStored() {
         QFETCH(int, places);
@@ -259,6 +262,9 @@ private Q_SLOTS:
             answerNext(ModalHook::Kind::Question, true);
             answerNext(ModalHook::Kind::Info);
         }
+        if (button == u"btnAbsent")
+            answerNext(ModalHook::Kind::Dialog, true,
+                       QStringLiteral("names=%1;reason=不在现场").arg(::winners().constFirst()));
         Child<QPushButton>(console(), qPrintable(button))->click();
         console()->RefreshNow();
         QVERIFY2(Child<QLabel>(console(), "lblPrize")->text().contains(header),
