@@ -395,7 +395,7 @@ bool TDrawModel::StoreShownWinners() {
     }
     if (!m_unsavedNames.isEmpty())
         m_lastStored = {m_unsavedNames, m_unsavedPrize.Title, m_unsavedPrize.RoundNumber,
-                        m_unsavedPrize.Redraw};
+                        m_unsavedPrize.Redraw, m_unsavedPrize.id.toLongLong()};
     m_unsavedNames.clear();
     ShownNames.clear();
     Q_EMIT winnersStored();
@@ -494,7 +494,7 @@ void TDrawModel::followPoolMidRoll() {
 
 void TDrawModel::poolReplacedMidRoll() {
     if (CandidatePool.isEmpty()) {
-        dropRoll(QStringLiteral("参与者名单在抽奖时被清空，没有可以中奖的人了。"));
+        dropRoll(QStringLiteral("参与者名单在抽奖时被清空，没有可以中奖的人了。请先添加参选人。"), false);
         return;
     }
     fitPressToPool();
@@ -793,7 +793,7 @@ QString TDrawModel::noRoomFor(TSQLiteDatabase& database, const TCurrentPrize& pr
 
 // A roll, or a stop press not yet stored, whose prize can no longer take its names: the names
 // leave the stage unstored, the prize is loaded again, and the operator is told why.
-void TDrawModel::dropRoll(const QString& why) {
+void TDrawModel::dropRoll(const QString& why, bool canDrawAgain) {
     const qsizetype names = std::max(ShownNames.size(), m_unsavedNames.size());
     tmrPreview->stop();
     ShownNames.clear();
@@ -806,9 +806,9 @@ void TDrawModel::dropRoll(const QString& why) {
     loadPrize(false);
     Q_EMIT namesChanged();
     Q_EMIT drawChanged(true);
-    Q_EMIT problem(why + QStringLiteral("\n\n本轮抽奖已停止，舞台上的 %1 个名字没有保存为中奖者。\n"
-                                        "请按空格键重新抽取。")
-                             .arg(names));
+    Q_EMIT problem(why +
+                   QStringLiteral("\n\n本轮抽奖已停止，舞台上的 %1 个名字没有保存为中奖者。").arg(names) +
+                   (canDrawAgain ? QStringLiteral("\n请按空格键重新抽取。") : QString()));
 }
 
 void TDrawModel::PrizesChanged() {
@@ -829,14 +829,20 @@ void TDrawModel::PrizesChanged() {
             forgetAnnouncements();
         }
         // Winners on the stage keep their prize beside them until the next press, unless that
-        // prize is gone (and its winners with it).
-        if (m_prizeDisplayStale &&
-            RunQuery(QStringLiteral("select 1 from tb_Prize where id = %1").arg(m_displayed.id.toLongLong()),
-                     db())
-                    ->RowCount() == 0) {
-            m_prizeDisplayStale = false;
-            m_lastStored = {};
-            Q_EMIT namesChanged(); // none: the stage shows its prompt
+        // prize is gone (and its winners with it), or one of them is no winner any more (deleted
+        // from the list): the press leaves the stage, as after absences.
+        if (m_prizeDisplayStale) {
+            const bool prizeGone =
+                RunQuery(
+                    QStringLiteral("select 1 from tb_Prize where id = %1").arg(m_displayed.id.toLongLong()),
+                    db())
+                    ->RowCount() == 0;
+            const QStringList still = prizeGone ? QStringList() : stillWinners(m_lastStored.names);
+            if (still.size() != m_lastStored.names.size()) {
+                m_prizeDisplayStale = false;
+                m_lastStored.names = still;
+                Q_EMIT namesChanged(); // none: the stage shows its prompt
+            }
         }
         loadPrize(m_prizeDisplayStale);
         return;
@@ -939,15 +945,22 @@ bool TDrawModel::CanMarkAbsent() const {
     return !rollingActive() && m_unsavedNames.isEmpty();
 }
 
+// Those of the last press's winners who are stored winners of its prize still.
+QStringList TDrawModel::stillWinners(const QStringList& names) const {
+    if (names.isEmpty())
+        return {};
+    TSQLiteDatabase database(DataFilePath(db()), DatabaseKey());
+    TSQLiteStatement won(database, QStringLiteral("select 1 from tb_Name where Title = ? and PrizeID = ?"));
+    QStringList still;
+    for (const QString& name : names)
+        if (won.RunWith({name, m_lastStored.prizeId}))
+            still << name;
+    return still;
+}
+
 TDrawOutcome TDrawModel::AfterAbsentMarked() {
     // The winners just read out lose those who are absent.
-    if (!m_lastStored.names.isEmpty()) {
-        auto absent = RunQuery(QStringLiteral("select Title from tb_Absent"), db());
-        QSet<QString> gone;
-        for (; !absent->AtEnd(); absent->Advance())
-            gone.insert(absent->FieldAsString(0));
-        m_lastStored.names.removeIf([&](const QString& name) { return gone.contains(name); });
-    }
+    m_lastStored.names = stillWinners(m_lastStored.names);
     // The prize is incomplete again: the next presses redraw exactly the missing places.
     if (m_state == TDrawState::ShowingResults)
         setDrawState(TDrawState::Idle);

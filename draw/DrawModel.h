@@ -66,6 +66,7 @@ public:
         QString prizeTitle;
         int round = 0;
         bool redraw = false;
+        qint64 prizeId = 0;
     };
     const TStoredPress& lastStoredPress() const { return m_lastStored; }
     // Names shown after a stop press whose recording failed; the next space press stores them.
@@ -213,7 +214,8 @@ private:
                            const std::vector<int>* positions);
     // Why names cannot be stored for the prize now: empty when they can.
     static QString noRoomFor(TSQLiteDatabase& database, const TCurrentPrize& prize, qsizetype names);
-    void dropRoll(const QString& why);
+    void dropRoll(const QString& why, bool canDrawAgain = true);
+    QStringList stillWinners(const QStringList& names) const;
     void takeOutOfPool(const QStringList& names, const std::vector<int>* positions);
     std::vector<qint64> idsOf(const QStringList& names, const std::vector<int>* positions) const;
 

@@ -470,6 +470,36 @@ private Q_SLOTS:
         QVERIFY2(result == 0, qPrintable(report));
     }
 
+    // A winner on the stage deleted from the list: the press leaves the stage, as after absences,
+    // and the others are still read out on the console.
+    void aWinnerDeletedWhileStandingLeavesTheStage_data() {
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("classic") << "classic";
+        QTest::newRow("sphere") << "sphere";
+    }
+    void aWinnerDeletedWhileStandingLeavesTheStage() {
+        QFETCH(QString, effect);
+        m_folder->exec(setup(12));
+        WriteConfig({QStringLiteral("StageEffect=") + effect});
+        ShowStageForTest();
+        press();
+        drawRound(); // 一等奖's three stand on the stage
+        TDrawModel& draw = *AppWindows().Draw;
+        const QStringList standing = draw.lastStoredPress().names;
+        QCOMPARE(standing.size(), 3);
+        const QString gone = standing.constFirst();
+        QVERIFY(DeleteName(
+            QueryColumn(QStringLiteral("select id from tb_Name where Title = '%1'").arg(gone)).constFirst()));
+        draw.PrizesChanged(); // as the list window tells the draw
+        const QString onStage = Child<TStageLabel>(stage(), "lblLucky")->text();
+        QVERIFY2(!onStage.contains(gone), qPrintable(onStage));
+        QCOMPARE(draw.lastStoredPress().names, standing.mid(1));
+        QCOMPARE(draw.currentPrize().Title, QStringLiteral("一等奖")); // its place is open again
+        int result = -1;
+        const QString report = verify(&result);
+        QVERIFY2(result == 0, qPrintable(report));
+    }
+
     // A change that lands between the last tick and the stop press: the storing transaction finds
     // that a name on the stage may no longer win, stores nothing and says who.
     void aStopPressBeforeTheListIsReadAgainStoresNothing_data() {
