@@ -210,8 +210,18 @@ int RunVerifyRecord(const QString& dataFolder, QString* report) {
 
 bool HasAbsentees(const QString& databasePath) {
     TSQLiteDatabase db(DataFilePath(databasePath), DatabaseKey());
-    return hasTable(db, QStringLiteral("tb_Absent")) &&
+    return HasAbsentTable(db) &&
            db.FetchTable(QStringLiteral("select 1 from tb_Absent limit 1"))->RowCount() > 0;
+}
+
+bool HasAbsentTable(TSQLiteDatabase& db) {
+    return hasTable(db, QStringLiteral("tb_Absent"));
+}
+
+bool HasAbsenteesOf(TSQLiteDatabase& db, qint64 prizeId) {
+    return HasAbsentTable(db) &&
+           db.FetchTable(QStringLiteral("select 1 from tb_Absent where PrizeID = %1 limit 1").arg(prizeId))
+                   ->RowCount() > 0;
 }
 
 static void startDrawRecord(TSQLiteDatabase& db);

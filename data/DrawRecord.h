@@ -115,3 +115,7 @@ int RunVerifyRecord(const QString& dataFolder, QString* report);
 // Whether anybody is marked absent (tb_Absent): they are never drawn again until the winners
 // are cleared.
 bool HasAbsentees(const QString& databasePath);
+// Whether the file has the absentees' table (a file of an older version may lack it).
+bool HasAbsentTable(TSQLiteDatabase& db);
+// Whether winners of the prize are marked absent.
+bool HasAbsenteesOf(TSQLiteDatabase& db, qint64 prizeId);

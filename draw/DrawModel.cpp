@@ -241,6 +241,8 @@ void TDrawModel::countRecordedRounds(TCurrentPrize& p) {
     const TPrizePresses& done = m_rounds.done;
     if (done.names < p.HadNum)
         return; // winners from before the record: counted by places, as always
+    if (p.HadNum == 0 && !HasAbsenteesOf(database, p.id.toLongLong()))
+        return; // every winner deleted, none absent: the prize starts again from its first round
     p.RoundNumber = done.presses + 1;
     p.Redraw = done.names >= p.AllNum;
     p.TotalRounds =
@@ -738,11 +740,7 @@ void TDrawModel::recordAndKeepPool(const QStringList& names, const TCurrentPrize
 
 std::vector<qint64> TDrawModel::winnerRows(TSQLiteDatabase& database, const QStringList& names,
                                            const std::vector<int>* positions) const {
-    const bool absentees = database
-                               .FetchTable(QStringLiteral(
-                                   "select 1 from sqlite_master where type = 'table' and name = 'tb_Absent'"))
-                               ->RowCount() > 0;
-    QString mayWin = MayWinCondition(RepeatRule, absentees);
+    QString mayWin = MayWinCondition(RepeatRule, HasAbsentTable(database));
     if (mayWin.isEmpty())
         mayWin = QStringLiteral("1");
     // By the row the pool read each name from (the same person, not a namesake added since), else

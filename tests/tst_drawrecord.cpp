@@ -495,6 +495,16 @@ private Q_SLOTS:
         QVERIFY2(!onStage.contains(gone), qPrintable(onStage));
         QCOMPARE(draw.lastStoredPress().names, standing.mid(1));
         QCOMPARE(draw.currentPrize().Title, QStringLiteral("一等奖")); // its place is open again
+        QCOMPARE(draw.currentPrize().RoundNumber, 2);
+        QVERIFY(draw.currentPrize().Redraw);
+        // Every winner of it deleted, none absent: the prize starts again from its first round.
+        for (const QString& name : standing.mid(1))
+            QVERIFY(
+                DeleteName(QueryColumn(QStringLiteral("select id from tb_Name where Title = '%1'").arg(name))
+                               .constFirst()));
+        draw.PrizesChanged();
+        QCOMPARE(draw.currentPrize().RoundNumber, 1);
+        QVERIFY(!draw.currentPrize().Redraw);
         int result = -1;
         const QString report = verify(&result);
         QVERIFY2(result == 0, qPrintable(report));
