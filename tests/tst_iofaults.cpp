@@ -409,9 +409,13 @@ private Q_SLOTS:
                 IoFaults::CallName(log.back().call) + u' ' + QFileInfo(log.back().file).fileName();
             const QString context = where + QStringLiteral(" (") + failedCall + u')';
             const QString after = op.effect();
-            QVERIFY2(after == before || after == completed,
+            // Names added in bulk are committed as they go, on a timer: a slow run may have stored
+            // a part before the failure, and then the box says exactly how many.
+            const bool toldPart = failureBoxes().join(u'|').contains(
+                QStringLiteral("已保存 %1 个参选人，其余的没有保存").arg(after));
+            QVERIFY2(after == before || after == completed || toldPart,
                      qPrintable(context + QStringLiteral(": half done: ") + after));
-            if (after == before) { // told what failed (the disk) and what to do
+            if (after == before || toldPart) { // told what failed (the disk) and what to do
                 const QString told = failureBoxes().join(u'|') + u'|' + linesShown();
                 QVERIFY2(told.contains(QStringLiteral("磁盘")),
                          qPrintable(context + QStringLiteral(": told ") + told));
