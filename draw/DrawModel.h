@@ -69,6 +69,8 @@ public:
         qint64 prizeId = 0;
     };
     const TStoredPress& lastStoredPress() const { return m_lastStored; }
+    // Those of them who are stored winners of its prize still, as the file holds it now.
+    QStringList lastPressStillWinners() const { return stillWinners(m_lastStored.names); }
     // Names shown after a stop press whose recording failed; the next space press stores them.
     const QStringList& unsavedNames() const { return m_unsavedNames; }
     bool repeatRule() const { return RepeatRule; }

@@ -284,17 +284,8 @@ void TfrmConsole::refreshPrizes() {
         waiting.isEmpty() ? QString() : (descending ? waiting.constLast() : waiting.constFirst());
     ui->lblNext->setText(QStringLiteral("下一个奖项：") + (next.isEmpty() ? QStringLiteral("（无）") : next));
     // The last press's winners who are winners of its prize still.
-    m_lastPressStored.clear();
-    const TDrawModel::TStoredPress& last = m_draw->lastStoredPress();
-    if (!last.names.isEmpty()) {
-        const auto winners =
-            RunQuery(QStringLiteral("select n.Title from tb_Name n join tb_Prize p on n.PrizeID = p.id "
-                                    "where p.Title = ") +
-                         QuotedStr(last.prizeTitle),
-                     db);
-        for (; !winners->AtEnd(); winners->Advance())
-            m_lastPressStored.insert(winners->FieldAsString(0));
-    }
+    const QStringList still = m_draw->lastPressStillWinners();
+    m_lastPressStored = QSet<QString>(still.cbegin(), still.cend());
     // The head of the record, to be photographed at the end: it proves later that the record was
     // not rewritten.
     ui->lblRecord->setText(RecordHeadText(LatestRecordHead(db)));
